@@ -1,0 +1,479 @@
+#include "TClass_Brisel.h"
+
+#include "Clock.h"
+#include "FrameBrisel.h"
+#include "LinkError.h"
+#include "TClassSystemDebug.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+TClass_Brisel::TClass_Brisel(const QString &_Path, TTypeConexao _type, Clock &clock)
+    : TClass_Brisel(std::make_unique<TClass_BriselConexao>(_type), clock)
+{
+    Q_UNUSED(_Path);
+}
+
+TClass_Brisel::TClass_Brisel(std::unique_ptr<TClass_BriselConexao> _conexao, Clock &clock)
+    : FNowUltComando(clock.nowMs()),
+      FUltComandoRecebido(clock.nowMs()),
+      FClock(clock),
+      FConexao(std::move(_conexao)),
+      FSendAndWaitList(clock)
+{
+    Init();
+}
+
+void TClass_Brisel::Init()
+{
+    // The list's notification only asks the dispatch loop for another turn: a loop, not
+    // a recursion through the handler.
+    FListaFrames.Event_TrataFrame = [this] {
+        AddDebug(QStringLiteral("OnFrameApagado (TrataFrameEmLista) - out"));
+        FTratarProximo = true;
+    };
+    TClass_BriselConexao &c = *FConexao;
+    c.Event_BytesEnviados = [this](const HexaString &f) { OnBytesEnviados(f); };
+    c.Event_BytesRecebidos = [this](const QByteArray &b) { OnBytesRecebidos(b); };
+    c.Event_Conectado = [this] { OnConectado(); };
+    c.Event_Desconectado = [this] { OnDesconectado(); };
+    c.Event_ConnectionError = [this] {
+        if (Event_ConnectionError)
+            Event_ConnectionError();
+    };
+    c.Event_ConnectionErrorWithMessage = [this](const QString &m) {
+        if (Event_ConnectionErrorWithMessage)
+            Event_ConnectionErrorWithMessage(m);
+    };
+    c.Event_DebugStatus = [this](const QString &m) {
+        if (Event_DebugStatus)
+            Event_DebugStatus(m);
+    };
+    c.Event_ListaLida = [this] {
+        if (Event_ListaLida)
+            Event_ListaLida();
+    };
+}
+
+TClass_Brisel::~TClass_Brisel()
+{
+    AddDebug(QStringLiteral("TClass_Brisel.Destroy"));
+    if (FConexao) {
+        try {
+            HardReset();
+        } catch (const std::exception &e) {
+            AddDebug(QStringLiteral("TClass_Brisel.Destroy - ") + ExceptionText(e));
+        }
+        AddDebug(QStringLiteral("TClass_Brisel.Destroy - Desconectar"));
+        // Nobody listens any more.
+        FConexao->Event_Desconectado = nullptr;
+        FConexao->Event_BytesRecebidos = nullptr;
+        FConexao->Event_BytesEnviados = nullptr;
+        FConexao->Desconectar();
+        FConexao.reset();
+    }
+}
+
+void TClass_Brisel::Conectar(const QString &_Value, TTypeConexao _Tipo)
+{
+    FConexao->Conectar(_Value, _Tipo);
+}
+
+void TClass_Brisel::Desconectar()
+{
+    AddDebug(QStringLiteral("TClass_Brisel.Desconectar"));
+    FConexao->Desconectar();
+}
+
+// ---- properties -------------------------------------------------------------------
+
+bool TClass_Brisel::GetConectado() const
+{
+    return FConexao->Conectado();
+}
+
+bool TClass_Brisel::GetConnecting() const
+{
+    return FConexao->Connecting();
+}
+
+TTypeConexao TClass_Brisel::GetTipoConexao() const
+{
+    return FConexao->TipoConexao();
+}
+
+QString TClass_Brisel::GetPortaConectada() const
+{
+    return FConexao->DeviceName();
+}
+
+bool TClass_Brisel::GetBTEnabled() const
+{
+    return FConexao->BTEnabled();
+}
+
+const std::vector<TClass_BTBrisel> &TClass_Brisel::GetBTBriselList() const
+{
+    return FConexao->BTBriselList();
+}
+
+quint16 TClass_Brisel::GetTempoUltComando() const
+{
+    const qint64 seconds = (FClock.nowMs() - FNowUltComando) / 1000;
+    return quint16(std::clamp<qint64>(seconds, 0, 65535));
+}
+
+void TClass_Brisel::ResetTempoUltimoComando()
+{
+    FNowUltComando = FClock.nowMs();
+}
+
+// ---- sending and waiting ----------------------------------------------------------
+
+bool TClass_Brisel::EnviaComando(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia)
+{
+    if (!GetConectado())
+        return false;
+    try {
+        FConexao->EnviaFrame(BuildFrame(_ComandoEnvia, _DadosEnvia));
+        return true;
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("EnviaAguarda - exceção: ") + ExceptionText(e));
+        return false;
+    }
+}
+
+void TClass_Brisel::RespondeAck(const HexaString &_Comando)
+{
+    EnviaComando(QStringLiteral("55"), _Comando);
+}
+
+bool TClass_Brisel::EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
+                                 const HexaString &_ComandoAguarda, int _TimeoutLeitura, QString &_Erro)
+{
+    _Erro.clear();
+    try {
+        if (!GetConectado()) {
+            AddDebug(QStringLiteral("EnviaAguarda não conectado"));
+            return false;
+        }
+        const QString guid = FSendAndWaitList.Add(_ComandoEnvia, _DadosEnvia, _ComandoAguarda, _TimeoutLeitura);
+        if (guid.isEmpty()) {
+            AddDebug(QStringLiteral("EnviaAguarda - comando não enviado por repetição: ") + _ComandoEnvia);
+            return false;
+        }
+        bool enviado = false;
+        try {
+            enviado = EnviaComando(_ComandoEnvia, _DadosEnvia);
+        } catch (const std::exception &e) {
+            AddDebug(QStringLiteral("EnviaComando - exceção: ") + ExceptionText(e));
+        }
+        if (!enviado) {
+            FSendAndWaitList.Del(guid);
+            return false;
+        }
+        try {
+            return AguardaComando(guid, _Erro);
+        } catch (const std::exception &e) {
+            AddDebug(QStringLiteral("AguardaComando - exceção: ") + ExceptionText(e));
+            FSendAndWaitList.Del(guid);
+            return false;
+        }
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("EnviaAguarda - exceção: ") + ExceptionText(e));
+        return false;
+    }
+}
+
+bool TClass_Brisel::AguardaComando(const QString &_guid, QString &_Erro)
+{
+    _Erro.clear();
+    const TClassSendAndWaitInfo *info = FSendAndWaitList.GetInfoByGuid(_guid);
+    if (!info)
+        return false; // empty or unknown GUID: nothing to wait for
+    const HexaString waited = info->FWaitedData;
+    const int timeout = info->FTimeout;
+    qint64 elapsed = 0;
+    qint64 lastElapsed = -1;
+    qint64 lastSilenceLogged = -1;
+    bool answered = false;
+
+    for (;;) {
+        // Looked up on every pass: a reset inside a nested wait may have removed it.
+        info = FSendAndWaitList.GetInfoByGuid(_guid);
+        if (!info)
+            break;
+        elapsed = info->TimeoutElapsed(FClock);
+        if (elapsed != lastElapsed) {
+            lastElapsed = elapsed;
+            _Erro.clear();
+            LerConexao(_Erro);
+            Delay(1);
+            if (!_Erro.isEmpty()) {
+                AddDebug(QStringLiteral("AguardaComando - vErro: ") + _Erro);
+                break;
+            }
+        }
+        // Frames may be queued without new bytes (left behind by a frame that stopped an
+        // earlier dispatch): dispatch them now, not only when bytes arrive.
+        if (GetTemFramePraTratar())
+            TrataFrameEmLista();
+        info = FSendAndWaitList.GetInfoByGuid(_guid);
+        if (!info)
+            break;
+        if (info->Aswered()) {
+            answered = true;
+            break;
+        }
+        if (!_Erro.isEmpty())
+            break;
+        if (elapsed <= timeout)
+            continue;
+        if (timeout < kTimeoutLongo)
+            break;
+        // A long wait goes on while the scanner keeps talking; silence beyond the
+        // time-out ends it, in continuous reading too.
+        const qint64 silence = qint64(GetTempoUltComando()) * 1000;
+        if (silence != lastSilenceLogged) {
+            lastSilenceLogged = silence;
+            AddDebug(QStringLiteral("********** Timeout estourado, tempo do último comando: ") + QString::number(silence));
+        }
+        if (silence > timeout) {
+            AddDebug(QStringLiteral("********** Timeout estourado, tempo do último comando estourado: ")
+                     + QString::number(silence) + QStringLiteral(" - Timeout: ") + QString::number(timeout));
+            break;
+        }
+    }
+
+    AddDebug(QStringLiteral("AguardaComando - (Result ") + boolText(answered) + QStringLiteral(") - Guid: ") + _guid
+             + QStringLiteral(" - Waited: ") + waited + QStringLiteral(" - Timeout: ") + QString::number(timeout)
+             + QStringLiteral(" - Elapsed: ") + QString::number(elapsed));
+    FSendAndWaitList.Del(_guid);
+    if (GetTemFramePraTratar())
+        TrataFrameEmLista();
+    return answered;
+}
+
+void TClass_Brisel::Delay(int _ms)
+{
+    if (FDelayAtivo) {
+        AddDebug(QStringLiteral("Delay - already waiting"));
+        return;
+    }
+    FDelayAtivo = true;
+    const qint64 start = FClock.nowMs();
+    while (FClock.nowMs() - start < _ms)
+        FClock.sleepMs(1);
+    FDelayAtivo = false;
+}
+
+// ---- receiving ------------------------------------------------------------------
+
+void TClass_Brisel::LerConexao(QString &_Erro)
+{
+    FConexao->LerFrame(_Erro, false);
+    // A stray head can hide a complete frame that nothing will push out: look again once
+    // the link has been quiet.
+    if (!FWaitingFileBF && !FSplitter.IsEmpty() && FClock.nowMs() - FUltComandoRecebido >= kSilencioCabecaMs)
+        Dividir(true);
+}
+
+void TClass_Brisel::FazerLeitura(QString &_Erro)
+{
+    _Erro.clear();
+    try {
+        LerConexao(_Erro);
+        if (!_Erro.isEmpty())
+            AddDebug(QStringLiteral("FazerLeitura - Erro: ") + _Erro);
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("FazerLeitura"));
+        RaisePerdaComunicacao();
+    }
+}
+
+void TClass_Brisel::OnBytesRecebidos(const QByteArray &_bytes)
+{
+    FNowUltComando = FUltComandoRecebido = FClock.nowMs();
+    FSplitter.Append(_bytes);
+    if (DebugLigado())
+        AddDebug(QStringLiteral("< ") + HexaFromBytes(_bytes));
+    if (!FWaitingFileBF)
+        Dividir(false);
+}
+
+void TClass_Brisel::Dividir(bool _silencio)
+{
+    const FrameSplitter::Result r = FSplitter.Split(FListaFrames, FEmContinuo, _silencio);
+    if (r.invalidFrame && FWaitingFileC4)
+        FErrorFileC4 = true;
+    if (GetTemFramePraTratar())
+        TrataFrameEmLista();
+}
+
+void TClass_Brisel::TrataFrameEmLista()
+{
+    while (!FListaFrames.IsEmpty()) {
+        const TTypeFrameBrisel frame = FListaFrames.First();
+        try {
+            if (FSendAndWaitList.Count() == 0) {
+                if (!TrataFrameEspecial())
+                    break;
+                continue;
+            }
+            if (TClassSendAndWaitInfo *info = FSendAndWaitList.GetInfoByWaitedData(frame)) {
+                FListaFrames.ApagarPrimeiroFrame(false);
+                info->FFrameConfirmed = frame;
+                info->FDateTimeAnswer = FClock.nowMs();
+                FFrameConfirmado = frame;
+                break; // the waiter takes its reply before anything behind it is handled
+            }
+            if (FSendAndWaitList.FirstWaited() == QLatin1String("55 74")) {
+                // A reset is in progress: whatever else comes is stale.
+                FListaFrames.ApagarPrimeiroFrame(false);
+                continue;
+            }
+            if (!TrataFrameEspecial())
+                break;
+        } catch (const std::exception &e) {
+            AddDebug(QStringLiteral("TrataFrameEmLista - ") + frame);
+            RaisePerdaComunicacao();
+            break;
+        }
+    }
+    FNowUltComando = FClock.nowMs();
+}
+
+bool TClass_Brisel::TrataFrameEspecial()
+{
+    const TTypeFrameBrisel frame = FListaFrames.First();
+    FTratarProximo = false;
+    FListaFrames.ApagarPrimeiroFrame(true);
+    AddDebug(QStringLiteral("TrataFrameEspecial - frame não aguardado - ") + frame);
+    return true;
+}
+
+void TClass_Brisel::RaisePerdaComunicacao()
+{
+    if (Event_PerdaComunicacao)
+        Event_PerdaComunicacao();
+}
+
+// ---- connection notifications ---------------------------------------------------
+
+void TClass_Brisel::LimpaEstadoContinuo()
+{
+    FEmContinuo = false;
+    FRecebeuAckIniciaContinuo = false;
+    FEmAtuador = false;
+    FEmAjuste = false;
+    FHeader35.clear();
+}
+
+void TClass_Brisel::OnConectado()
+{
+    LimpaEstadoContinuo();
+    FDados72.clear();
+    FModeloFLX.clear();
+    FFrameConfirmado.clear();
+    FSplitter.Clear();
+    FListaFrames.Clear();
+    FSendAndWaitList.Clear();
+    if (Event_Conectado)
+        Event_Conectado();
+}
+
+void TClass_Brisel::OnDesconectado()
+{
+    FSplitter.Clear();
+    FListaFrames.Clear();
+    if (Event_Desconectado)
+        Event_Desconectado();
+}
+
+void TClass_Brisel::OnBytesEnviados(const HexaString &_frame)
+{
+    const QString text = QStringLiteral("> ") + _frame;
+    AddDebug(text);
+    if (Event_BytesEnviados)
+        Event_BytesEnviados(text);
+}
+
+// ---- reset and liveness ---------------------------------------------------------
+
+bool TClass_Brisel::Reset()
+{
+    QString erro;
+    const bool ok = EnviaAguarda(QStringLiteral("74"), {}, QStringLiteral("55 74"), 5000, erro);
+    LimpaEstadoContinuo();
+    FProtocoloAtivo = TTypeStatusProtocolo::protNone;
+    FListaFrames.Clear();
+    FDados72.clear();
+    FFrameConfirmado.clear();
+    FSplitter.Clear();
+    FUltimaMensagem.clear();
+    FDadosUCE.clear();
+    FNowUltComando = FClock.nowMs();
+    FSendAndWaitList.Clear();
+    if (!ok || !erro.isEmpty())
+        AddDebug(QStringLiteral("Erro Reset: ") + erro);
+    return ok;
+}
+
+void TClass_Brisel::HardReset()
+{
+    LimpaEstadoContinuo();
+    EnviaComando(QStringLiteral("76"), {});
+}
+
+bool TClass_Brisel::ResetDiagnostico()
+{
+    AddDebug(QStringLiteral("******************* ResetDiagnostico"));
+    FReconectando = true;
+    QString erro;
+    const bool ok = EnviaAguarda(QStringLiteral("7A"), {}, QStringLiteral("00"), 10000, erro);
+    if (!erro.isEmpty())
+        AddDebug(QStringLiteral("ResetDiagnostico: ") + erro);
+    if (ok)
+        RespondeAck(QStringLiteral("00"));
+    else
+        AddDebug(QStringLiteral("Comando 01 00 FF FF não recebido"));
+    FRecebeu0x41 = false;
+    return ok;
+}
+
+void TClass_Brisel::FinalizaDiagnostico()
+{
+    LimpaEstadoContinuo();
+}
+
+bool TClass_Brisel::ConexaoAtiva()
+{
+    if (!GetConectado())
+        return false;
+    QString erro;
+    bool ok = false;
+    try {
+        ok = EnviaAguarda(QStringLiteral("80"), {}, QStringLiteral("55 80"), 5000, erro);
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (!erro.isEmpty())
+        AddDebug(QStringLiteral("ConexaoAtiva: ") + erro);
+    return ok;
+}
+
+bool TClass_Brisel::DiagnosticoAtivo()
+{
+    QString erro;
+    const bool ok = EnviaAguarda(QStringLiteral("DA"), {}, QStringLiteral("55 DA"), 3000, erro);
+    if (!erro.isEmpty())
+        AddDebug(QStringLiteral("DiagnosticoAtivo: ") + erro);
+    return ok;
+}

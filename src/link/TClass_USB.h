@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Transport.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QSerialPort;
+
+// USB serial transport: 57600 8N1, polled reads that return after about a millisecond.
+class TClass_USB : public Transport
+{
+public:
+    TClass_USB();
+    ~TClass_USB() override;
+
+    // A name beginning with "/" is a path used as given; any other gets "/dev/" in front.
+    static QString CaminhoPorta(const QString &_Value);
+
+    void Conectar(const QString &_Value) override;
+    void Desconectar() override;
+    void EnviaFrame(const HexaString &_Frame) override;
+    bool LerFrame(QString &_Erro) override;
+    bool Conectado() const override { return FConectado; }
+    QString DeviceName() const override { return FPortaConectada; }
+
+    // Serial ports that may hold a scanner, in name order; each one that opens is closed
+    // again through Desconectar.
+    QStringList GetPortList();
+
+    static constexpr int kBaud = 57600;
+    static constexpr qsizetype kMaxRead = 16384;
+    static constexpr int kWriteTimeoutMs = 2000;
+
+private:
+    void Fecha();
+
+    std::unique_ptr<QSerialPort> FHandle;
+    QStringList FPortList;
+    bool FConectado = false;
+    QString FPortaConectada;
+};

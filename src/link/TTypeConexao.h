@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+enum class TTypeConexao { tcUSB, tcBluetooth, tcBluetoothLE, tcNone };
+
+QString TTypeConexaoNome(TTypeConexao t);
