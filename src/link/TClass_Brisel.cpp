@@ -33,12 +33,9 @@ TClass_Brisel::TClass_Brisel(std::unique_ptr<TClass_BriselConexao> _conexao, Clo
 
 void TClass_Brisel::Init()
 {
-    // The list's notification only asks the dispatch loop for another turn: a loop, not
-    // a recursion through the handler.
-    FListaFrames.Event_TrataFrame = [this] {
-        AddDebug(QStringLiteral("OnFrameApagado (TrataFrameEmLista) - out"));
-        FTratarProximo = true;
-    };
+    // Only logs: the dispatch takes the next frame in its own loop instead of recursing
+    // through this notification (thousands of levels on one large read).
+    FListaFrames.Event_TrataFrame = [] { AddDebug(QStringLiteral("OnFrameApagado (TrataFrameEmLista) - out")); };
     TClass_BriselConexao &c = *FConexao;
     c.Event_BytesEnviados = [this](const HexaString &f) { OnBytesEnviados(f); };
     c.Event_BytesRecebidos = [this](const QByteArray &b) { OnBytesRecebidos(b); };
@@ -350,15 +347,6 @@ void TClass_Brisel::TrataFrameEmLista()
     FNowUltComando = FClock.nowMs();
 }
 
-bool TClass_Brisel::TrataFrameEspecial()
-{
-    const TTypeFrameBrisel frame = FListaFrames.First();
-    FTratarProximo = false;
-    FListaFrames.ApagarPrimeiroFrame(true);
-    AddDebug(QStringLiteral("TrataFrameEspecial - frame não aguardado - ") + frame);
-    return true;
-}
-
 void TClass_Brisel::RaisePerdaComunicacao()
 {
     if (Event_PerdaComunicacao)
@@ -370,6 +358,7 @@ void TClass_Brisel::RaisePerdaComunicacao()
 void TClass_Brisel::LimpaEstadoContinuo()
 {
     FEmContinuo = false;
+    FContinuoSolicitado = false;
     FRecebeuAckIniciaContinuo = false;
     FEmAtuador = false;
     FEmAjuste = false;

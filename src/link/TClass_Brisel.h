@@ -6,6 +6,9 @@
 #include "TClass_BriselConexao.h"
 #include "TTypeConexao.h"
 #include "TTypeListaFrame.h"
+#include "TType_Equipamento.h"
+#include "V1_Dtc_SagenClass.h"
+#include "V1_ReportSagenClass.h"
 
 #include <functional>
 #include <memory>
@@ -59,6 +62,43 @@ public:
     // A pause in 1 ms steps that processes nothing; not re-entrant.
     void Delay(int _ms);
 
+    // Continuous reading: start (31) and stop (32) with the loaded program's M.
+    void ComandoIniciaContinuo();
+    bool ComandoFinalizaContinuo();
+
+    // Polls for the scanner's own acknowledgement of 62 or 65.
+    static constexpr qint64 kTimeoutAckComandoMs = 60000;
+    bool AguardaAckComando();
+    bool AguardaAckComandoNew(const HexaString &_comandoAguardado);
+    void LimpaAckComando();
+
+    // Device identification. Each information property refreshes the information block
+    // first (cached for 5 s, never asked while a protocol is active).
+    QString GetVersaoFirmware();
+    int GetTipoEquipamentoOrdinal();
+    TType_Equipamento GetTipoEquipamento();
+    QString GetTipoEquipamentoLabel();
+    TFamiliaEquipamento GetFamilia();
+    bool GetIsV3Family() { return GetFamilia() == TFamiliaEquipamento::V3; }
+    bool GetIsV4Family() { return GetFamilia() == TFamiliaEquipamento::V4; }
+    bool GetIsV5Family() { return GetFamilia() == TFamiliaEquipamento::V5; }
+    bool GetIsV6Family() { return GetFamilia() == TFamiliaEquipamento::V6; }
+    int GetVersaoServicePack();
+    QString GetIdioma();
+    QString GetUUID();
+    QString GetDataUltAtualizacao();
+    QString GetDataHoraV4();
+    quint32 GetNrSerie();
+    bool GetCanFD_OK();
+    bool GetCheckC4CommandApplicable();
+    bool GetCheckC6CommandApplicable();
+    QString GetVersaoFLX();
+    int GetQtdDiagnosticos();
+    void GetUCE();
+
+    static constexpr qint64 kIdadeMaxDados72Ms = 5000;
+    static constexpr qint64 kIdadeMaxDados69Ms = 10000;
+
     // Properties.
     bool GetConectado() const;
     bool GetConnecting() const;
@@ -78,6 +118,15 @@ public:
     bool GetSagenAvailable() const { return FSagenAvailable; }
     bool GetReconectando() const { return FReconectando; }
     bool GetAguardandoRespostaUsuario() const { return FAguardandoRespostaUsuario; }
+    bool GetRecebeuAckIniciaContinuo() const { return FRecebeuAckIniciaContinuo; }
+    bool GetAckComandoRecebido() const { return FAckComandoRecebido; }
+    HexaString GetAckComandoRecebidoComandoRespondido() const { return FAckComandoRecebidoComandoRespondido; }
+    quint8 GetQtdAck62Recebido() const { return FQtdAck62Recebido; }
+    HexaString GetUltimaMensagem() const { return FUltimaMensagem; }
+    HexaString GetDadosUCE() const { return FDadosUCE; }
+    HexaString GetModeloFLX() const { return FModeloFLX; }
+    const std::vector<V1_Dtc_SagenClass> &GetDtcSagenList() const { return FDtcSagenList; }
+    const std::vector<V1_ReportSagenClass> &GetPidSagenList() const { return FPidSagenList; }
     TTypeFrameBrisel GetFrameConfirmado() const { return FFrameConfirmado; }
     HexaString GetHeader35() const { return FHeader35; }
     HexaString GetBuffer() const { return FSplitter.Text(); }
@@ -95,6 +144,38 @@ public:
     std::function<void(const QString &)> Event_DebugStatus;
     std::function<void()> Event_PerdaComunicacao;
     std::function<void()> Event_ListaLida;
+    std::function<void()> Event_EmContinuo;
+    std::function<void()> Event_StartLeitura;
+    std::function<void(const HexaString &)> Event_FileBytesReceived;
+    std::function<void(int _id, const QString &_value)> Event_InfoUCE;
+    std::function<void(const QString &_Value)> Event_CodigoUCELido;
+    std::function<void()> Event_ProtocoloAtivo;
+    std::function<void()> Event_ProtocoloInativo;
+    std::function<void()> Event_ProtocoloInativoGen;
+    std::function<void()> Event_FalhaCarga;
+    std::function<void(const QString &_Value)> Event_SgwChallengeRequested;
+    std::function<void(quint8 _Comando, const HexaString &_Value)> Event_DadosFalhasRecebidos;
+    std::function<void()> Event_FalhaRecebida;
+    std::function<void()> Event_FalhasApagadas;
+    std::function<void(const HexaString &)> Event_ParamDisp;
+    std::function<void()> Event_FimPids;
+    std::function<void(const HexaString &)> Event_DadosPidsRecebidos;
+    std::function<void()> Event_AtuadorAjusteFinalizado;
+    std::function<void()> Event_AtuadorAjusteInvalido;
+    std::function<void()> Event_FuncaoIndisp;
+    std::function<void(int _TextoID, int _Btn1ID, int _Btn2ID, const QString &_TextoExtra)> Event_MostraMsgUsuario;
+    std::function<void(int _TextoID)> Event_MostraStatusUsuario;
+    std::function<void(int _TextoID)> Event_MostraStatusSinalizacao;
+    std::function<void(int _TextoID, int _Tempo)> Event_MostraMsgTemporizada;
+    std::function<void()> Event_FechaMsg;
+    std::function<void(int _TextoID, int _Qtd)> Event_EntradaDados;
+    std::function<void(int _Tipo, int _SubTipo, int _TextoID, int _Qtd, int _QtdDecimais, const HexaString &_PreValue)>
+        Event_EntradaDadosNew;
+    std::function<void()> Event_StopKeepAlive;
+    std::function<void()> Event_StartKeepAlive;
+    std::function<void()> Event_EndLogV4;
+    std::function<void()> Event_EndAutoSearch;
+    std::function<void(int total, int value)> Event_ProgressSagenRuning;
 
 protected:
     // A frame that no pending entry accepts; removes it from the list. False stops the
@@ -122,6 +203,18 @@ protected:
     TTypeFrameBrisel FFrameConfirmado;
     HexaString FUltimaMensagem;
     HexaString FDadosUCE;
+    bool FAckComandoRecebido = false;
+    HexaString FAckComandoRecebidoComandoRespondido;
+    quint8 FQtdAck62Recebido = 0;
+    // A start of continuous reading was sent and no stop since: only then do 0x35 frames
+    // switch continuous reading on.
+    bool FContinuoSolicitado = false;
+    std::vector<V1_Dtc_SagenClass> FDtcSagenList;
+    std::vector<V1_ReportSagenClass> FPidSagenList;
+    TTypeFrameBrisel FLastDados72;
+    qint64 FLastDados72DT = -1;
+    HexaString FLastDados69;
+    qint64 FLastDados69DT = -1;
     bool FWaitingFileC4 = false;
     bool FWaitingFileBF = false;
     bool FErrorFileC4 = false;
@@ -138,11 +231,14 @@ private:
     void OnBytesEnviados(const HexaString &_frame);
     void Dividir(bool _silencio);
     void LimpaEstadoContinuo();
+    void TrataFrameAck(const HexaString &_dados);
+    void TrataFrameSagen(const TTypeFrameBrisel &_frame, const QByteArray &_dados);
+    // Refreshes FDados72; its data, or empty when there is no information block.
+    QByteArray Dados72();
 
     Clock &FClock;
     std::unique_ptr<TClass_BriselConexao> FConexao;
     TClassSendAndWaitList FSendAndWaitList;
     FrameSplitter FSplitter;
     bool FDelayAtivo = false;
-    bool FTratarProximo = false;
 };

@@ -37,6 +37,7 @@ void TClass_USB::Conectar(const QString &_Value)
     AddDebug(QStringLiteral("AbreSerial: ") + _Value);
     Fecha();
     FConectado = false;
+    FPortaConectada.clear();
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(CaminhoPorta(_Value));
     if (!port->open(QIODevice::ReadWrite))

@@ -1,9 +1,4 @@
-#include "DebugCapture.h"
-#include "FrameBrisel.h"
-#include "LoopbackTransport.h"
-#include "ManualClock.h"
-#include "QtPrinters.h"
-#include "TClass_Brisel.h"
+#include "LoopbackSession.h"
 
 #include <QRegularExpression>
 
@@ -13,68 +8,9 @@
 
 namespace {
 
-// The session with a hook on the frames nobody waits for.
-class TestBrisel : public TClass_Brisel
-{
-public:
-    using TClass_Brisel::TClass_Brisel;
-
-    QStringList unsolicited;
-    // Return false to stop the dispatch after this frame.
-    std::function<bool(const HexaString &)> onUnsolicited;
-
-    void SetEmContinuo(bool on) { FEmContinuo = on; }
-
-protected:
-    bool TrataFrameEspecial() override
-    {
-        const HexaString frame = FListaFrames.First();
-        bool go = TClass_Brisel::TrataFrameEspecial();
-        unsolicited << frame;
-        if (onUnsolicited)
-            go = onUnsolicited(frame) && go;
-        return go;
-    }
-};
-
 const HexaString kLive = BuildFrame("35", "01 2C 10 20");
 
-class Session : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        s.reset();
-        replies.clear();
-        written.clear();
-        auto transport = std::make_unique<LoopbackTransport>(clock);
-        link = transport.get();
-        link->Conectar("loop");
-        link->onWrite = [this](const QByteArray &bytes) {
-            const HexaString frame = HexaFromBytes(bytes);
-            written << frame;
-            auto it = replies.find(frame);
-            if (it != replies.end())
-                link->InjectHex(it->second.first, it->second.second);
-        };
-        s = std::make_unique<TestBrisel>(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(transport)),
-                                         clock);
-    }
-
-    // The scanner answers `command` (a whole frame) with `reply` after `delayMs`.
-    void answer(const HexaString &command, const HexaString &reply, qint64 delayMs = 5)
-    {
-        replies[command] = {reply, delayMs};
-    }
-
-    ManualClock clock;
-    DebugCapture log;
-    std::map<HexaString, std::pair<HexaString, qint64>> replies;
-    QStringList written;
-    QString erro;
-    LoopbackTransport *link = nullptr;
-    std::unique_ptr<TestBrisel> s; // last: destroyed first, while what it reports to lives
-};
+using Session = LoopbackSession;
 
 QString lastLineStarting(const DebugCapture &log, const QString &prefix)
 {

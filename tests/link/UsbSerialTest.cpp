@@ -275,6 +275,11 @@ struct PortName
     const char *path;
 };
 
+void PrintTo(const PortName &c, std::ostream *os)
+{
+    *os << c.given;
+}
+
 class UsbSerialPortName : public ::testing::TestWithParam<PortName>
 {
 };
