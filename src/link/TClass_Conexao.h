@@ -32,6 +32,7 @@ public:
     bool Conectado() const;
     bool BTEnabled() const;
     QString DeviceName() const;
+    QString UltimoErro() const { return FTransport ? FTransport->UltimoErro() : QString(); }
     TTypeConexao TipoConexao() const { return FTipoConexao; }
     bool Connecting() const { return FConnecting; }
 

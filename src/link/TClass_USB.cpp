@@ -38,15 +38,19 @@ void TClass_USB::Conectar(const QString &_Value)
     Fecha();
     FConectado = false;
     FPortaConectada.clear();
+    FUltimoErro.clear();
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(CaminhoPorta(_Value));
-    if (!port->open(QIODevice::ReadWrite))
+    if (!port->open(QIODevice::ReadWrite)) {
+        FUltimoErro = port->errorString();
         return;
+    }
     AddDebug(QStringLiteral("Abriu porta - Definir velocidade"));
     const bool configured = port->setBaudRate(kBaud) && port->setDataBits(QSerialPort::Data8)
         && port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop)
         && port->setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
+        FUltimoErro = port->errorString();
         port->close();
         return;
     }

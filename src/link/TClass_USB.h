@@ -24,6 +24,7 @@ public:
     bool LerFrame(QString &_Erro) override;
     bool Conectado() const override { return FConectado; }
     QString DeviceName() const override { return FPortaConectada; }
+    QString UltimoErro() const override { return FUltimoErro; }
 
     // Serial ports that may hold a scanner, in name order; each one that opens is closed
     // again through Desconectar.
@@ -40,4 +41,5 @@ private:
     QStringList FPortList;
     bool FConectado = false;
     QString FPortaConectada;
+    QString FUltimoErro;
 };

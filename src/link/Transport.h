@@ -24,6 +24,8 @@ public:
     virtual bool Conectado() const = 0;
     virtual QString DeviceName() const = 0;
     virtual bool BTEnabled() const { return false; }
+    // Why the last Conectar failed, for people reading a console or a log.
+    virtual QString UltimoErro() const { return {}; }
     // Bluetooth LE delivers by notification; a forced read asks for the characteristic.
     virtual void ForcarLeitura() {}
 

@@ -12,7 +12,7 @@
 namespace {
 const char kUsage[] =
     "usage: brisel-cli [--debug-log DIR] ports\n"
-    "       brisel-cli [--debug-log DIR] --port PATH ping|reset\n";
+    "       brisel-cli [--debug-log DIR] --port PATH info|ping|reset\n";
 }
 
 BriselCli::BriselCli(std::ostream &out, std::ostream &err, Clock &clock) : m_out(out), m_err(err), m_clock(clock) {}
@@ -57,7 +57,7 @@ int BriselCli::run(const QStringList &args)
     }
     if (command == QLatin1String("ports"))
         return ports();
-    if (command == QLatin1String("ping") || command == QLatin1String("reset")) {
+    if (command == QLatin1String("ping") || command == QLatin1String("reset") || command == QLatin1String("info")) {
         if (port.isEmpty()) {
             m_err << "brisel-cli: " << command.toStdString() << " needs --port PATH\n";
             return usage(OtherError);
@@ -68,6 +68,31 @@ int BriselCli::run(const QStringList &args)
         return usage(OtherError);
     m_err << "brisel-cli: unknown command " << command.toStdString() << "\n";
     return usage(OtherError);
+}
+
+void BriselCli::printInfo(TClass_Brisel &s)
+{
+    const auto b = [](bool v) { return QString::fromLatin1(v ? "true" : "false"); };
+    const int tipo = s.GetTipoEquipamentoOrdinal();
+    const QList<QPair<const char *, QString>> lines = {
+        {"equipamento", s.GetTipoEquipamentoLabel()},
+        {"tipo", QString::number(tipo)},
+        {"familia", FamiliaEquipamentoNome(s.GetFamilia())},
+        {"firmware", s.GetVersaoFirmware()},
+        {"servicePack", QString::number(s.GetVersaoServicePack())},
+        {"idioma", s.GetIdioma()},
+        {"uuid", s.GetUUID()},
+        {"nrSerie", QString::number(s.GetNrSerie())},
+        {"ultimaAtualizacao", s.GetDataUltAtualizacao()},
+        {"dataHora", s.GetDataHoraV4()},
+        {"canFD", b(s.GetCanFD_OK())},
+        {"versaoFLX", s.GetVersaoFLX()},
+        {"qtdDiagnosticos", QString::number(s.GetQtdDiagnosticos())},
+        {"c4", b(s.GetCheckC4CommandApplicable())},
+        {"c6", b(s.GetCheckC6CommandApplicable())},
+    };
+    for (const auto &[name, value] : lines)
+        m_out << name << ": " << value.toStdString() << "\n";
 }
 
 int BriselCli::ports()
@@ -86,14 +111,29 @@ int BriselCli::withScanner(const QString &port, const QString &command)
     TClass_Brisel session(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB), m_clock);
     session.Conectar(port, TTypeConexao::tcUSB);
     if (!session.GetConectado()) {
-        m_err << "brisel-cli: cannot open " << TClass_USB::CaminhoPorta(port).toStdString() << "\n";
+        m_err << "brisel-cli: cannot open " << TClass_USB::CaminhoPorta(port).toStdString() << ": "
+              << session.GetConexao().UltimoErro().toStdString() << "\n";
         return PortError;
     }
-    const bool ok = command == QLatin1String("ping") ? session.ConexaoAtiva() : session.Reset();
-    if (!ok) {
+    const auto noAnswer = [&] {
         m_err << "brisel-cli: the scanner on " << port.toStdString() << " does not answer\n";
         return NoAnswer;
+    };
+    if (command == QLatin1String("reset")) {
+        if (!session.Reset())
+            return noAnswer();
+        m_out << "ok\n";
+        return Ok;
     }
-    m_out << "ok\n";
+    // The probe the application uses to tell a scanner from any other serial device.
+    if (!session.ConexaoAtiva())
+        return noAnswer();
+    if (command == QLatin1String("ping")) {
+        m_out << "ok\n";
+        return Ok;
+    }
+    if (session.GetVersaoFirmware().isEmpty())
+        return noAnswer();
+    printInfo(session);
     return Ok;
 }

@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 class Clock;
+class TClass_Brisel;
 
 // The scanner console: one command per run, answers on standard output, errors on
 // standard error, the result in the exit status.
@@ -21,6 +22,7 @@ private:
     int usage(int code);
     int ports();
     int withScanner(const QString &port, const QString &command);
+    void printInfo(TClass_Brisel &session);
 
     std::ostream &m_out;
     std::ostream &m_err;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FaultPlan.h"
+#include "ScannerProfile.h"
+
+#include <QString>
+#include <QStringList>
+
+// The command line of brisel-sim, checked: the profile is loaded and overridden here, so
+// every bad value is reported before anything starts.
+class SimOptions
+{
+public:
+    // `arguments` as in main, the program first. Throws ConfigError.
+    static SimOptions Parse(const QStringList &arguments);
+    static QString Usage();
+
+    bool help = false;
+    bool trace = false;
+    QString ptyPath;
+    ScannerProfile profile;
+    FaultPlan faults;
+};

@@ -1,0 +1,67 @@
+#include "Clock.h"
+#include "ConfigError.h"
+#include "PtyLink.h"
+#include "ScannerSimulator.h"
+#include "SignalWatch.h"
+#include "SimOptions.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void printErr(const QString &text)
+{
+    std::fputs(("brisel-sim: " + text + "\n").toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    SimOptions options;
+    try {
+        options = SimOptions::Parse(args);
+    } catch (const ConfigError &e) {
+        printErr(e.message() + QStringLiteral("\n(brisel-sim --help lists the options)"));
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(SimOptions::Usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    // A reader of our output that goes away must not kill us before the link is removed.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        const SignalWatch stop({SIGTERM, SIGINT, SIGHUP});
+        auto link = std::make_unique<PtyLink>(options.ptyPath);
+        PtyLink &pty = *link;
+        ScannerSimulator sim(options.profile, std::move(link), Clock::system());
+        sim.SetFaults(options.faults);
+        if (options.trace) {
+            const auto trace = [](const QString &line) {
+                std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+                std::fflush(stderr);
+            };
+            sim.onTrace = trace;
+            pty.onTrace = trace;
+        }
+        std::fputs(("ready " + options.ptyPath + "\n").toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        pty.Serve(stop.Fd(), [&sim] { sim.Poll(); });
+        return 0;
+    } catch (const ConfigError &e) {
+        printErr(e.message());
+        return 2;
+    } catch (const std::exception &e) {
+        printErr(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+}
