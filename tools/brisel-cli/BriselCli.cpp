@@ -132,7 +132,8 @@ int BriselCli::withScanner(const QString &port, const QString &command)
         m_out << "ok\n";
         return Ok;
     }
-    if (session.GetVersaoFirmware().isEmpty())
+    // One lost information block is common on a noisy link: ask once more.
+    if (session.GetVersaoFirmware().isEmpty() && session.GetVersaoFirmware().isEmpty())
         return noAnswer();
     printInfo(session);
     return Ok;

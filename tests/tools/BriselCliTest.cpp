@@ -1,0 +1,84 @@
+// The scanner console against the simulator, as QA scripts run it.
+
+#include "BriselCli.h"
+#include "Clock.h"
+#include "SimProcess.h"
+
+#include <sstream>
+
+namespace {
+
+class Console : public SimProcess
+{
+protected:
+    int Run(const QStringList &args)
+    {
+        out.str({});
+        err.str({});
+        BriselCli cli(out, err, Clock::system());
+        return cli.run(args);
+    }
+    std::ostringstream out, err;
+};
+
+const char kInfo[] = "equipamento: Brisel V6\n"
+                     "tipo: 14\n"
+                     "familia: V6\n"
+                     "firmware: 0625\n"
+                     "servicePack: 3\n"
+                     "idioma: PT\n"
+                     "uuid: 8877-6655-4433-2211\n"
+                     "nrSerie: 123456\n"
+                     "ultimaAtualizacao: 14/05/25\n"
+                     "dataHora: 01/06/25 09:30:45\n"
+                     "canFD: true\n"
+                     "versaoFLX: FLX 7.1.02\n"
+                     "qtdDiagnosticos: 77\n"
+                     "c4: true\n"
+                     "c6: true\n";
+
+TEST_F(Console, InfoSurvivesLinkFaults)
+{
+    const QStringList faults[] = {
+        {},
+        {"--fault", "stray=13,00", "--fault", "split"},
+        {"--fault", "pace", "--fault", "coalesce"},
+        {"--fault", "drop=1:72"}, // one lost information block is asked again
+        {"--fault", "duplicate=3"},
+    };
+    for (const QStringList &f : faults) {
+        SCOPED_TRACE(f.join(' ').toStdString());
+        TearDown();
+        ASSERT_EQ(Start(QStringList{"--pty", link, "--profile", profile, "--canfd", "1", "--flx", "FLX 7.1.02",
+                                    "--diagnostics", "77"}
+                        + f),
+                  "ready " + link);
+        EXPECT_EQ(Run({"--port", link, "info"}), BriselCli::Ok) << err.str();
+        EXPECT_EQ(out.str(), kInfo);
+    }
+}
+
+TEST_F(Console, PingResetAndExitCodes)
+{
+    ASSERT_EQ(Start({"--pty", link, "--profile", profile}), "ready " + link);
+    EXPECT_EQ(Run({"--port", link, "ping"}), BriselCli::Ok);
+    EXPECT_EQ(out.str(), "ok\n");
+    EXPECT_EQ(Run({"--port", link, "reset"}), BriselCli::Ok);
+
+    TearDown();
+    ASSERT_EQ(Start({"--pty", link, "--profile", profile, "--fault", "drop=100"}), "ready " + link);
+    EXPECT_EQ(Run({"--port", link, "ping"}), BriselCli::NoAnswer);
+    EXPECT_NE(err.str().find("does not answer"), std::string::npos);
+
+    const QString missing = dir.filePath("nothing-here");
+    EXPECT_EQ(Run({"--port", missing, "info"}), BriselCli::PortError);
+    EXPECT_EQ(err.str(), "brisel-cli: cannot open " + missing.toStdString() + ": No such file or directory\n");
+
+    EXPECT_EQ(Run({"info"}), BriselCli::OtherError);
+    EXPECT_EQ(Run({"--port"}), BriselCli::OtherError);
+    EXPECT_EQ(Run({"frobnicate"}), BriselCli::OtherError);
+    EXPECT_EQ(Run({"--help"}), BriselCli::Ok);
+    EXPECT_NE(out.str().find("usage: brisel-cli"), std::string::npos);
+}
+
+} // namespace
