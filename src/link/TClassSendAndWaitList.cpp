@@ -109,7 +109,8 @@ TClassSendAndWaitInfo *TClassSendAndWaitList::GetInfoByWaitedData(const TTypeFra
 {
     const HexaString cmdData = FrameCmdData(_frame);
     for (const auto &i : m_items) {
-        if (i->Aceita(cmdData))
+        // An answered entry keeps its first reply until its waiter takes it.
+        if (!i->Aswered() && i->Aceita(cmdData))
             return i.get();
     }
     return nullptr;

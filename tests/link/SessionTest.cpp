@@ -54,6 +54,17 @@ TEST_F(Session, CommandIsSentAndItsAcknowledgementAccepted)
     EXPECT_LT(loggedElapsed(log), 40);
 }
 
+// Two frames that both answer arrive in one read: the first is the reply, the second is
+// handled like any other frame nobody waits for.
+TEST_F(Session, SecondMatchingFrameDoesNotReplaceTheReply)
+{
+    const HexaString first = BuildFrame("55", "80 01");
+    answer("01 80 FF 7F", first + " 02 55 80 FF 29");
+    EXPECT_TRUE(s->ConexaoAtiva());
+    EXPECT_EQ(s->GetFrameConfirmado(), first);
+    EXPECT_EQ(s->unsolicited, QStringList{"02 55 80 FF 29"});
+}
+
 TEST_F(Session, UnansweredCommandTimesOut)
 {
     const qint64 start = clock.nowMs();
