@@ -2,7 +2,12 @@
 
 #include "BriselCli.h"
 #include "Clock.h"
+#include "LoopbackLink.h"
+#include "LoopbackTransport.h"
+#include "ManualClock.h"
+#include "ScannerSimulator.h"
 #include "SimProcess.h"
+#include "TClass_Brisel.h"
 
 #include <sstream>
 
@@ -37,24 +42,55 @@ const char kInfo[] = "equipamento: Brisel V6\n"
                      "c4: true\n"
                      "c6: true\n";
 
+const QStringList kFaults[] = {
+    {},
+    {"stray=13,00", "split"},
+    {"pace", "coalesce"},
+    {"drop=1:72"}, // one lost information block is asked again
+    {"duplicate=3"},
+};
+
+// Through the real serial port code on a pseudo-terminal, as a user runs it.
 TEST_F(Console, InfoSurvivesLinkFaults)
 {
-    const QStringList faults[] = {
-        {},
-        {"--fault", "stray=13,00", "--fault", "split"},
-        {"--fault", "pace", "--fault", "coalesce"},
-        {"--fault", "drop=1:72"}, // one lost information block is asked again
-        {"--fault", "duplicate=3"},
-    };
-    for (const QStringList &f : faults) {
+    for (const QStringList &f : kFaults) {
         SCOPED_TRACE(f.join(' ').toStdString());
         TearDown();
-        ASSERT_EQ(Start(QStringList{"--pty", link, "--profile", profile, "--canfd", "1", "--flx", "FLX 7.1.02",
-                                    "--diagnostics", "77"}
-                        + f),
-                  "ready " + link);
+        QStringList args{"--pty", link, "--profile", profile, "--canfd", "1", "--flx", "FLX 7.1.02", "--diagnostics", "77"};
+        for (const QString &rule : f)
+            args << "--fault" << rule;
+        ASSERT_EQ(Start(args), "ready " + link);
         EXPECT_EQ(Run({"--port", link, "info"}), BriselCli::Ok) << err.str();
         EXPECT_EQ(out.str(), kInfo);
+    }
+}
+
+// The same identification inside the process, on a manual clock: the same result.
+TEST_F(Console, SameInfoInProcess)
+{
+    QFile f(profile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ScannerProfile p = ScannerProfile::FromJson(f.readAll(), profile);
+    p.setCanFd(true);
+    p.setPackageVersion("FLX 7.1.02");
+    p.setDiagnostics(77);
+    for (const QStringList &rules : kFaults) {
+        SCOPED_TRACE(rules.join(' ').toStdString());
+        ManualClock clock;
+        auto t = std::make_unique<LoopbackTransport>(clock);
+        t->Conectar("sim");
+        ScannerSimulator sim(p, std::make_unique<LoopbackLink>(*t, clock), clock);
+        FaultPlan plan;
+        for (const QString &r : rules)
+            plan.Apply(r);
+        sim.SetFaults(plan);
+        TClass_Brisel session(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t)), clock);
+        ASSERT_TRUE(session.ConexaoAtiva());
+        ASSERT_TRUE(BriselCli::ReadInfo(session));
+        std::string text;
+        for (const auto &[name, value] : BriselCli::InfoLines(session))
+            text += name.toStdString() + ": " + value.toStdString() + "\n";
+        EXPECT_EQ(text, kInfo);
     }
 }
 

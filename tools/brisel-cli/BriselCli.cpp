@@ -70,13 +70,18 @@ int BriselCli::run(const QStringList &args)
     return usage(OtherError);
 }
 
-void BriselCli::printInfo(TClass_Brisel &s)
+bool BriselCli::ReadInfo(TClass_Brisel &s)
+{
+    // One lost information block is common on a noisy link: ask once more.
+    return !s.GetVersaoFirmware().isEmpty() || !s.GetVersaoFirmware().isEmpty();
+}
+
+QList<QPair<QString, QString>> BriselCli::InfoLines(TClass_Brisel &s)
 {
     const auto b = [](bool v) { return QString::fromLatin1(v ? "true" : "false"); };
-    const int tipo = s.GetTipoEquipamentoOrdinal();
-    const QList<QPair<const char *, QString>> lines = {
+    return {
         {"equipamento", s.GetTipoEquipamentoLabel()},
-        {"tipo", QString::number(tipo)},
+        {"tipo", QString::number(s.GetTipoEquipamentoOrdinal())},
         {"familia", FamiliaEquipamentoNome(s.GetFamilia())},
         {"firmware", s.GetVersaoFirmware()},
         {"servicePack", QString::number(s.GetVersaoServicePack())},
@@ -91,8 +96,6 @@ void BriselCli::printInfo(TClass_Brisel &s)
         {"c4", b(s.GetCheckC4CommandApplicable())},
         {"c6", b(s.GetCheckC6CommandApplicable())},
     };
-    for (const auto &[name, value] : lines)
-        m_out << name << ": " << value.toStdString() << "\n";
 }
 
 int BriselCli::ports()
@@ -132,9 +135,9 @@ int BriselCli::withScanner(const QString &port, const QString &command)
         m_out << "ok\n";
         return Ok;
     }
-    // One lost information block is common on a noisy link: ask once more.
-    if (session.GetVersaoFirmware().isEmpty() && session.GetVersaoFirmware().isEmpty())
+    if (!ReadInfo(session))
         return noAnswer();
-    printInfo(session);
+    for (const auto &[name, value] : InfoLines(session))
+        m_out << name.toStdString() << ": " << value.toStdString() << "\n";
     return Ok;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <iosfwd>
@@ -18,11 +20,16 @@ public:
 
     int run(const QStringList &args);
 
+    // Reads the information block (asking twice); false when the scanner gives none.
+    static bool ReadInfo(TClass_Brisel &session);
+    // The scanner's identification as the `info` command prints it, name and value; the
+    // block read by ReadInfo serves for the next few seconds.
+    static QList<QPair<QString, QString>> InfoLines(TClass_Brisel &session);
+
 private:
     int usage(int code);
     int ports();
     int withScanner(const QString &port, const QString &command);
-    void printInfo(TClass_Brisel &session);
 
     std::ostream &m_out;
     std::ostream &m_err;
