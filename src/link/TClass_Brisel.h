@@ -233,6 +233,8 @@ private:
     void LimpaEstadoContinuo();
     void TrataFrameAck(const HexaString &_dados);
     void TrataFrameSagen(const TTypeFrameBrisel &_frame, const QByteArray &_dados);
+    // Whether the firmware of the scanner's family offers C4 (false) or C6 (true).
+    bool FirmwareAplicavel(bool _c6);
     // Refreshes FDados72; its data, or empty when there is no information block.
     QByteArray Dados72();
 

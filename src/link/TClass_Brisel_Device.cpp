@@ -188,26 +188,25 @@ constexpr FaixaFirmware kFaixas[] = {
 };
 } // namespace
 
-bool TClass_Brisel::GetCheckC4CommandApplicable()
+bool TClass_Brisel::FirmwareAplicavel(bool _c6)
 {
     const int f = GetVersaoFirmware().toInt();
     const TFamiliaEquipamento familia = GetFamilia();
     for (const FaixaFirmware &r : kFaixas) {
         if (r.familia == familia)
-            return f >= r.c4Min && f < r.max;
+            return f >= (_c6 ? r.c6Min : r.c4Min) && f < r.max;
     }
     return false;
 }
 
+bool TClass_Brisel::GetCheckC4CommandApplicable()
+{
+    return FirmwareAplicavel(false);
+}
+
 bool TClass_Brisel::GetCheckC6CommandApplicable()
 {
-    const int f = GetVersaoFirmware().toInt();
-    const TFamiliaEquipamento familia = GetFamilia();
-    for (const FaixaFirmware &r : kFaixas) {
-        if (r.familia == familia)
-            return f >= r.c6Min && f < r.max;
-    }
-    return false;
+    return FirmwareAplicavel(true);
 }
 
 QString TClass_Brisel::GetVersaoFLX()
