@@ -14,7 +14,9 @@ V1_Dtc_SagenClass V1_Dtc_SagenClass::FromData(const QByteArray &_data)
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         r.FCodeDtc = text.left(colon);
-        r.FDetail = text.mid(colon + 2);
+        // Normally one blank follows the colon; without it the detail keeps its first letter.
+        const qsizetype start = colon + 1 < text.size() && text.at(colon + 1) == QLatin1Char(' ') ? colon + 2 : colon + 1;
+        r.FDetail = text.mid(start);
     }
     return r;
 }

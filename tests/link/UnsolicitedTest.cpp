@@ -264,7 +264,9 @@ TEST_F(Unsolicited, AiDiagnosisRecords)
     receive("66", "01 01 01 03 00 " + TextToHexa("Check plugs") + " 00");
     receive("66", "01 01 09 03 00 " + TextToHexa("dropped") + " 00"); // no fault with index 9
     receive("66", "01 00 02 02 42 7A 00 00 " + TextToHexa("no colon") + " 00");
-    ASSERT_EQ(s->GetDtcSagenList().size(), 2u);
+    receive("66", "01 00 02 03 42 7A 00 00 " + TextToHexa("P0301:Cyl 1") + " 00");
+    ASSERT_EQ(s->GetDtcSagenList().size(), 3u);
+    EXPECT_EQ(s->GetDtcSagenList()[2].FDetail, "Cyl 1");
     const V1_Dtc_SagenClass &dtc = s->GetDtcSagenList()[0];
     EXPECT_EQ(dtc.FTotal, 2);
     EXPECT_EQ(dtc.FCurrentIndex, 1);
