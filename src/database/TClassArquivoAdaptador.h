@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Picture of an adapter; empty means "OBD.png".
+class TClassArquivoAdaptador
+{
+public:
+    quint32 FID = 0;
+    QString FFileName;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Actuator title.
+class TClassAtuadores
+{
+public:
+    quint16 FID_ATUADOR = 0;
+    QString FTITULO_ATUADOR;
+};
