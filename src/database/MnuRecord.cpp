@@ -2,36 +2,6 @@
 
 #include <cstring>
 
-quint64 MnuRecord::littleEndian(int _offset, int _width) const
-{
-    if (!fits(_offset, _width))
-        return 0;
-    quint64 v = 0;
-    for (int k = _width - 1; k >= 0; --k)
-        v = (v << 8) | quint8(FData[_offset + k]);
-    return v;
-}
-
-quint8 MnuRecord::u8(int _offset) const
-{
-    return quint8(littleEndian(_offset, 1));
-}
-
-quint16 MnuRecord::u16(int _offset) const
-{
-    return quint16(littleEndian(_offset, 2));
-}
-
-quint32 MnuRecord::u32(int _offset) const
-{
-    return quint32(littleEndian(_offset, 4));
-}
-
-quint64 MnuRecord::u64(int _offset) const
-{
-    return littleEndian(_offset, 8);
-}
-
 double MnuRecord::f32(int _offset) const
 {
     const quint32 bits = u32(_offset);
@@ -50,15 +20,25 @@ QString MnuRecord::rawText(int _offset, int _width) const
     return QString::fromLatin1(p, n);
 }
 
+void MnuRecord::appendText(QString &_destino, int _offset, int _width) const
+{
+    if (!fits(_offset, _width))
+        return;
+    const char *p = FData + _offset;
+    const void *zero = std::memchr(p, 0, size_t(_width));
+    qsizetype fim = zero ? static_cast<const char *>(zero) - p : _width;
+    qsizetype inicio = 0;
+    // The same trimming as trimText: ISO 8859-1 codes up to 0x20 at both ends.
+    while (inicio < fim && quint8(p[inicio]) <= 0x20)
+        ++inicio;
+    while (fim > inicio && quint8(p[fim - 1]) <= 0x20)
+        --fim;
+    _destino.append(QLatin1String(p + inicio, fim - inicio));
+}
+
 QString MnuRecord::text(int _offset, int _width) const
 {
     return trimText(rawText(_offset, _width));
-}
-
-bool MnuRecord::isEndMarker() const
-{
-    return FSize >= 4 && quint8(FData[0]) == 0xFF && quint8(FData[1]) == 0xFF
-           && quint8(FData[2]) == 0xFF && quint8(FData[3]) == 0xFF;
 }
 
 QString MnuRecord::trimText(const QString &_text)

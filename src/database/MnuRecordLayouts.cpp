@@ -38,19 +38,29 @@ QString CleanManufacturerName(const QString &_nome)
 
 void DecodeRecord(const MnuRecord &_r, TClassDefaultMnuValue &_o)
 {
+    DecodeRecordNumbers(_r, _o);
+    _o.FNome = _r.text(8, 22);
+}
+
+void DecodeRecordNumbers(const MnuRecord &_r, TClassDefaultMnuValue &_o)
+{
     _o.FRegAnterior = _r.u32(0);
     _o.FRegPosterior = _r.u32(4);
-    _o.FNome = _r.text(8, 22);
     _o.FID = _r.u16(30);
 }
 
 void DecodeRecord(const MnuRecord &_r, TClassAssocSistema &_o)
 {
-    _o.FRegAnterior = _r.u32(0);
-    _o.FID = _r.u32(4);
+    DecodeRecordNumbers(_r, _o);
     _o.FNome = _r.text(8, 22);
     _o.FSigla = _r.text(30, 2);
     _o.FFaixaAno = _r.text(32, 8);
+}
+
+void DecodeRecordNumbers(const MnuRecord &_r, TClassAssocSistema &_o)
+{
+    _o.FRegAnterior = _r.u32(0);
+    _o.FID = _r.u32(4);
     _o.FModeloCF = _r.u8(50);
     _o.FAdaptadorID = _r.u8(51);
     _o.FModeloFLX = _r.u16(52);

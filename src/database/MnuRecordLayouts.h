@@ -37,7 +37,11 @@ QString CleanManufacturerName(const QString &_nome);
 
 // Types 0 to 2 (the name untouched; the caller cleans manufacturer names).
 void DecodeRecord(const MnuRecord &_r, TClassDefaultMnuValue &_o);
+// Types 0 to 2 without the name (bytes 8 to 29), which the bulk load reads itself.
+void DecodeRecordNumbers(const MnuRecord &_r, TClassDefaultMnuValue &_o);
 void DecodeRecord(const MnuRecord &_r, TClassAssocSistema &_o);
+// Type 3 without its texts (bytes 8 to 39), which the bulk load shares between records.
+void DecodeRecordNumbers(const MnuRecord &_r, TClassAssocSistema &_o);
 void DecodeRecord(const MnuRecord &_r, TClassSiglaSistema &_o);
 void DecodeRecord(const MnuRecord &_r, TClassAdaptador &_o);
 void DecodeRecord(const MnuRecord &_r, TClassGrupoAdaptador &_o);

@@ -13,8 +13,19 @@ public:
     // search compares with (computed once here: the search runs on every key stroke).
     void SetNome(const QString &_prefixo, const QString &_nome)
     {
+        QString completo; // built apart: _prefixo or _nome may be one of the fields
+        completo.reserve(_prefixo.size() + 1 + _nome.size()); // one allocation
+        completo.append(_prefixo).append(QLatin1Char(' ')).append(_nome);
         FNome = _nome;
-        FFullName = _prefixo + QLatin1Char(' ') + _nome;
+        FFullName = std::move(completo);
+        FNomeUpper = _nome.toUpper();
+    }
+
+    // The same with the full name already built (the loader hands a view of a pooled text).
+    void SetNomeFull(const QString &_nome, const QString &_fullName)
+    {
+        FNome = _nome;
+        FFullName = _fullName;
         FNomeUpper = _nome.toUpper();
     }
 

@@ -1,6 +1,7 @@
 #include "TClassMenu.h"
 
 #include "AppError.h"
+#include "MnuPrefetch.h"
 #include "MnuTable.h"
 #include "TClassDictionaryManager.h"
 #include "TClassSystemDebug.h"
@@ -386,13 +387,13 @@ void TClassMenu::LoadSearcValues(TMontadoraCategoria _categoria)
     for (auto &m : montadoras) {
         for (auto &g : m->FLista) {
             for (auto &mo : g->FLista) {
-                for (auto &s : mo->FLista) {
-                    TClassMontGrupoModSis linha(withLow48(base, (inicio + indice->size()) & kMascara48));
-                    linha.FMontadora = m.get();
-                    linha.FGrupo = g.get();
-                    linha.FModelo = mo.get();
-                    linha.FSistema = s.get();
-                    indice->push_back(linha);
+                const auto &sistemas = mo->FLista;
+                for (size_t i = 0; i < sistemas.size(); ++i) {
+                    // The row copies the system's search text: ask for it a few systems ahead.
+                    if (i + 4 < sistemas.size())
+                        MnuPrefetch(&sistemas[i + 4]->Busca());
+                    indice->emplace_back(withLow48(base, (inicio + indice->size()) & kMascara48))
+                        .Liga(m.get(), g.get(), mo.get(), sistemas[i].get());
                 }
             }
         }

@@ -2,13 +2,14 @@
 
 #include "AppError.h"
 #include "MnuRecordLayouts.h"
+#include "MnuSystemTexts.h"
+#include "MnuTextPool.h"
 #include "MnuTable.h"
 #include "TClassMenu.h"
 #include "TClassSystemDebug.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -129,56 +130,81 @@ QByteArray TClassMnuManager::LoadMnuStream(const QString &_fileName) const
 }
 
 void TClassMnuManager::loadCategory(TMontadoraCategoria _categoria, TMnuIdioma _idioma,
-                                    std::vector<std::unique_ptr<TClassMontadora>> &_destino) const
+                                    std::vector<std::unique_ptr<TClassMontadora>> &_destino,
+                                    MnuSystemTexts &_textos) const
 {
     const auto &descritores = _categoria == TMontadoraCategoria::montOtto ? FListOtto : FListDiesel;
     QString nomes[4];
     for (const auto &d : descritores)
         if (d.FIdioma == _idioma && int(d.FTipo) >= 0 && int(d.FTipo) < 4 && nomes[int(d.FTipo)].isEmpty())
             nomes[int(d.FTipo)] = d.FFileName;
-    const MnuTable montadoras(LoadMnuStream(nomes[0]), 32);
-    const MnuTable grupos(LoadMnuStream(nomes[1]), 32);
-    const MnuTable modelos(LoadMnuStream(nomes[2]), 32);
-    const MnuTable sistemas(LoadMnuStream(nomes[3]), 64);
+    auto mapeia = [this](const QString &nome, int tamanho) {
+        if (nome.isEmpty())
+            throw AppError(QStringLiteral("Arquivo não encontrado: ") + FPath);
+        return MnuTable::mapFile(FPath + nome, tamanho);
+    };
+    const MnuTable montadoras = mapeia(nomes[0], 32);
+    const MnuTable grupos = mapeia(nomes[1], 32);
+    const MnuTable modelos = mapeia(nomes[2], 32);
+    const MnuTable sistemas = mapeia(nomes[3], 64);
     const qint64 nMont = montadoras.count();
     const qint64 nGrupo = grupos.count();
     const qint64 nModelo = modelos.count();
     const qint64 nSistema = sistemas.count();
 
-    // System names, acronyms and year ranges repeat across thousands of models: one shared
-    // copy of each keeps the largest level of the tree small.
-    QSet<QString> textos;
-    auto compartilha = [&textos](QString &texto) {
-        const auto it = textos.constFind(texto);
-        if (it == textos.cend())
-            textos.insert(texto);
-        else
-            texto = *it;
-    };
-
+    // System names, acronyms and year ranges repeat across thousands of models: bytes 8-39
+    // of a system record hold all three, so one lookup on those raw bytes (in _textos) finds
+    // the shared, already decoded texts and the search form of the name.
     // Children of one parent are the run that starts at the parent's FRegPosterior and
     // holds the parent's record number in bytes 0-3; the run ends at the first other number
     // or at the end of the table. Each parent number is unique, so every record is taken
     // at most once whatever the files say.
+    auto fimDoRun = [](const MnuTable &tabela, qint64 inicio, qint64 n, qint64 pai) {
+        qint64 fim = inicio;
+        while (fim < n && tabela.record(fim).u32(0) == quint64(pai))
+            ++fim;
+        return fim;
+    };
+    QString montaCabeca;
     for (qint64 k = 0; k < nMont; ++k) {
         auto montadora = std::make_unique<TClassMontadora>();
         DecodeRecord(montadoras.record(k), *montadora);
         montadora->SetNome(QString(), CleanManufacturerName(montadora->FNome));
-        for (qint64 g = montadora->FRegPosterior; g < nGrupo && grupos.record(g).u32(0) == quint64(k); ++g) {
+        const qint64 fimGrupos = fimDoRun(grupos, montadora->FRegPosterior, nGrupo, k);
+        montadora->FLista.reserve(size_t(qMax<qint64>(0, fimGrupos - montadora->FRegPosterior)));
+        for (qint64 g = montadora->FRegPosterior; g < fimGrupos; ++g) {
             auto grupo = std::make_unique<TClassGrupoModelo>();
             DecodeRecord(grupos.record(g), *grupo);
             grupo->SetNome(montadora->FNome, grupo->FNome);
-            for (qint64 m = grupo->FRegPosterior; m < nModelo && modelos.record(m).u32(0) == quint64(g); ++m) {
+            const qint64 fimModelos = fimDoRun(modelos, grupo->FRegPosterior, nModelo, g);
+            grupo->FLista.reserve(size_t(qMax<qint64>(0, fimModelos - grupo->FRegPosterior)));
+            for (qint64 m = grupo->FRegPosterior; m < fimModelos; ++m) {
+                const MnuRecord rm = modelos.record(m);
                 auto modelo = std::make_unique<TClassModelo>();
-                DecodeRecord(modelos.record(m), *modelo);
-                modelo->SetNome(grupo->FFullName, modelo->FNome);
-                for (qint64 s = modelo->FRegPosterior; s < nSistema && sistemas.record(s).u32(0) == quint64(m); ++s) {
+                DecodeRecordNumbers(rm, *modelo);
+                // The systems' head (the model's full name and a blank) is pooled; the
+                // model's name and full name are views of it, so they cost no copy of their own.
+                montaCabeca.resize(0); // keeps its capacity: no allocation per model
+                montaCabeca.append(grupo->FFullName).append(QLatin1Char(' '));
+                const qsizetype inicioNome = montaCabeca.size();
+                rm.appendText(montaCabeca, 8, 22);
+                const qsizetype tamanhoNome = montaCabeca.size() - inicioNome;
+                montaCabeca.append(QLatin1Char(' '));
+                const QString cabeca = MnuTextPool::Share(montaCabeca);
+                modelo->SetNomeFull(QString::fromRawData(cabeca.constData() + inicioNome, tamanhoNome),
+                                    QString::fromRawData(cabeca.constData(), cabeca.size() - 1));
+                const qint64 fimSistemas = fimDoRun(sistemas, modelo->FRegPosterior, nSistema, m);
+                modelo->FLista.reserve(size_t(qMax<qint64>(0, fimSistemas - modelo->FRegPosterior)));
+                for (qint64 s = modelo->FRegPosterior; s < fimSistemas; ++s) {
+                    const MnuRecord r = sistemas.record(s);
+                    _textos.prefetchSlot(sistemas.record(s + 16)); // an empty record past the end
+                    _textos.prefetchEntry(sistemas.record(s + 8));
                     auto sistema = std::make_unique<TClassAssocSistema>();
-                    DecodeRecord(sistemas.record(s), *sistema);
-                    compartilha(sistema->FNome);
-                    compartilha(sistema->FSigla);
-                    compartilha(sistema->FFaixaAno);
-                    sistema->SetNome(modelo->FFullName, sistema->FNome);
+                    DecodeRecordNumbers(r, *sistema);
+                    const MnuSystemTexts::Textos &t = _textos.get(r);
+                    sistema->FSigla = t.sigla;
+                    sistema->FFaixaAno = t.faixaAno;
+                    sistema->SetNomeCompartilhado(cabeca, t.nome, t.busca);
                     modelo->FLista.push_back(std::move(sistema));
                 }
                 grupo->FLista.push_back(std::move(modelo));
@@ -267,9 +293,10 @@ bool TClassMnuManager::LoadMnuObjects(TMnuIdioma _mnuIdioma)
         menuPtr->FJsonContentVisualgraph = std::move(visualGraph);
     });
 
+    MnuSystemTexts textosDeSistema;
     const std::function<void()> passos[] = {
-        [&] { loadCategory(TMontadoraCategoria::montOtto, _mnuIdioma, menu.FListaOtto); },
-        [&] { loadCategory(TMontadoraCategoria::montPesados, _mnuIdioma, menu.FListaDiesel); },
+        [&] { loadCategory(TMontadoraCategoria::montOtto, _mnuIdioma, menu.FListaOtto, textosDeSistema); },
+        [&] { loadCategory(TMontadoraCategoria::montPesados, _mnuIdioma, menu.FListaDiesel, textosDeSistema); },
         [&] { loadSiglas(menu, _mnuIdioma); },
         [&] { loadGenericTables(menu); },
         [&] { loadLanguageTables(menu, _mnuIdioma); },

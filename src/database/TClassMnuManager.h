@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class MnuSystemTexts;
 class TClassMenu;
 class TClassMontadora;
 
@@ -64,8 +65,9 @@ public:
     const std::vector<TClassMnuFileCategoria> &ListDiesel() const { return FListDiesel; }
 
 private:
+    // _textos: the system texts decoded so far, shared by both categories of one load.
     void loadCategory(TMontadoraCategoria _categoria, TMnuIdioma _idioma,
-                      std::vector<std::unique_ptr<TClassMontadora>> &_destino) const;
+                      std::vector<std::unique_ptr<TClassMontadora>> &_destino, MnuSystemTexts &_textos) const;
     void loadSiglas(TClassMenu &_menu, TMnuIdioma _idioma) const;
     void loadGenericTables(TClassMenu &_menu) const;
     void loadLanguageTables(TClassMenu &_menu, TMnuIdioma _idioma) const;

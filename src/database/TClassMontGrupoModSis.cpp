@@ -6,6 +6,16 @@ TClassMontGrupoModSis::TClassMontGrupoModSis() : FGuid(QUuid::createUuid())
 {
 }
 
+void TClassMontGrupoModSis::Liga(TClassMontadora *_montadora, TClassGrupoModelo *_grupo, TClassModelo *_modelo,
+                                 TClassAssocSistema *_sistema)
+{
+    FMontadora = _montadora;
+    FGrupo = _grupo;
+    FModelo = _modelo;
+    FSistema = _sistema;
+    FBuscaSistema = _sistema ? _sistema->Busca() : MnuSearchText();
+}
+
 QString TClassMontGrupoModSis::Guid() const
 {
     return FGuid.toString(QUuid::WithBraces).toUpper();
@@ -42,8 +52,10 @@ static bool contains(const TClassDefaultMnuValue *_v, const QString &_filtro)
 
 bool TClassMontGrupoModSis::systemMatches(const QString &_sistema)
 {
-    if (!FSistema || !FSistema->FNomeUpper.contains(_sistema)
-        || FSistema->FNome.contains(QLatin1Char('@')))
+    if (!FSistema)
+        return false;
+    const MnuSearchText &busca = FBuscaSistema.isNull() ? FSistema->Busca() : FBuscaSistema;
+    if (busca.comArroba() || !busca.upper().contains(_sistema))
         return false;
     FKindMatch = TSearchEnum::seSis;
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MnuSearchText.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -20,6 +22,12 @@ public:
     TClassMontGrupoModSis();
     // A row with the GUID its index gives it.
     explicit TClassMontGrupoModSis(const QUuid &_guid) : FGuid(_guid) {}
+
+    // Sets the four references. The row also keeps the system's search text as it is now,
+    // so that a filter pass reads the rows and the shared texts only, not every system
+    // object (a system renamed later needs its index rebuilt, like any change to the tree).
+    void Liga(TClassMontadora *_montadora, TClassGrupoModelo *_grupo, TClassModelo *_modelo,
+              TClassAssocSistema *_sistema);
 
     // The row's GUID as text, braces included, upper case.
     QString Guid() const;
@@ -45,4 +53,6 @@ public:
 
 private:
     bool systemMatches(const QString &_sistema);
+
+    MnuSearchText FBuscaSistema; // set by Liga; else the system's own is read
 };

@@ -1,4 +1,5 @@
 #include "CommandDispatcher.h"
+#include "InspectCommands.h"
 #include "ToolCommands.h"
 
 #include <QCoreApplication>
@@ -12,5 +13,6 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     mnutool::CommandDispatcher dispatcher;
     mnutool::ToolCommands::addTo(dispatcher);
+    mnutool::InspectCommands::addTo(dispatcher);
     return dispatcher.run(app.arguments().mid(1), out, err);
 }
