@@ -1,44 +1,18 @@
 #include "TClassParamBase.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace {
-
-int DigitoHexa(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
 
 // The single-precision number in the first four bytes (least significant first, missing
 // bytes 0). Nothing when the text is not well-formed byte text: the conversion fails there
 // instead of reading a wrong digit as 0.
 std::optional<double> LeSingle(const HexaString &s)
 {
-    if (s.isEmpty() || (s.size() + 1) % 3 != 0)
+    if (s.isEmpty() || !HexaValida(s))
         return std::nullopt;
-    quint32 bits = 0;
-    const qsizetype bytes = (s.size() + 1) / 3;
-    for (qsizetype i = 0; i < bytes; ++i) {
-        const qsizetype pos = i * 3;
-        const int hi = DigitoHexa(s.at(pos));
-        const int lo = DigitoHexa(s.at(pos + 1));
-        if (hi < 0 || lo < 0 || (pos + 2 < s.size() && s.at(pos + 2) != QLatin1Char(' ')))
-            return std::nullopt;
-        if (i < 4)
-            bits |= quint32(hi * 16 + lo) << (8 * i);
-    }
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return double(f);
+    return double(HexaToSingle(s));
 }
 
 // Whole numbers that fit a 32-bit signed integer; anything else must not be converted.

@@ -38,6 +38,21 @@ int HexaCount(const HexaString &s)
     return int((s.size() + 1) / 3);
 }
 
+bool HexaValida(const HexaString &s)
+{
+    if (s.isEmpty())
+        return true;
+    if ((s.size() + 1) % 3 != 0)
+        return false;
+    for (qsizetype pos = 0; pos < s.size(); pos += 3) {
+        if (hexDigit(s.at(pos)) < 0 || hexDigit(s.at(pos + 1)) < 0)
+            return false;
+        if (pos + 2 < s.size() && s.at(pos + 2) != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
 HexaString HexaByte(const HexaString &s, int i)
 {
     if (i < 0 || i >= HexaCount(s))

@@ -12,6 +12,8 @@ using HexaString = QString;
 using TTypeFrameBrisel = HexaString;
 
 int HexaCount(const HexaString &s);
+// Whether s is well-formed byte text: digit pairs separated by single blanks.
+bool HexaValida(const HexaString &s);
 HexaString HexaByte(const HexaString &s, int i);
 HexaString HexaAppend(const HexaString &s, const HexaString &t);
 HexaString HexaAppendByte(const HexaString &s, int v);

@@ -14,6 +14,14 @@ TEST(HexaString, CountAndByte)
     EXPECT_EQ(HexaByte("55 15 0A", -1), "");
 }
 
+TEST(HexaString, WellFormedText)
+{
+    for (const char *good : {"", "55", "55 15 0a"})
+        EXPECT_TRUE(HexaValida(good)) << good;
+    for (const char *bad : {"5", "55 ", "55  15", "5G", "55-15", " 55"})
+        EXPECT_FALSE(HexaValida(bad)) << bad;
+}
+
 TEST(HexaString, EditingHelpers)
 {
     struct Case
