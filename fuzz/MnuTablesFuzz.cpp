@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,14 +48,28 @@ BaseDatabase &base()
             std::fprintf(stderr, "cannot write the sample database: %s\n", result.errors.front().c_str());
             std::abort();
         }
+        // Only the files a language-0 load reads: language tables end in 0 before the
+        // extension, generic ones serve every language. ORVA6_FUZZ_TABLES (name prefixes,
+        // comma-separated) narrows a campaign to one family of tables.
+        TClassMnuManager names(b->dir.path() + QLatin1Char('/'));
+        names.PrepareMnuList();
+        const QStringList prefixes = qEnvironmentVariable("ORVA6_FUZZ_TABLES").split(QLatin1Char(','), Qt::SkipEmptyParts);
         QDir d(b->dir.path());
         for (const QString &name : d.entryList(QDir::Files, QDir::Name)) {
-            // Language-0 tables end in 0 before the extension; generic ones are read whatever
-            // the language, so they stay in too.
+            const QString stem = name.section(QLatin1Char('.'), 0, 0);
+            if (!stem.endsWith(QLatin1Char('0')) && !names.FileIsGeneric(name))
+                continue;
+            if (!prefixes.isEmpty()
+                && std::none_of(prefixes.begin(), prefixes.end(), [&](const QString &p) { return name.startsWith(p); }))
+                continue;
             QFile f(d.filePath(name));
             if (f.open(QIODevice::ReadOnly))
                 b->files[name] = f.readAll();
             b->names << name;
+        }
+        if (b->names.isEmpty()) {
+            std::fprintf(stderr, "no table file left to fuzz\n");
+            std::abort();
         }
         // The untouched database must load and give search rows, or the target tests nothing.
         TClassMnuManager m(b->dir.path() + QLatin1Char('/'));
