@@ -7,6 +7,8 @@
 #include "TClass_JsonIni.h"
 #include "TJsonLib.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -18,7 +20,6 @@
 #include <random>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
@@ -125,39 +126,6 @@ void BM_TraduzLiteral(benchmark::State &state)
 BENCHMARK(BM_TraduzIndexado)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraduzLiteral)->Unit(benchmark::kMillisecond);
 
-// The console output plus a closing line: CPU time of one pass of 10,000 lookups for each,
-// and their ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median))
-                continue;
-            if (median || !m_ms.count(r.run_name.str()))
-                m_ms[r.run_name.str()] = r.GetAdjustedCPUTime(); // kMillisecond
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto i = m_ms.find("BM_TraduzIndexado");
-        const auto l = m_ms.find("BM_TraduzLiteral");
-        if (i == m_ms.end() || l == m_ms.end() || i->second <= 0)
-            return;
-        std::printf("%d lookups, %d keys: indexed %.3f ms, literal walk %.1f ms, ratio %.0fx (CPU time)\n", kBuscas,
-                    kChaves, i->second, l->second, l->second / i->second);
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
 
 } // namespace
 
@@ -170,7 +138,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "dictionary_bench: the two lookups disagree; not measuring.\n");
         return 1;
     }
-    RatioReporter reporter;
+    // Closing line: CPU time of one pass of lookups for each, and their ratio.
+    MedianReporter reporter([](const MedianReporter::Run &r) { return std::optional<double>(r.GetAdjustedCPUTime()); },
+                            [](const MedianReporter::Values &ms) {
+                                const auto i = ms.find("BM_TraduzIndexado");
+                                const auto l = ms.find("BM_TraduzLiteral");
+                                if (i == ms.end() || l == ms.end() || i->second <= 0)
+                                    return;
+                                std::printf("%d lookups, %d keys: indexed %.3f ms, literal walk %.1f ms, ratio %.0fx (CPU time)\n",
+                                            kBuscas, kChaves, i->second, l->second, l->second / i->second);
+                            });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

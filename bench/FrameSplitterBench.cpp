@@ -7,6 +7,8 @@
 #include "LiteralTextSplitter.h"
 #include "TTypeListaFrame.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -19,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -202,43 +203,6 @@ void BM_LiteralTextSplitter(benchmark::State &state)
 BENCHMARK(BM_FrameSplitter)->ArgName("noise")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralTextSplitter)->ArgName("noise")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The console output plus a closing line per stream: decimal MB/s of each and the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    // Colour only on a terminal: logs and pipes get plain text.
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the benchmark.
-        for (const Run &r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median))
-                continue;
-            const auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end() && (median || !m_rates.count(r.run_name.str())))
-                m_rates[r.run_name.str()] = it->second.value;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char *arg : {"noise:1", "noise:0"}) {
-            const auto p = m_rates.find(std::string("BM_FrameSplitter/") + arg);
-            const auto l = m_rates.find(std::string("BM_LiteralTextSplitter/") + arg);
-            if (p == m_rates.end() || l == m_rates.end() || l->second <= 0)
-                continue;
-            std::printf("%s: FrameSplitter %.1f MB/s, literal %.2f MB/s, ratio %.1fx (CPU time, 1 MB = 10^6 bytes)\n", arg, p->second / 1e6,
-                        l->second / 1e6, p->second / l->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_rates;
-};
 
 } // namespace
 
@@ -259,7 +223,24 @@ int main(int argc, char **argv)
     std::printf("noisy stream: %lld bytes in %zu blocks, %d intact frames; cut: FrameSplitter %lld, literal %lld (%s)\n",
                 qlonglong(n.bytes), n.blocks.size(), n.frames, qlonglong(project.size()), qlonglong(literal.size()),
                 project == literal ? "same frames" : "different frames");
-    RatioReporter reporter;
+    // Closing line per stream: decimal MB/s of each and the ratio.
+    MedianReporter reporter(
+        [](const MedianReporter::Run &r) -> std::optional<double> {
+            const auto it = r.counters.find("bytes_per_second");
+            if (it == r.counters.end())
+                return std::nullopt;
+            return it->second.value;
+        },
+        [](const MedianReporter::Values &rates) {
+            for (const char *arg : {"noise:1", "noise:0"}) {
+                const auto p = rates.find(std::string("BM_FrameSplitter/") + arg);
+                const auto l = rates.find(std::string("BM_LiteralTextSplitter/") + arg);
+                if (p == rates.end() || l == rates.end() || l->second <= 0)
+                    continue;
+                std::printf("%s: FrameSplitter %.1f MB/s, literal %.2f MB/s, ratio %.1fx (CPU time, 1 MB = 10^6 bytes)\n",
+                            arg, p->second / 1e6, l->second / 1e6, p->second / l->second);
+            }
+        });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -13,6 +13,8 @@
 #include "TClassMenu.h"
 #include "TClassMnuManager.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -320,54 +322,33 @@ BENCHMARK(BM_MatchSelection)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchSelectionBySystem)->ArgName("letter")->Arg('E')->Arg('Z')->Unit(benchmark::kMillisecond);
 
-// The console output plus a closing table: per size the load, its memory and the literal
-// decoder's time with the ratio; then the filters.
-class SummaryReporter : public benchmark::ConsoleReporter
+// Closing table: per size the load, its memory and the literal decoder's time with the
+// ratio; then the filters. Every benchmark is in ms of real time.
+void printSummary(const MedianReporter::Values &ms)
 {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median))
-                continue;
-            if (median || !m_ms.count(r.run_name.str()))
-                m_ms[r.run_name.str()] = r.GetAdjustedRealTime(); // every benchmark is in ms
-        }
+    std::printf("\n%-8s %9s %9s %9s %9s %9s %8s %8s %11s %8s\n", "assoc", "load ms", "first ms", "files MB",
+                "peak MB", "heap MB", "peak B/B", "heap B/B", "literal ms", "speed-up");
+    for (qint64 n : kTamanhos) {
+        const auto c = ms.find("BM_BulkLoad/" + std::to_string(n) + "/real_time");
+        const auto l = ms.find("BM_LiteralDecode/" + std::to_string(n) + "/real_time");
+        const auto b = bases().find(n);
+        if (c == ms.end() || b == bases().end() || !b->second->memoria)
+            continue;
+        const double arquivos = double(b->second->bytesArquivos);
+        const Memoria &m = *b->second->memoria;
+        const double literal = l == ms.end() ? 0 : l->second;
+        std::printf("%-8lld %9.1f %9.1f %9.2f %9.1f %9.1f %8.2f %8.2f %11.1f %7.1fx\n", static_cast<long long>(n),
+                    c->second, m.primeiraCargaMs, arquivos / 1e6, double(m.picoRss) / 1e6,
+                    double(m.heapEmUso) / 1e6,
+                    double(m.picoRss) / arquivos, double(m.heapEmUso) / arquivos, literal,
+                    c->second > 0 ? literal / c->second : 0);
     }
+    for (const auto &[nome, ms] : ms)
+        if (nome.rfind("BM_MatchSelection", 0) == 0)
+            std::printf("%-48s %8.3f ms over %lld rows\n", nome.c_str(), ms,
+                        static_cast<long long>(kLinhasFiltro));
+}
 
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-8s %9s %9s %9s %9s %9s %8s %8s %11s %8s\n", "assoc", "load ms", "first ms", "files MB",
-                    "peak MB", "heap MB", "peak B/B", "heap B/B", "literal ms", "speed-up");
-        for (qint64 n : kTamanhos) {
-            const auto c = m_ms.find("BM_BulkLoad/" + std::to_string(n) + "/real_time");
-            const auto l = m_ms.find("BM_LiteralDecode/" + std::to_string(n) + "/real_time");
-            const auto b = bases().find(n);
-            if (c == m_ms.end() || b == bases().end() || !b->second->memoria)
-                continue;
-            const double arquivos = double(b->second->bytesArquivos);
-            const Memoria &m = *b->second->memoria;
-            const double literal = l == m_ms.end() ? 0 : l->second;
-            std::printf("%-8lld %9.1f %9.1f %9.2f %9.1f %9.1f %8.2f %8.2f %11.1f %7.1fx\n", static_cast<long long>(n),
-                        c->second, m.primeiraCargaMs, arquivos / 1e6, double(m.picoRss) / 1e6,
-                        double(m.heapEmUso) / 1e6,
-                        double(m.picoRss) / arquivos, double(m.heapEmUso) / arquivos, literal,
-                        c->second > 0 ? literal / c->second : 0);
-        }
-        for (const auto &[nome, ms] : m_ms)
-            if (nome.rfind("BM_MatchSelection", 0) == 0)
-                std::printf("%-48s %8.3f ms over %lld rows\n", nome.c_str(), ms,
-                            static_cast<long long>(kLinhasFiltro));
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
 
 } // namespace
 
@@ -386,7 +367,8 @@ int main(int argc, char **argv)
     }
     SetMenuModel(nullptr);
     {
-        SummaryReporter reporter;
+        MedianReporter reporter(
+            [](const MedianReporter::Run &r) { return std::optional<double>(r.GetAdjustedRealTime()); }, printSummary);
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     SetMenuModel(nullptr);
