@@ -4,6 +4,7 @@
 // and the store is empty but for "OEM" 0. Names in a loaded store are upper-case, not
 // empty and unique, and every read of every key returns.
 
+#include "FuzzFailure.h"
 #include "ConfLocal.h"
 #include "TClass_JsonIni.h"
 
@@ -19,15 +20,11 @@
 
 namespace {
 
-const uint8_t *g_input = nullptr;
-size_t g_inputSize = 0;
+FuzzFailure g_failure{"configuration loader"};
 
 [[noreturn]] void fail(const char *what)
 {
-    std::fprintf(stderr, "configuration loader rule broken: %s\n", what);
-    const QByteArray in(reinterpret_cast<const char *>(g_input), qsizetype(g_inputSize));
-    std::fprintf(stderr, "  input (%zu bytes): %s\n", g_inputSize, in.toHex(' ').constData());
-    std::abort();
+    g_failure.Fail(what);
 }
 
 QByteArray le(const QString &nome)
@@ -73,8 +70,7 @@ void verificaNomes(const TClass_JsonIni &store)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    g_input = data;
-    g_inputSize = size;
+    g_failure.Running(data, size);
     static QTemporaryDir pasta;
     if (!pasta.isValid())
         fail("no temporary folder");

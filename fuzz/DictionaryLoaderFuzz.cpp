@@ -3,6 +3,7 @@
 // was loaded every lookup agrees with a walk of the list in file order (first item of a
 // key wins, keys without regard to case, unknown keys unchanged).
 
+#include "FuzzFailure.h"
 #include "AppError.h"
 #include "TClassDictionaryManager.h"
 
@@ -17,15 +18,11 @@
 
 namespace {
 
-const uint8_t *g_input = nullptr;
-size_t g_inputSize = 0;
+FuzzFailure g_failure{"dictionary loader"};
 
 [[noreturn]] void fail(const char *what, const QString &detail = {})
 {
-    std::fprintf(stderr, "dictionary loader rule broken: %s %s\n", what, qPrintable(detail));
-    const QByteArray in(reinterpret_cast<const char *>(g_input), qsizetype(g_inputSize));
-    std::fprintf(stderr, "  input (%zu bytes): %s\n", g_inputSize, in.toHex(' ').constData());
-    std::abort();
+    g_failure.Fail(what, {}, qPrintable(detail));
 }
 
 // The lookup as a plain walk, the reference for the index.
@@ -42,8 +39,7 @@ QString Walk(const std::vector<TClassDictionaryItem> &lista, const QString &chav
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    g_input = data;
-    g_inputSize = size;
+    g_failure.Running(data, size);
     static QTemporaryDir pasta;
     if (!pasta.isValid())
         fail("no temporary folder");

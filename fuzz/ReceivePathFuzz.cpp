@@ -6,6 +6,7 @@
 // high 5 bits: seed of the sizes), the rest = payload. In framed mode the payload is
 // cut into frames with a correct checksum: a length byte, then that many bytes.
 
+#include "FuzzFailure.h"
 #include "DebugCapture.h"
 #include "FrameBrisel.h"
 #include "LoopbackTransport.h"
@@ -36,17 +37,11 @@ constexpr int kMaxBlock[8] = {1, 2, 3, 7, 16, 64, 255, 600};
 // A longer wait only repeats the same polling; bounded so one input stays fast.
 constexpr int kMaxWaitMs = 1000;
 
-const uint8_t *g_input = nullptr;
-size_t g_inputSize = 0;
+FuzzFailure g_failure{"receive path"};
 
 [[noreturn]] void fail(const char *what, const QByteArray &detail = {})
 {
-    std::fprintf(stderr, "receive path invariant broken: %s\n", what);
-    if (!detail.isEmpty())
-        std::fprintf(stderr, "  detail: %s\n", detail.toHex(' ').constData());
-    const QByteArray in(reinterpret_cast<const char *>(g_input), qsizetype(g_inputSize));
-    std::fprintf(stderr, "  input (%zu bytes): %s\n", g_inputSize, in.toHex(' ').constData());
-    std::abort();
+    g_failure.Fail(what, detail);
 }
 
 // Exposes what the checks need and records every frame nobody waits for.
@@ -295,8 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    g_input = data;
-    g_inputSize = size;
+    g_failure.Running(data, size);
     run(data, size);
     return 0;
 }

@@ -7,6 +7,7 @@
 // a length byte, then that many bytes of command and data (at least the command byte);
 // the harness adds the length and checksum bytes.
 
+#include "FuzzFailure.h"
 #include "DebugCapture.h"
 #include "FrameBrisel.h"
 #include "LoopbackTransport.h"
@@ -65,17 +66,11 @@ struct Comando
 // The pending command: a reply by pattern, by command byte, the liveness probe, a reset.
 constexpr Comando kComandos[4] = {{"13", "55 13"}, {"72", "72"}, {"80", "55 80"}, {"74", "55 74"}};
 
-const uint8_t *g_input = nullptr;
-size_t g_inputSize = 0;
+FuzzFailure g_failure{"unsolicited frame"};
 
 [[noreturn]] void fail(const char *what, const QByteArray &detail = {})
 {
-    std::fprintf(stderr, "unsolicited frame invariant broken: %s\n", what);
-    if (!detail.isEmpty())
-        std::fprintf(stderr, "  detail: %s\n", detail.toHex(' ').constData());
-    const QByteArray in(reinterpret_cast<const char *>(g_input), qsizetype(g_inputSize));
-    std::fprintf(stderr, "  input (%zu bytes): %s\n", g_inputSize, in.toHex(' ').constData());
-    std::abort();
+    g_failure.Fail(what, detail);
 }
 
 enum Ev {
@@ -798,8 +793,7 @@ void run(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    g_input = data;
-    g_inputSize = size;
+    g_failure.Running(data, size);
     run(data, size);
     return 0;
 }
