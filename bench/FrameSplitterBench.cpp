@@ -155,6 +155,16 @@ bool sameFrames()
     return true;
 }
 
+// The figures both splitters report: raw bytes per second, frames and blocks.
+void report(benchmark::State &state, const Stream &s, qint64 frames)
+{
+    state.SetBytesProcessed(qint64(state.iterations()) * s.bytes);
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["blocks"] = benchmark::Counter(double(s.blocks.size()) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["frames_per_pass"] = double(frames) / double(state.iterations());
+}
+
 void BM_FrameSplitter(benchmark::State &state)
 {
     const Stream &s = stream(state.range(0) != 0);
@@ -170,11 +180,7 @@ void BM_FrameSplitter(benchmark::State &state)
         }
         benchmark::DoNotOptimize(list.Count());
     }
-    state.SetBytesProcessed(qint64(state.iterations()) * s.bytes);
-    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["blocks"] = benchmark::Counter(double(s.blocks.size()) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
-    state.counters["frames_per_pass"] = double(frames) / double(state.iterations());
+    report(state, s, frames);
 }
 
 void BM_LiteralTextSplitter(benchmark::State &state)
@@ -192,11 +198,7 @@ void BM_LiteralTextSplitter(benchmark::State &state)
         }
         benchmark::DoNotOptimize(list.size());
     }
-    state.SetBytesProcessed(qint64(state.iterations()) * s.bytes);
-    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["blocks"] = benchmark::Counter(double(s.blocks.size()) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
-    state.counters["frames_per_pass"] = double(frames) / double(state.iterations());
+    report(state, s, frames);
 }
 
 // Arg: 1 = realistic stream with noise, 0 = clean stream.
