@@ -311,11 +311,18 @@ TEST_F(Unsolicited, ConnectionNotificationsBecomeSessionEvents)
     EXPECT_EQ(conn, (QStringList{"Conectado", "ConnectionError", "ConnectionErrorWithMessage sem adaptador",
                                  "DebugStatus procurando"}));
 
-    // Unassigned events are skipped.
-    TClass_Brisel bare(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB,
-                                                               std::make_unique<LoopbackTransport>(clock)),
-                       clock);
-    EXPECT_NO_FATAL_FAILURE(bare.TrataFrameEmLista());
+    // Unassigned events are skipped: the frames are still handled and the state changes.
+    auto transport = std::make_unique<LoopbackTransport>(clock);
+    LoopbackTransport *bareLink = transport.get();
+    bareLink->Conectar("bare");
+    TClass_Brisel bare(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(transport)), clock);
+    bareLink->InjectHex(BuildFrame("40", "") + " " + BuildFrame("52", "00 07 00 0C 00 01 00 02") + " "
+                        + BuildFrame("99", ""));
+    bare.FazerLeitura(erro);
+    EXPECT_EQ(bare.GetProtocoloAtivo(), TTypeStatusProtocolo::protAtivo);
+    EXPECT_TRUE(bare.GetAguardandoRespostaUsuario());
+    EXPECT_FALSE(bare.GetTemFramePraTratar());
+    EXPECT_TRUE(log.contains("TrataFrameEspecial - Comando não aguardado - " + BuildFrame("99", "")));
 }
 
 TEST_F(Unsolicited, WaitingForTheScannersOwnAcknowledgement)
