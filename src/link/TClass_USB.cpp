@@ -116,17 +116,21 @@ bool TClass_USB::LerFrame(QString &_Erro)
     return true;
 }
 
+bool TClass_USB::PortaCandidata(const QString &_descricao, const QString &_fabricante, const QString &_nome)
+{
+    static const QStringList kWords = {QStringLiteral("SERIAL"), QStringLiteral("USB"), QStringLiteral("BTH")};
+    static const QStringList kNames = {QStringLiteral("ttyUSB"), QStringLiteral("ttyACM"), QStringLiteral("rfcomm")};
+    const QString text = (_descricao + QLatin1Char(' ') + _fabricante).trimmed().toUpper();
+    return std::any_of(kWords.begin(), kWords.end(), [&](const QString &w) { return text.contains(w); })
+        || std::any_of(kNames.begin(), kNames.end(), [&](const QString &n) { return _nome.startsWith(n); });
+}
+
 QStringList TClass_USB::GetPortList()
 {
     FPortList.clear();
-    static const QStringList kWords = {QStringLiteral("SERIAL"), QStringLiteral("USB"), QStringLiteral("BTH")};
-    static const QStringList kNames = {QStringLiteral("ttyUSB"), QStringLiteral("ttyACM"), QStringLiteral("rfcomm")};
     QStringList candidates;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        const QString text = (info.description() + QLatin1Char(' ') + info.manufacturer()).trimmed().toUpper();
-        const bool byText = std::any_of(kWords.begin(), kWords.end(), [&](const QString &w) { return text.contains(w); });
-        const bool byName = std::any_of(kNames.begin(), kNames.end(), [&](const QString &n) { return info.portName().startsWith(n); });
-        if (byText || byName)
+        if (PortaCandidata(info.description(), info.manufacturer(), info.portName()))
             candidates << info.portName();
     }
     QCollator numeric;

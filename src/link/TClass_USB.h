@@ -29,6 +29,9 @@ public:
     // Serial ports that may hold a scanner, in name order; each one that opens is closed
     // again through Desconectar.
     QStringList GetPortList();
+    // Whether a port may hold a scanner: its description or maker names a serial, USB or
+    // Bluetooth device, or its name is a USB or Bluetooth serial device.
+    static bool PortaCandidata(const QString &_descricao, const QString &_fabricante, const QString &_nome);
 
     static constexpr int kBaud = 57600;
     static constexpr qsizetype kMaxRead = 16384;

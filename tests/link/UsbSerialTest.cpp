@@ -295,3 +295,25 @@ INSTANTIATE_TEST_SUITE_P(UsbSerial, UsbSerialPortName,
                                            PortName{"rfcomm0", "/dev/rfcomm0"}));
 
 } // namespace
+
+// Which enumerated ports are probed for a scanner.
+TEST(UsbSerialPorts, CandidateFilter)
+{
+    struct Case
+    {
+        const char *descricao, *fabricante, *nome;
+        bool candidata;
+    } cases[] = {
+        {"USB-Serial Controller", "Prolific", "ttyS4", true},
+        {"", "FTDI usb", "ttyS5", true},               // the maker alone, any case
+        {"Standard Serial over Bluetooth link", "", "ttyS6", true},
+        {"BTHENUM device", "", "ttyS7", true},
+        {"", "", "ttyUSB0", true},                     // by name
+        {"", "", "ttyACM3", true},
+        {"", "", "rfcomm0", true},
+        {"Communications Port", "(Standard port types)", "ttyS0", false},
+        {"", "", "ttyS1", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TClass_USB::PortaCandidata(c.descricao, c.fabricante, c.nome), c.candidata) << c.descricao << "/" << c.nome;
+}
