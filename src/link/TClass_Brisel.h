@@ -99,6 +99,18 @@ public:
     static constexpr qint64 kIdadeMaxDados72Ms = 5000;
     static constexpr qint64 kIdadeMaxDados69Ms = 10000;
 
+    // System programs and files stored on the scanner.
+    static constexpr quint32 kSistemaGenerico = 700;
+    // The program's file name; empty for system 700 on a scanner that takes it unnamed.
+    static QString NomeArquivoFLX(quint32 _SistemaID, TType_Equipamento _tipo);
+    bool CarregarFLX(quint32 _SistemaID);
+    qint64 RequestFileSize(const QString &_FileName);
+    bool RequestFileBytesC4(const QString &_FileName);
+    quint32 GetSistemaID() const { return FSistemaID; }
+    bool GetWaitingFileC4() const { return FWaitingFileC4; }
+    bool GetErrorFileC4() const { return FErrorFileC4; }
+    bool GetErrorFileBF() const { return FErrorFileBF; }
+
     // Properties.
     bool GetConectado() const;
     bool GetConnecting() const;
@@ -219,6 +231,7 @@ protected:
     bool FWaitingFileBF = false;
     bool FErrorFileC4 = false;
     bool FErrorFileBF = false;
+    quint32 FSistemaID = 0;
     qint64 FNowUltComando;
     qint64 FUltComandoRecebido;
 
