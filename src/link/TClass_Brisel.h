@@ -62,9 +62,83 @@ public:
     // A pause in 1 ms steps that processes nothing; not re-entrant.
     void Delay(int _ms);
 
-    // Continuous reading: start (31) and stop (32) with the loaded program's M.
+    // ---- diagnostic commands ----------------------------------------------------------
+    // Operations documented as raising throw LinkError with their fixed message; the
+    // others log and report through their result. IDs go out as two bytes, most
+    // significant first (their low 16 bits).
+
+    // System program and start of communication.
+    void ProgramarModeloFLX(int _ID);
+    // "0X" and 16 hex digits; anything else is refused before sending.
+    void ProgramarAdaptador(const QString &_ProgramacaoV3);
+    void InicioComunicacao();
+
+    // Faults: the records come as unsolicited frames ending with 0x37; a clear is
+    // confirmed by 0x38. True when the scanner acknowledged.
+    bool SolicitaFalhas();
+    bool ApagaFalhas();
+
+    // Live data. Continuous reading: start (31) and stop (32) with the loaded program's M.
+    bool LimpaPIDS();
+    bool ConfiguraPID(int _ID);
+    void SelecionaTodosPids();
     void ComandoIniciaContinuo();
     bool ComandoFinalizaContinuo();
+    int QtdPidOutRange() const;
+
+    // Actuator tests and adjustments.
+    void ConfiguraAtuador(int _ID);
+    bool IniciaAtuador(int _ID);
+    bool IncAtuador(int _ID);
+    bool DecAtuador(int _ID);
+    void FinalizaAtuador(int _ID);
+    bool PassoAtuador(int _ID);
+    void ConfiguraAjuste(int _ID);
+    bool IniciaAjuste(int _ID);
+    bool IncAjuste(int _ID);
+    bool DecAjuste(int _ID);
+    void FinalizaAjuste(int _ID);
+    bool PassoAjuste(int _ID);
+
+    // Answers to the scanner's messages and data requests.
+    bool RespondeInfoAdicional(const HexaString &_Comando, const HexaString &_BtnCod);
+    // _Tipo 2: each character's decimal code read as two hex digits (codes 10..99);
+    // other kinds: each character is one hex digit. Text the kind cannot carry is refused.
+    void RespondeEntradaDados(const QString &_Dados, int _Tipo);
+    void RespondeEntradaDadosNew(const QString &_Dados);
+
+    // What the scanner keeps about the vehicle in diagnosis, and its log.
+    bool RequestSetInfoLastSystem(int _infoID, const QString &_text);
+    bool RequestSetInfoLastSystemEnd(int _modelID, int _systemID, bool _diesel);
+    bool RequestSetInfoDtc(int _total, int _index, const QString &_falhaPC, const QString &_descricao,
+                           const QString &_status);
+    bool RequestStartLogV4(int _modelID, int _systemID, bool _diesel, int _adapID, const QString &_adapProg);
+
+    // Automatic search driven by the scanner.
+    bool DefineBACommand(int _subCommand, const QString &_value);
+    bool DefineBASystemInfo(int _systemQtd, int _systemIdx, int _modFlx, int _modID, int _sisID, int _otto, int _adapID);
+
+    // AI-diagnosis exchange.
+    bool RequestCheckSAGEN(int _modelFlxID, int _modelID, int _systemID);
+    bool RequestSAGENType(int _typeID);
+
+    // Vehicle identification: the VIN, empty when unanswered.
+    QString RequestVIN();
+
+    // Security gateway (command 68). Texts are empty when unanswered.
+    bool SGW_SetAdapter(bool _authenticated);
+    QString SGW_SolicitaVIN();
+    QString SGW_SolicitaNrSerieSGW();
+    QString SGW_SolicitaEcuCanID();
+    QString SGW_SolicitaCertStoreUUID();
+    QString SGW_SolicitaNrSerieECU();
+    QString SGW_SolicitaECUPolicy();
+    bool SGW_SendChallengeResponse(const QString &_value);
+    bool SGW_SendDiagCert(const QString &_value);
+    QString SGW_SolicitaTrackResponse();
+    bool SGW_CheckON(const QString &_Origem = {});
+
+    static constexpr int kSgwChunk = 128;
 
     // Polls for the scanner's own acknowledgement of 62 or 65.
     static constexpr qint64 kTimeoutAckComandoMs = 60000;
@@ -246,6 +320,13 @@ private:
     void LimpaEstadoContinuo();
     void TrataFrameAck(const HexaString &_dados);
     void TrataFrameSagen(const TTypeFrameBrisel &_frame, const QByteArray &_dados);
+    // One send-and-wait that logs "_Nome: " + the wait's error text when there is one.
+    bool Comando(const QString &_Nome, const HexaString &_Cmd, const HexaString &_Dados, const HexaString &_Padrao,
+                 int _Timeout, QString *_Erro = nullptr);
+    // M followed by an ID.
+    HexaString DadosModeloID(int _ID) const;
+    QString SgwTexto(int _sub, const QString &_nome);
+    bool SgwEnviaBlocos(int _sub, const QString &_value, const QString &_nome);
     // Whether the firmware of the scanner's family offers C4 (false) or C6 (true).
     bool FirmwareAplicavel(bool _c6);
     // Refreshes FDados72; its data, or empty when there is no information block.
