@@ -9,6 +9,10 @@ LoopbackTransport::LoopbackTransport(Clock &clock) : m_clock(clock) {}
 
 void LoopbackTransport::Conectar(const QString &_Value)
 {
+    if (!ports.isEmpty() && !ports.contains(_Value)) {
+        m_conectado = false;
+        return;
+    }
     m_name = _Value;
     m_conectado = true;
 }

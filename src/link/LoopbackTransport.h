@@ -22,6 +22,10 @@ public:
     bool LerFrame(QString &_Erro) override;
     bool Conectado() const override { return m_conectado; }
     QString DeviceName() const override { return m_name; }
+    QStringList PortList() override { return ports; }
+
+    // Port names this link pretends to have; when set, only they can be opened.
+    QStringList ports;
 
     // Peer side.
     std::function<void(const QByteArray &)> onWrite;

@@ -38,6 +38,13 @@ public:
     void Conectar(const QString &_Value, TTypeConexao _Tipo);
     void Desconectar();
 
+    // Scanner search on serial ports: a port answers when the scanner acknowledges 80.
+    // The port that answers stays open and raises Event_Conectado; the search over every
+    // port raises Event_ConnectionError when none answers. True when found.
+    static constexpr int kTimeoutProbeMs = 5000;
+    bool LocalizarBriselNaUSB(const QString &_Porta);
+    bool LocalizarBriselEmTodasPortasUSB();
+
     // Sending and waiting.
     bool EnviaComando(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia);
     bool EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
@@ -311,6 +318,7 @@ protected:
 
 private:
     void Init();
+    bool ProbeScanner(QString &_Erro);
     void LerConexao(QString &_Erro);
     void OnBytesRecebidos(const QByteArray &_bytes);
     void OnConectado();

@@ -26,11 +26,6 @@ BluetoothTransport *TClass_Conexao::bluetooth() const
     return dynamic_cast<BluetoothTransport *>(FTransport.get());
 }
 
-TClass_USB *TClass_Conexao::usb() const
-{
-    return dynamic_cast<TClass_USB *>(FTransport.get());
-}
-
 void TClass_Conexao::HookTransport()
 {
     if (!FTransport)
@@ -136,9 +131,7 @@ void TClass_Conexao::LerFrame(QString &_Erro, bool _forceRead)
 
 QStringList TClass_Conexao::GetUsbPortList()
 {
-    if (TClass_USB *u = usb())
-        return u->GetPortList();
-    return {};
+    return FTransport ? FTransport->PortList() : QStringList();
 }
 
 bool TClass_Conexao::Conectado() const

@@ -8,7 +8,6 @@
 #include <memory>
 
 class BluetoothTransport;
-class TClass_USB;
 
 // Hides which transport is in use: owns exactly one, forwards calls to it and re-raises
 // its notifications.
@@ -47,7 +46,6 @@ public:
 protected:
     Transport *transport() const { return FTransport.get(); }
     BluetoothTransport *bluetooth() const;
-    TClass_USB *usb() const;
 
 private:
     void HookTransport();

@@ -136,6 +136,12 @@ QStringList TClass_USB::GetPortList()
     QCollator numeric;
     numeric.setNumericMode(true);
     std::sort(candidates.begin(), candidates.end(), [&](const QString &a, const QString &b) { return numeric.compare(a, b) < 0; });
+    // Ports the system does not list as serial adapters (a simulator's pseudo-terminals for
+    // QA and demos) can be added by path, after the real ones.
+    const QString extra = qEnvironmentVariable(kVariavelPortasExtras);
+    for (const QString &path : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (!candidates.contains(path))
+            candidates << path;
     for (const QString &name : candidates) {
         QSerialPort probe;
         probe.setPortName(CaminhoPorta(name));

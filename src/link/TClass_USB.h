@@ -29,11 +29,14 @@ public:
     // Serial ports that may hold a scanner, in name order; each one that opens is closed
     // again through Desconectar.
     QStringList GetPortList();
+    QStringList PortList() override { return GetPortList(); }
     // Whether a port may hold a scanner: its description or maker names a serial, USB or
     // Bluetooth device, or its name is a USB or Bluetooth serial device.
     static bool PortaCandidata(const QString &_descricao, const QString &_fabricante, const QString &_nome);
 
     static constexpr int kBaud = 57600;
+    // Colon-separated port paths added to the candidate ports.
+    static constexpr const char *kVariavelPortasExtras = "ORVA6_EXTRA_PORTS";
     static constexpr qsizetype kMaxRead = 16384;
     static constexpr int kWriteTimeoutMs = 2000;
 

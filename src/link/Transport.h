@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,6 +29,8 @@ public:
     virtual QString UltimoErro() const { return {}; }
     // Bluetooth LE delivers by notification; a forced read asks for the characteristic.
     virtual void ForcarLeitura() {}
+    // The ports a scanner search tries, in order (serial links; others have none).
+    virtual QStringList PortList() { return {}; }
 
     std::function<void()> FEvent_Conectado;
     std::function<void()> FEvent_ConnectionError;
