@@ -44,6 +44,9 @@ public:
     static constexpr int kTimeoutProbeMs = 5000;
     bool LocalizarBriselNaUSB(const QString &_Porta);
     bool LocalizarBriselEmTodasPortasUSB();
+    // Bluetooth search (the list comes with Event_ListaLida).
+    void LimpaBTBriselList() { FConexao->LimpaBTBriselList(); }
+    void LocalizarBTBrisel() { FConexao->LocalizarBTBrisel(); }
 
     // Sending and waiting.
     bool EnviaComando(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia);

@@ -1,0 +1,495 @@
+#include "TClassConnectionManager.h"
+
+#include "AppError.h"
+#include "ConfLocal.h"
+#include "DialogService.h"
+#include "TClassDictionaryManager.h"
+#include "TClassSystemDebug.h"
+#include "TClass_JsonIni.h"
+
+#include <QDir>
+#include <QSysInfo>
+
+namespace {
+
+const QString kInformacao = QStringLiteral("Informacao");
+const QString kAtencao = QStringLiteral("Atencao");
+
+// Equipment types this program works with, and the firmware range of each: open bounds.
+bool TipoAceito(int _ordinal)
+{
+    return _ordinal == 4 || _ordinal == 5 || (_ordinal >= 7 && _ordinal <= 15);
+}
+
+bool FirmwareAceito(int _ordinal, int _firmware)
+{
+    auto entre = [&](int min, int max) { return _firmware > min && _firmware < max; };
+    switch (_ordinal) {
+    case 4: case 5: case 7: return entre(322, 400);
+    case 8: case 9: return entre(418, 500);
+    case 10: case 11: case 12: case 13: return entre(499, 600);
+    case 14: return entre(599, 650);
+    case 15: return entre(649, 700);
+    default: return false;
+    }
+}
+
+QString NomeSistemaOperacional()
+{
+    return QSysInfo::prettyProductName();
+}
+
+} // namespace
+
+TClassConnectionManager::TClassConnectionManager(const QString &_pathLog, const QString &_pathFiles, Clock &_clock)
+    : FPathLog(_pathLog), FPathFiles(_pathFiles), FClock(_clock)
+{
+    FTimerAcoes.setSingleShot(true);
+    FTimerAcoes.setInterval(kIntervaloAcoesMs);
+    QObject::connect(&FTimerAcoes, &QTimer::timeout, this, [this] { ExecutaAcaoPendente(); });
+    FDiagFactory = [this](TTypeConexao _tipo) { return std::make_unique<TClassDiagBrisel>(FPathLog, _tipo, FClock); };
+}
+
+TClassConnectionManager::~TClassConnectionManager()
+{
+    FTimerAcoes.stop();
+    FDiag.reset();
+    FDiagDescartados.clear();
+}
+
+void TClassConnectionManager::SetConfLocal(TClass_JsonIni *_jsonConfLocal, const QString &_confLocalFileName)
+{
+    FJsonConfLocal = _jsonConfLocal;
+    FConfLocalFileName = _confLocalFileName;
+}
+
+void TClassConnectionManager::LoadInfoLocal()
+{
+    auto le = [this](const QString &chave) {
+        return FJsonConfLocal ? FJsonConfLocal->ReadString(ConfLocalNomes::Equipamento, chave, QString()) : QString();
+    };
+    const QString tipo = le(ConfLocalNomes::TipoConexao);
+    if (tipo == QLatin1String("BLUETOOTH")) {
+        FTipoConexaoArqConf = TTypeConexao::tcBluetooth;
+        FTipoConexaoArqConfAsString = Traduz(QStringLiteral("bluetoothClassic"));
+    } else if (tipo == QLatin1String("BLUETOOTH_LE")) {
+        FTipoConexaoArqConf = TTypeConexao::tcBluetoothLE;
+        FTipoConexaoArqConfAsString = Traduz(QStringLiteral("bluetoothLE"));
+    } else if (tipo == QLatin1String("USB")) {
+        FTipoConexaoArqConf = TTypeConexao::tcUSB;
+        FTipoConexaoArqConfAsString = Traduz(QStringLiteral("usb"));
+    } else {
+        FTipoConexaoArqConf = TTypeConexao::tcNone;
+        FTipoConexaoArqConfAsString = Traduz(QStringLiteral("semInfoUltimoConectado"));
+    }
+    FNrSerieArqConf = le(ConfLocalNomes::NrSerie);
+    FUUIDArqConf = le(ConfLocalNomes::Uuid);
+    FPortaUsbArqConf = le(ConfLocalNomes::PortaUsb);
+}
+
+void TClassConnectionManager::CreateConnection()
+{
+    switch (FTipoConexaoArqConf) {
+    case TTypeConexao::tcUSB:
+        CriaDiag(TTypeConexao::tcUSB);
+        RunAction(TTypeAction::aacSearchUsb);
+        break;
+    case TTypeConexao::tcBluetooth:
+    case TTypeConexao::tcBluetoothLE:
+        CriaDiag(FTipoConexaoArqConf);
+        RunAction(TTypeAction::aacSearchDevices);
+        break;
+    case TTypeConexao::tcNone:
+        Dialogs().TwoChoice(QStringLiteral("atencao"), QStringLiteral("usbOrBT"), QStringLiteral("usb"),
+                            QStringLiteral("bluetooth"), QStringLiteral("0"), QStringLiteral("1"),
+                            [this](int, const QString &_valor) {
+                                if (_valor == QLatin1String("0")) {
+                                    CriaDiag(TTypeConexao::tcUSB);
+                                    RunAction(TTypeAction::aacSearchUsb);
+                                } else if (_valor == QLatin1String("1")) {
+                                    // This platform's Bluetooth stack offers LE, as newer systems do.
+                                    CriaDiag(TTypeConexao::tcBluetoothLE);
+                                    RunAction(TTypeAction::aacSearchDevices);
+                                }
+                            });
+        break;
+    }
+}
+
+void TClassConnectionManager::Disconnect()
+{
+    if (FDiag)
+        FDiag->Brisel().Desconectar();
+}
+
+TTypeConexao TClassConnectionManager::GetConnectionType() const
+{
+    return FDiag ? FDiag->Brisel().GetTipoConexao() : TTypeConexao::tcNone;
+}
+
+bool TClassConnectionManager::NrSerieDesenvolvimento() const
+{
+    if (!FDiag)
+        return false;
+    const quint32 nr = FDiag->Brisel().GetNrSerie();
+    return nr >= 10 && nr <= 99;
+}
+
+void TClassConnectionManager::CriaDiag(TTypeConexao _tipo)
+{
+    if (FDiag)
+        return;
+    try {
+        FDiag = FDiagFactory(_tipo);
+        TClassDiagBrisel *diag = FDiag.get();
+        TClass_Brisel &brisel = diag->Brisel();
+        // Handlers ignore a facade that has been detached but not yet freed.
+        auto atual = [this, diag] { return FDiag.get() == diag; };
+        if (_tipo == TTypeConexao::tcBluetooth || _tipo == TTypeConexao::tcBluetoothLE)
+            brisel.Event_ListaLida = [this, atual] {
+                if (atual())
+                    OnFimBuscaBT();
+            };
+        brisel.Event_PerdaComunicacao = [] { AddDebug(QStringLiteral("TClassConnectionManager.OnFatalError")); };
+        diag->SetEvent_DebugStatus([](const QString &_texto) { AddDebug(_texto); });
+        brisel.Event_Conectado = [this, atual] {
+            if (atual())
+                OnConectado();
+        };
+        brisel.Event_ConnectionError = [this, atual] {
+            if (atual())
+                OnConnectionError();
+        };
+        brisel.Event_ConnectionErrorWithMessage = [this, atual](const QString &_m) {
+            if (atual())
+                OnConnectionErrorWithMessage(_m);
+        };
+    } catch (const std::exception &e) {
+        FDiag.reset();
+        FLastError = AppError::Texto(e);
+        AddDebug(QStringLiteral("Ex - Ao criar objeto de conexão: ") + FLastError);
+        SaveDebugFile(QStringLiteral("TClassOrva6Conexao_CriaDiag"), false);
+    }
+}
+
+void TClassConnectionManager::DestroyDiag()
+{
+    AddDebug(QStringLiteral("TClassConnectionManager.DestroyDiag"));
+    // The action that was using the facade stops with it.
+    FTimerAcoes.stop();
+    FAcao = TTypeAction::aacNone;
+    if (!FDiag)
+        return;
+    FDiagDescartados.push_back(std::move(FDiag));
+    QTimer::singleShot(0, this, [this] {
+        try {
+            FDiagDescartados.clear();
+        } catch (const std::exception &e) {
+            FLastError = AppError::Texto(e);
+            AddDebug(QStringLiteral("Ex - Ao destruir objeto de conexão: ") + FLastError);
+            SaveDebugFile(QStringLiteral("connectionManager.DestroyDiag"), false);
+        }
+        if (Event_DiagDestroyed)
+            Event_DiagDestroyed();
+    });
+}
+
+void TClassConnectionManager::FalhaComMensagem(const QString &_titulo, const QString &_texto)
+{
+    Dialogs().Information(_titulo, _texto);
+    DestroyDiag();
+}
+
+void TClassConnectionManager::RunAction(TTypeAction _acao)
+{
+    FAcao = _acao;
+    FTimerAcoes.start();
+}
+
+void TClassConnectionManager::ExecutaAcaoPendente()
+{
+    FTimerAcoes.stop();
+    const TTypeAction acao = FAcao;
+    FAcao = TTypeAction::aacNone;
+    switch (acao) {
+    case TTypeAction::aacNone:
+        break;
+    case TTypeAction::aacSearchDevices:
+        AcaoSearchDevices();
+        break;
+    case TTypeAction::aacConnectDevice:
+        AcaoConnectDevice();
+        break;
+    case TTypeAction::aacSearchUsb:
+        AcaoSearchUsb();
+        break;
+    case TTypeAction::aacAfterConnect:
+    case TTypeAction::aacLoginTuvora: // the workshop-assistant login comes with that service
+        AcaoAfterConnect();
+        break;
+    case TTypeAction::aacCriaBTLE:
+        CriaDiag(TTypeConexao::tcBluetoothLE);
+        RunAction(TTypeAction::aacSearchDevices);
+        break;
+    case TTypeAction::aacCriaBTClassic:
+        CriaDiag(TTypeConexao::tcBluetooth);
+        RunAction(TTypeAction::aacSearchDevices);
+        break;
+    }
+}
+
+void TClassConnectionManager::AcaoSearchDevices()
+{
+    if (!FDiag)
+        return;
+    TClass_Brisel &brisel = FDiag->Brisel();
+    if (!brisel.GetBTEnabled()) {
+        FalhaComMensagem(kInformacao, QStringLiteral("bluetoothDisponivel"));
+        return;
+    }
+    Dialogs().ShowStatus(QStringLiteral("localizandoBT"));
+    brisel.LimpaBTBriselList();
+    brisel.LocalizarBTBrisel();
+}
+
+void TClassConnectionManager::AcaoConnectDevice()
+{
+    if (!FDiag)
+        return;
+    Dialogs().ShowStatus(QStringLiteral("conectando"));
+    try {
+        FDiag->Brisel().Conectar(FDeviceBTName, FDiag->Brisel().GetTipoConexao());
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("AcaoConnectDevice: ") + AppError::Texto(e));
+        FalhaComMensagem(kInformacao, QStringLiteral("naoPossivelConectar"));
+    }
+}
+
+void TClassConnectionManager::AcaoSearchUsb()
+{
+    if (!FDiag)
+        return;
+    Dialogs().ShowStatus(QStringLiteral("localizandoUsb"));
+    const QString porta =
+        FJsonConfLocal ? FJsonConfLocal->ReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, QString())
+                       : QString();
+    TClassDiagBrisel *diag = FDiag.get();
+    if (!porta.isEmpty()) {
+        if (diag->Brisel().LocalizarBriselNaUSB(porta)) {
+            AddDebug(QStringLiteral("tmrAcoesTimer: Localizado equip. na porta ") + porta);
+            return;
+        }
+        AddDebug(QStringLiteral("Não localizado na USB: ") + porta);
+    }
+    if (FDiag.get() != diag)
+        return; // destroyed meanwhile
+    diag->Brisel().LocalizarBriselEmTodasPortasUSB();
+}
+
+void TClassConnectionManager::AcaoAfterConnect()
+{
+    if (!FDiag)
+        return;
+    TClass_Brisel &brisel = FDiag->Brisel();
+    if (!NrSerieDesenvolvimento() && FRelatorioPortal)
+        FRelatorioPortal(brisel.GetVersaoServicePack(), brisel.GetQtdDiagnosticos(), brisel.GetNrSerie(),
+                         brisel.GetVersaoFirmware());
+    if (Event_AfterConnect)
+        Event_AfterConnect();
+}
+
+void TClassConnectionManager::OnConectado()
+{
+    Dialogs().ShowStatus(QStringLiteral("conectadoLendoInfo"));
+    TClass_Brisel &brisel = FDiag->Brisel();
+    if (brisel.GetConectado() && !brisel.Reset()) {
+        FalhaComMensagem(kAtencao, QStringLiteral("falhaReset"));
+        return;
+    }
+    brisel.Delay(kPausaAposResetMs);
+    const int tipo = brisel.GetTipoEquipamentoOrdinal();
+    if (!TipoAceito(tipo)) {
+        AddDebug(QStringLiteral("Tipo Equip Inválido: ") + QString::number(tipo));
+        FalhaComMensagem(kInformacao, QStringLiteral("tipoEquipInvalido"));
+        return;
+    }
+    if (!FirmwareAceito(tipo, brisel.GetVersaoFirmware().toInt())) {
+        FalhaComMensagem(kAtencao, QStringLiteral("firmwareInvalid"));
+        return;
+    }
+    GravaConfLocalConexao();
+    AtualizaDebugInfoEquip();
+    RunAction(TTypeAction::aacAfterConnect);
+}
+
+void TClassConnectionManager::GravaConfLocalConexao()
+{
+    if (!FJsonConfLocal)
+        return;
+    TClass_Brisel &brisel = FDiag->Brisel();
+    auto grava = [this](const QString &chave, const QString &valor) {
+        FJsonConfLocal->AddString(ConfLocalNomes::Equipamento, chave, valor);
+    };
+    switch (brisel.GetTipoConexao()) {
+    case TTypeConexao::tcBluetooth:
+        grava(ConfLocalNomes::DeviceName, brisel.GetNomeConexao());
+        grava(ConfLocalNomes::TipoConexao, QStringLiteral("BLUETOOTH"));
+        break;
+    case TTypeConexao::tcBluetoothLE:
+        grava(ConfLocalNomes::DeviceName, brisel.GetNomeConexao());
+        grava(ConfLocalNomes::TipoConexao, QStringLiteral("BLUETOOTH_LE"));
+        break;
+    case TTypeConexao::tcUSB:
+        grava(ConfLocalNomes::PortaUsb, brisel.GetPortaConectada());
+        grava(ConfLocalNomes::TipoConexao, QStringLiteral("USB"));
+        break;
+    case TTypeConexao::tcNone:
+        break;
+    }
+    const quint32 nrSerie = brisel.GetNrSerie();
+    if (nrSerie > 0)
+        grava(ConfLocalNomes::NrSerie, QString::number(nrSerie));
+    const QString uuid = brisel.GetUUID();
+    if (!uuid.isEmpty())
+        grava(ConfLocalNomes::Uuid, uuid);
+    SalvaConfLocal();
+}
+
+void TClassConnectionManager::SalvaConfLocal()
+{
+    if (!FJsonConfLocal)
+        return;
+    try {
+        FJsonConfLocal->SaveToFile(QDir(FPathFiles).filePath(ConfLocalNomes::Arquivo));
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("Falha ao salvar configurações locais: ") + AppError::Texto(e));
+    }
+}
+
+void TClassConnectionManager::AtualizaDebugInfoEquip()
+{
+    try {
+        TClass_Brisel &brisel = FDiag->Brisel();
+        LimpaDebugInfo();
+        AddDebugInfo(QStringLiteral("NrSerie: ") + QString::number(brisel.GetNrSerie()));
+        AddDebugInfo(QStringLiteral("SP: ") + QString::number(brisel.GetVersaoServicePack()));
+        AddDebugInfo(QStringLiteral("Firmware: ") + brisel.GetVersaoFirmware());
+        AddDebugInfo(QStringLiteral("Orva6: ") + QStringLiteral(ORVA6_VERSION));
+        AddDebugInfo(QStringLiteral("Tipo Equip: ") + TipoEquipamentoNome(brisel.GetTipoEquipamentoOrdinal()));
+        AddDebugInfo(QStringLiteral("Tipo Conexão: ") + TTypeConexaoNome(brisel.GetTipoConexao()));
+        AddDebugInfo(QStringLiteral("SO: ") + QSysInfo::kernelType().toUpper());
+        AddDebugInfo(QStringLiteral("SO Version: ") + NomeSistemaOperacional());
+#ifdef NDEBUG
+        AddDebugInfo(QStringLiteral("Compilação: Release"));
+#else
+        AddDebugInfo(QStringLiteral("Compilação: Debug"));
+#endif
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("Ex - Ao adicionar info debug: ") + AppError::Texto(e));
+        SaveDebugFile(QStringLiteral("TClassOrva6Conexao_AtualizaDebugInfoEquip"), false);
+    }
+}
+
+void TClassConnectionManager::ZeraConfLocalConexao(const QString &_path)
+{
+    ::ZeraConfLocalConexao(FJsonConfLocal, _path);
+    FTipoConexaoArqConf = TTypeConexao::tcNone;
+}
+
+void TClassConnectionManager::OnConnectionError()
+{
+    AddDebug(QStringLiteral("OnConnectionError"));
+    ZeraConfLocalConexao(FPathFiles);
+    FalhaComMensagem(kInformacao, QStringLiteral("nenhumDispositivo"));
+}
+
+void TClassConnectionManager::OnConnectionErrorWithMessage(const QString &_mensagem)
+{
+    AddDebug(QStringLiteral("OnConnectionError: ") + _mensagem);
+    ZeraConfLocalConexao(FPathFiles);
+    FalhaComMensagem(kInformacao, _mensagem);
+}
+
+void TClassConnectionManager::OnFimBuscaBT()
+{
+    FActionAfterCloseListaBT = TTypeAction::aacNone;
+    const QString nome =
+        FJsonConfLocal ? FJsonConfLocal->ReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::DeviceName, QString())
+                       : QString();
+    if (!nome.isEmpty()) {
+        for (const TClass_BTBrisel &bt : FDiag->Brisel().GetBTBriselList()) {
+            if (bt.FName == nome) {
+                OnDeviceSelected(nome);
+                RunAction(TTypeAction::aacConnectDevice);
+                return;
+            }
+        }
+    }
+    if (Event_MostraListaBT)
+        Event_MostraListaBT();
+    else
+        ListaBTFechada();
+}
+
+void TClassConnectionManager::OnDeviceSelected(const QString &_name)
+{
+    AddDebug(QStringLiteral("OnDeviceSelected: ") + _name);
+    FDeviceBTName = _name;
+    FActionAfterCloseListaBT = TTypeAction::aacConnectDevice;
+}
+
+void TClassConnectionManager::OnListaBTVoltar()
+{
+    if (!FJsonConfLocal)
+        return;
+    for (const QString &chave : {ConfLocalNomes::PortaUsb, ConfLocalNomes::TipoConexao, ConfLocalNomes::DeviceName})
+        FJsonConfLocal->AddString(ConfLocalNomes::Equipamento, chave, QString());
+    SalvaConfLocal();
+}
+
+void TClassConnectionManager::OnReloadDevices()
+{
+    AddDebug(QStringLiteral("OnReloadDevices - WinVersion: ") + NomeSistemaOperacional());
+    Dialogs().TwoChoice(QStringLiteral("atencao"), QStringLiteral("tipoEquipamento"), QStringLiteral("familiaV3"),
+                        QStringLiteral("familiaV6"), QStringLiteral("0"), QStringLiteral("1"),
+                        [this](int, const QString &_valor) {
+                            if (_valor != QLatin1String("0") && _valor != QLatin1String("1"))
+                                return;
+                            if (FDiag) {
+                                RunAction(TTypeAction::aacSearchDevices);
+                                return;
+                            }
+                            CriaDiag(_valor == QLatin1String("0") ? TTypeConexao::tcBluetooth
+                                                                  : TTypeConexao::tcBluetoothLE);
+                            RunAction(TTypeAction::aacSearchDevices);
+                        });
+}
+
+void TClassConnectionManager::ListaBTFechada()
+{
+    if (FActionAfterCloseListaBT != TTypeAction::aacNone)
+        RunAction(FActionAfterCloseListaBT);
+    else
+        DestroyDiag();
+}
+
+bool TClassConnectionManager::IniciarContinuo(const std::vector<int> &_paramIDs)
+{
+    if (!FDiag)
+        return false;
+    TClass_Brisel &brisel = FDiag->Brisel();
+    if (!brisel.ComandoFinalizaContinuo())
+        return false;
+    brisel.LimpaPIDS();
+    for (int id : _paramIDs)
+        brisel.ConfiguraPID(id);
+    brisel.ComandoIniciaContinuo();
+    return true;
+}
+
+bool TClassConnectionManager::SolicitaFalhas()
+{
+    if (!FDiag)
+        return false;
+    return FDiag->SolicitaFalhas();
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "TClassDiagBrisel.h"
+#include "TTypeConexao.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class TClass_JsonIni;
+
+// The pending step of the action timer, in order.
+enum class TTypeAction {
+    aacNone,
+    aacSearchDevices,
+    aacConnectDevice,
+    aacSearchUsb,
+    aacAfterConnect,
+    aacLoginTuvora,
+    aacCriaBTLE,
+    aacCriaBTClassic,
+};
+
+// The single way from the screens to the scanner: chooses the link kind, creates the
+// diagnosis facade, searches for the scanner, checks and remembers the one that answered,
+// and hands over with Event_AfterConnect. Every failure shows its message and destroys the
+// facade, so the next attempt starts from CreateConnection again.
+//
+// The facade is never freed inside a call that may still be using it (a search step ends
+// in the connected handler, which can fail and destroy): DestroyDiag detaches it at once
+// and frees it after the current step has returned.
+class TClassConnectionManager : public QObject
+{
+public:
+    using TDiagFactory = std::function<std::unique_ptr<TClassDiagBrisel>(TTypeConexao)>;
+    // Scanner report to the portal: service pack, number of diagnoses, serial, firmware.
+    using TRelatorioPortal = std::function<void(int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie,
+                                                const QString &_firmware)>;
+
+    TClassConnectionManager(const QString &_pathLog, const QString &_pathFiles, Clock &_clock);
+    ~TClassConnectionManager() override;
+
+    static constexpr int kIntervaloAcoesMs = 10;
+    static constexpr int kPausaAposResetMs = 200;
+
+    void SetConfLocal(TClass_JsonIni *_jsonConfLocal, const QString &_confLocalFileName);
+    void LoadInfoLocal();
+    void CreateConnection();
+    void Disconnect();
+    void DestroyDiag();
+
+    // Tests and the in-process simulator make their own facades.
+    void SetDiagFactory(TDiagFactory _factory) { FDiagFactory = std::move(_factory); }
+    void SetRelatorioPortal(TRelatorioPortal _relatorio) { FRelatorioPortal = std::move(_relatorio); }
+
+    bool GetConnectionCreated() const { return FDiag != nullptr; }
+    bool GetConnected() const { return FDiag && FDiag->Brisel().ConexaoAtiva(); }
+    TTypeConexao GetConnectionType() const;
+    TClass_Brisel *GetBrisel() const { return FDiag ? &FDiag->Brisel() : nullptr; }
+    TClassDiagBrisel *GetDiag() const { return FDiag.get(); }
+    TTypeConexao GetTipoConexaoArqConf() const { return FTipoConexaoArqConf; }
+    QString GetTipoConexaoArqConfAsString() const { return FTipoConexaoArqConfAsString; }
+    QString GetNrSerieArqConf() const { return FNrSerieArqConf; }
+    QString GetUUIDArqConf() const { return FUUIDArqConf; }
+    QString GetPortaUsbArqConf() const { return FPortaUsbArqConf; }
+    QString GetLastError() const { return FLastError; }
+    bool GetDiagnosticoSGW() const { return FDiagnosticoSGW; }
+    void SetDiagnosticoSGW(bool _valor) { FDiagnosticoSGW = _valor; }
+    TTypeAction GetAcaoPendente() const { return FAcao; }
+    // A development unit (serial 10 to 99) does not report to the portal.
+    bool NrSerieDesenvolvimento() const;
+
+    // Forgets the remembered scanner and saves the configuration to _path.
+    void ZeraConfLocalConexao(const QString &_path);
+
+    // Stops continuous reading, selects _paramIDs and starts again; false when the stop
+    // was not acknowledged.
+    bool IniciarContinuo(const std::vector<int> &_paramIDs);
+    // Empties the facade's fault list and asks the scanner.
+    bool SolicitaFalhas();
+
+    // The device picker (a screen) is opened through this hook; it answers with one of the
+    // three operations below and then ListaBTFechada. Without a picker nothing is chosen.
+    std::function<void()> Event_MostraListaBT;
+    void OnDeviceSelected(const QString &_name);
+    void OnListaBTVoltar();
+    void OnReloadDevices();
+    void ListaBTFechada();
+
+    // Runs one action from the timer (after kIntervaloAcoesMs).
+    void RunAction(TTypeAction _acao);
+    // Runs the pending action now, as the timer would (tests step the manager with it).
+    void ExecutaAcaoPendente();
+
+    std::function<void()> Event_AfterConnect;
+    std::function<void()> Event_DiagDestroyed;
+
+private:
+    void CriaDiag(TTypeConexao _tipo);
+    void FalhaComMensagem(const QString &_titulo, const QString &_texto);
+    void AcaoSearchDevices();
+    void AcaoConnectDevice();
+    void AcaoSearchUsb();
+    void AcaoAfterConnect();
+    void OnConectado();
+    void OnConnectionError();
+    void OnConnectionErrorWithMessage(const QString &_mensagem);
+    void OnFimBuscaBT();
+    void GravaConfLocalConexao();
+    void AtualizaDebugInfoEquip();
+    void SalvaConfLocal();
+
+    QString FPathLog;
+    QString FPathFiles;
+    Clock &FClock;
+    TClass_JsonIni *FJsonConfLocal = nullptr;
+    QString FConfLocalFileName;
+    QString FLastError;
+    QString FDeviceBTName;
+    TTypeConexao FTipoConexaoArqConf = TTypeConexao::tcNone;
+    QString FTipoConexaoArqConfAsString;
+    QString FNrSerieArqConf;
+    QString FUUIDArqConf;
+    QString FPortaUsbArqConf;
+    TTypeAction FActionAfterCloseListaBT = TTypeAction::aacNone;
+    TTypeAction FAcao = TTypeAction::aacNone;
+    bool FDiagnosticoSGW = false;
+    QTimer FTimerAcoes;
+    TDiagFactory FDiagFactory;
+    TRelatorioPortal FRelatorioPortal;
+    std::unique_ptr<TClassDiagBrisel> FDiag;
+    // Detached facades waiting to be freed once the current step has returned.
+    std::vector<std::unique_ptr<TClassDiagBrisel>> FDiagDescartados;
+};

@@ -1,0 +1,212 @@
+// The connection manager against the in-process simulated scanner: search, checks,
+// remembering the scanner, and the failures that destroy the facade.
+
+#include "ConfLocal.h"
+#include "DebugCapture.h"
+#include "LoopbackLink.h"
+#include "LoopbackTransport.h"
+#include "ManualClock.h"
+#include "QtPrinters.h"
+#include "RecordingDialogs.h"
+#include "ScannerSimulator.h"
+#include "TClassConnectionManager.h"
+#include "TClass_JsonIni.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+class ConnectionManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        manager = std::make_unique<TClassConnectionManager>(dir.path(), dir.path(), clock);
+        manager->SetConfLocal(&conf, QDir(dir.path()).filePath("conf_locais.jsn"));
+        manager->SetDiagFactory([this](TTypeConexao tipo) {
+            auto t = std::make_unique<LoopbackTransport>(clock);
+            t->ports = {"ttyS0", "ttyUSB0", "ttyUSB1"};
+            LoopbackTransport *link = t.get();
+            sims.push_back(std::make_unique<ScannerSimulator>(profile, std::make_unique<LoopbackLink>(*t, clock), clock));
+            // The scanner sits on one port only.
+            auto toScanner = link->onWrite;
+            link->onWrite = [this, link, toScanner](const QByteArray &bytes) {
+                if (link->DeviceName() == scannerPort)
+                    toScanner(bytes);
+            };
+            return std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
+                std::make_unique<TClass_BriselConexao>(tipo, std::move(t)), clock));
+        });
+        manager->SetRelatorioPortal([this](int sp, int qtd, quint32 nr, const QString &fw) {
+            reports << QStringLiteral("%1 %2 %3 %4").arg(sp).arg(qtd).arg(nr).arg(fw);
+        });
+        manager->Event_AfterConnect = [this] { afterConnect++; };
+        manager->Event_DiagDestroyed = [this] { destroyed++; };
+    }
+
+    void remember(const QString &tipo, const QString &porta)
+    {
+        conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", tipo);
+        conf.AddString("EQUIPAMENTO", "PORTA_USB", porta);
+    }
+    QString remembered(const QString &chave) const { return conf.ReadString("EQUIPAMENTO", chave, "?"); }
+    // Runs the pending actions as the timer would, then what was deferred.
+    void run()
+    {
+        for (int i = 0; i < 20 && manager->GetAcaoPendente() != TTypeAction::aacNone; ++i)
+            manager->ExecutaAcaoPendente();
+        QCoreApplication::processEvents();
+    }
+    void connect()
+    {
+        manager->LoadInfoLocal();
+        manager->CreateConnection();
+        run();
+    }
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    TClass_JsonIni conf;
+    ScannerProfile profile;
+    QString scannerPort = "ttyUSB1";
+    RecordingDialogs dialogs;
+    DebugCapture log;
+    QStringList reports;
+    int afterConnect = 0;
+    int destroyed = 0;
+    std::vector<std::unique_ptr<ScannerSimulator>> sims;
+    std::unique_ptr<TClassConnectionManager> manager; // last: freed first, the simulators outlive it
+};
+
+} // namespace
+
+TEST_F(ConnectionManager, RememberedPortFirstThenEveryPort)
+{
+    remember("USB", "ttyUSB0");
+    connect();
+    EXPECT_TRUE(log.contains("Não localizado na USB: ttyUSB0"));
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_TRUE(manager->GetConnectionCreated());
+    EXPECT_EQ(manager->GetBrisel()->GetPortaConectada(), "ttyUSB1");
+    EXPECT_TRUE(dialogs.called("ShowStatus localizandoUsb"));
+    EXPECT_TRUE(dialogs.called("ShowStatus conectadoLendoInfo"));
+
+    // Remembered, and saved where the next start reads it.
+    EXPECT_EQ(remembered("PORTA_USB"), "ttyUSB1");
+    EXPECT_EQ(remembered("TIPO_CONEXAO"), "USB");
+    EXPECT_EQ(remembered("NR_SERIE"), "123456");
+    EXPECT_EQ(remembered("UUID"), "8877-6655-4433-2211");
+    const auto saved = TClass_JsonIni::LoadFromFile(QDir(dir.path()).filePath("conf_locais.jsn"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->ReadString("EQUIPAMENTO", "PORTA_USB", ""), "ttyUSB1");
+
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0], QStringLiteral("%1 %2 123456 0625").arg(profile.servicePack()).arg(profile.diagnostics()));
+}
+
+TEST_F(ConnectionManager, RememberedPortThatAnswersIsUsedAlone)
+{
+    remember("USB", "ttyUSB1");
+    connect();
+    EXPECT_TRUE(log.contains("tmrAcoesTimer: Localizado equip. na porta ttyUSB1"));
+    EXPECT_FALSE(log.anyStartsWith("Não localizado na USB"));
+    EXPECT_EQ(afterConnect, 1);
+}
+
+TEST_F(ConnectionManager, UnknownKindAsksUsbOrBluetooth)
+{
+    dialogs.valueAnswers.push_back("0");
+    connect();
+    EXPECT_EQ(dialogs.calls.first(), "TwoChoice atencao/usbOrBT usb|bluetooth");
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_EQ(remembered("TIPO_CONEXAO"), "USB");
+}
+
+TEST_F(ConnectionManager, ScannerChecksRefuseAndDestroyTheFacade)
+{
+    struct Case
+    {
+        int model;
+        const char *firmware;
+        const char *message; // empty: accepted
+    } cases[] = {
+        {6, "0325", "Information Informacao/tipoEquipInvalido"},
+        {14, "0650", "Information Atencao/firmwareInvalid"},
+        {15, "0650", ""},
+        {8, "0418", "Information Atencao/firmwareInvalid"},
+        {8, "0419", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        SetUp(); // a new manager
+        dialogs.calls.clear();
+        destroyed = afterConnect = 0;
+        profile.setModel(c.model);
+        profile.setFirmware(c.firmware);
+        remember("USB", "ttyUSB1");
+        connect();
+        if (*c.message) {
+            EXPECT_TRUE(dialogs.called(c.message)) << dialogs.calls.join('\n').toStdString();
+            EXPECT_FALSE(manager->GetConnectionCreated());
+            EXPECT_EQ(destroyed, 1);
+            EXPECT_EQ(afterConnect, 0);
+            EXPECT_EQ(remembered("TIPO_CONEXAO"), "USB"); // a refused scanner is not forgotten
+        } else {
+            EXPECT_EQ(afterConnect, 1);
+            EXPECT_TRUE(manager->GetConnectionCreated());
+        }
+    }
+    EXPECT_TRUE(log.contains("Tipo Equip Inválido: 6"));
+}
+
+TEST_F(ConnectionManager, DevelopmentUnitSkipsThePortalReport)
+{
+    profile.setSerial(42);
+    remember("USB", "ttyUSB1");
+    connect();
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(ConnectionManager, NoScannerForgetsTheRememberedOneAfterTheStepReturns)
+{
+    scannerPort = "none";
+    remember("USB", "ttyUSB0");
+    manager->LoadInfoLocal();
+    manager->CreateConnection();
+    manager->ExecutaAcaoPendente();
+    // The search step is over but the facade it used is freed only afterwards.
+    EXPECT_FALSE(manager->GetConnectionCreated());
+    EXPECT_EQ(destroyed, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(destroyed, 1);
+
+    EXPECT_TRUE(log.contains("OnConnectionError"));
+    EXPECT_TRUE(dialogs.called("Information Informacao/nenhumDispositivo"));
+    EXPECT_EQ(remembered("TIPO_CONEXAO"), "");
+    EXPECT_EQ(remembered("PORTA_USB"), "");
+    EXPECT_EQ(manager->GetTipoConexaoArqConf(), TTypeConexao::tcNone);
+    EXPECT_EQ(afterConnect, 0);
+}
+
+TEST_F(ConnectionManager, RememberedKindIsReadAtStart)
+{
+    struct Case
+    {
+        const char *stored;
+        TTypeConexao tipo;
+    } cases[] = {{"USB", TTypeConexao::tcUSB},
+                 {"BLUETOOTH", TTypeConexao::tcBluetooth},
+                 {"BLUETOOTH_LE", TTypeConexao::tcBluetoothLE},
+                 {"", TTypeConexao::tcNone},
+                 {"usb", TTypeConexao::tcNone}};
+    for (const Case &c : cases) {
+        conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", c.stored);
+        manager->LoadInfoLocal();
+        EXPECT_EQ(manager->GetTipoConexaoArqConf(), c.tipo) << c.stored;
+    }
+}
