@@ -270,6 +270,8 @@ TEST_F(Commands, DataEntryRefusesWhatItsKindCannotCarry)
         {QString(252, 'A'), 1, false}, // more than a frame holds
         {QString(QChar(0x20AC)), 0, true},
         {QString(QChar(0)), 0, true},
+        {"12", -1, false},      // an unset kind less one
+        {"12", 0x10000, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -289,6 +291,19 @@ TEST_F(Commands, DataEntryRefusesWhatItsKindCannotCarry)
     // Lower-case hex digits are digits too.
     answerCmd("56", "01 2C 02 0B 0F", BuildFrame("55", "56"));
     EXPECT_NO_THROW(s->RespondeEntradaDados("bf", 1));
+}
+
+TEST_F(Commands, DataEntryKindIsTheLowByteOfANewerField)
+{
+    s->SetModeloFLX(kM);
+    // Subkind 3, kind 2: decimal codes.
+    answerCmd("56", "01 2C 02 65 53", BuildFrame("55", "56"));
+    EXPECT_NO_THROW(s->RespondeEntradaDados("A5", 0x0302));
+    // Subkind 2, kind 1: hex digits.
+    answerCmd("56", "01 2C 02 0A 05", BuildFrame("55", "56"));
+    EXPECT_NO_THROW(s->RespondeEntradaDados("A5", 0x0201));
+    EXPECT_EQ(written, (QStringList{BuildFrame("56", "01 2C 02 65 53"), BuildFrame("56", "01 2C 02 0A 05")}));
+    EXPECT_TRUE(log.contains("RespondeEntradaDados, Dados: A5 Tipo: 770"));
 }
 
 TEST_F(Commands, AdapterProgrammingTextIsCheckedBeforeSending)
