@@ -118,6 +118,10 @@ TClassFalhas *TClassMenu::GetFalhaByScannerID(quint64 _id)
 
 TClassFalhas *TClassMenu::GetFalhaByFalhaHexa(const QString &_codHex)
 {
+    // An empty code (all-zero fault bytes) names no fault: database faults that only the old
+    // forms report have no code of the new forms.
+    if (_codHex.isEmpty())
+        return nullptr;
     return findFirst(FListaFalhas, [&](const auto &e) { return e.FCOD_HEX == _codHex; });
 }
 
@@ -149,6 +153,16 @@ TClassAjustes *TClassMenu::GetAjusteByID(quint16 _id)
 TClassComando_Ajuste *TClassMenu::GetComandoAjusteByID(quint8 _id)
 {
     return findFirst(FListaComandoAjuste, [&](const auto &e) { return e.FID_COMANDO == _id; });
+}
+
+TClassAtuadorCompleto *TClassMenu::GetAtuadorCompletoByID(quint16 _id)
+{
+    return findFirst(FListaAssocGrupoAtuBySystem, [&](const auto &e) { return e.FID_ATUADOR == _id; });
+}
+
+TClassAjusteCompleto *TClassMenu::GetAjusteCompletoByID(quint16 _id)
+{
+    return findFirst(FListaAssocGrupoAjuBySystem, [&](const auto &e) { return e.FID_AJUSTE == _id; });
 }
 
 TClassParametros_Por_Grupo *TClassMenu::GetParamSystemByID(quint16 _id)
@@ -357,6 +371,76 @@ void TClassMenu::ClearSystemLists()
     FListaParamPorAtuador.clear();
     FListaFalhas.clear();
     FListaInfoSolicitada.clear();
+    FListaAssocGrupoAtuBySystem.clear();
+    FListaAssocGrupoAjuBySystem.clear();
+}
+
+void TClassMenu::LoadAtuadores()
+{
+    FListaAssocGrupoAtuBySystem.clear();
+    const quint32 grupo = FSistemaSelecionadoInfo ? FSistemaSelecionadoInfo->FID_GrupoAtuadores : 0;
+    if (grupo == 0)
+        return;
+    for (const TClassAssociacao_Grupo_Atuadores &a : FListaAssocGrupoAtuadores) {
+        if (a.FID_GRUPO_ATUADORES != grupo)
+            continue;
+        TClassAtuadorCompleto e;
+        e.FID_GRUPO_ATUADORES = a.FID_GRUPO_ATUADORES;
+        e.FID_ATUADOR = a.FID_ATUADOR;
+        e.FID_COMANDO = a.FID_COMANDO;
+        e.FINICIA_ATUANDO = a.FINICIA_ATUANDO;
+        e.FESPERA_CMD_SAIDA = a.FESPERA_CMD_SAIDA;
+        if (const TClassAtuadores *t = GetAtuadorByID(a.FID_ATUADOR))
+            e.FTITULO_ATUADOR = t->FTITULO_ATUADOR;
+        if (const TClassComando_Atuador *c = GetComandoAtuadorByID(a.FID_COMANDO)) {
+            e.FCOMANDO_ON = c->FCOMANDO_ON;
+            e.FCOMANDO_OFF = c->FCOMANDO_OFF;
+            e.FCOMANDO_ADD = c->FCOMANDO_ADD;
+        }
+        for (const TClassParametro_Por_Atuador &p : FListaParamPorAtuador) {
+            if (p.FID_GRUPO_ATUADORES != a.FID_GRUPO_ATUADORES || p.FID_ATUADOR != a.FID_ATUADOR)
+                continue;
+            QString titulo, unidade;
+            GetParamInfo(p.FID_PARAMETRO, titulo, unidade);
+            e.FLISTA_PARAM.emplace_back(p.FID_PARAMETRO, titulo, unidade);
+        }
+        FListaAssocGrupoAtuBySystem.push_back(std::move(e));
+    }
+}
+
+void TClassMenu::LoadAjustes()
+{
+    FListaAssocGrupoAjuBySystem.clear();
+    const quint32 grupo = FSistemaSelecionadoInfo ? FSistemaSelecionadoInfo->FID_GrupoAjustes : 0;
+    if (grupo == 0)
+        return;
+    for (const TClassAssociacao_Grupo_Ajustes &a : FListaAssocGrupoAjustes) {
+        if (a.FID_GRUPO_AJUSTES != grupo)
+            continue;
+        TClassAjusteCompleto e;
+        e.FID_GRUPO_AJUSTES = a.FID_GRUPO_AJUSTES;
+        e.FID_AJUSTE = a.FID_AJUSTE;
+        e.FID_COMANDO = a.FID_COMANDO;
+        e.FINICIA_AJUSTANDO = a.FINICIA_AJUSTANDO;
+        e.FESPERA_CMD_SAIDA = a.FESPERA_CMD_SAIDA;
+        e.FENTRADA_DADOS = a.FENTRADA_DADOS;
+        e.FENTRADA_DADOS_NEW = a.FENTRADA_DADOS_NEW;
+        if (const TClassAjustes *t = GetAjusteByID(a.FID_AJUSTE))
+            e.FTITULO_AJUSTE = t->FTITULO_AJUSTE;
+        if (const TClassComando_Ajuste *c = GetComandoAjusteByID(a.FID_COMANDO)) {
+            e.FCOMANDO_ON = c->FCOMANDO_ON;
+            e.FCOMANDO_OFF = c->FCOMANDO_OFF;
+            e.FCOMANDO_ADD = c->FCOMANDO_ADD;
+        }
+        for (const TClassPARAMETRO_POR_AJUSTE &p : FListaParamPorAjuste) {
+            if (p.FID_GRUPO_AJUSTES != a.FID_GRUPO_AJUSTES || p.FID_AJUSTE != a.FID_AJUSTE)
+                continue;
+            QString titulo, unidade;
+            GetParamInfo(p.FID_PARAMETRO, titulo, unidade);
+            e.FLISTA_PARAM.emplace_back(p.FID_PARAMETRO, titulo, unidade);
+        }
+        FListaAssocGrupoAjuBySystem.push_back(std::move(e));
+    }
 }
 
 std::vector<TClassMontGrupoModSis> *TClassMenu::searchList(TMontadoraCategoria _categoria)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "TClassAdaptador.h"
+#include "TClassAjusteCompleto.h"
 #include "TClassAjustes.h"
 #include "TClassArquivoAdaptador.h"
 #include "TClassAssociacao_Grupo_Ajustes.h"
 #include "TClassAssociacao_Grupo_Atuadores.h"
+#include "TClassAtuadorCompleto.h"
 #include "TClassAtuadores.h"
 #include "TClassComando_Ajuste.h"
 #include "TClassComando_Atuador.h"
@@ -88,6 +90,8 @@ public:
     TClassComando_Atuador *GetComandoAtuadorByID(quint8 _id);
     TClassAjustes *GetAjusteByID(quint16 _id);
     TClassComando_Ajuste *GetComandoAjusteByID(quint8 _id);
+    TClassAtuadorCompleto *GetAtuadorCompletoByID(quint16 _id);
+    TClassAjusteCompleto *GetAjusteCompletoByID(quint16 _id);
     TClassParametros_Por_Grupo *GetParamSystemByID(quint16 _id);
     TClassVisualGraph *GetParamVGSystemByID(quint16 _id);
     TClassSagenValores *GetSagenValor(quint16 _grupoId, quint16 _paramId);
@@ -111,8 +115,13 @@ public:
     // so nothing of an earlier system is left; digits 0 and A to F name no question.
     void LoadSystemQuestions();
     // Empties every per-system list (parameters, gauges, faults, actuators, adjustments and
-    // their parameters, questions). Run before each system load.
+    // their parameters and complete entries, questions). Run before each system load.
     void ClearSystemLists();
+    // Rebuild the complete actuator and adjustment entries of the selected system from the
+    // associations, titles, captions and parameter lists loaded for it. A system without
+    // actuators (group 0) gets an empty list whatever associations are loaded.
+    void LoadAtuadores();
+    void LoadAjustes();
 
     // Search index.
     void LoadSearcValues(TMontadoraCategoria _categoria);
@@ -142,6 +151,9 @@ public:
     std::vector<TClassAssociacao_Grupo_Atuadores> FListaAssocGrupoAtuadores;
     std::vector<TClassPARAMETRO_POR_AJUSTE> FListaParamPorAjuste;
     std::vector<TClassParametro_Por_Atuador> FListaParamPorAtuador;
+    // The selected system's complete actuator and adjustment entries, in association order.
+    std::vector<TClassAtuadorCompleto> FListaAssocGrupoAtuBySystem;
+    std::vector<TClassAjusteCompleto> FListaAssocGrupoAjuBySystem;
     std::vector<TClassFalhas> FListaFalhas;
     std::vector<TClassSagenValores> FListaSagenValores;
     std::vector<quint16> FListaPidsVariaveis;

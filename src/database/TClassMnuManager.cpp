@@ -474,4 +474,6 @@ void TClassMnuManager::LoadSelectedSystem(TMnuIdioma _mnuIdioma)
         for (const auto &a : associacoes)
             LoadMnuObjects(_mnuIdioma, TMnuTipo::mnuParamPorAjuste, a.FREG_PARAM_POR_AJUSTE, a.FID_AJUSTE);
     }
+    menu.LoadAtuadores();
+    menu.LoadAjustes();
 }

@@ -45,8 +45,9 @@ public:
 
     // Loads the tables of the selected system in the application's order: faults, generic
     // faults, gauges and parameters, questions, actuators and their parameters, adjustments
-    // and their parameters. Every per-system list is emptied first, so a function the
-    // system lacks (group 0) never shows the previous system's entries.
+    // and their parameters, then the complete actuator and adjustment entries. Every
+    // per-system list is emptied first, so a function the system lacks (group 0) never shows
+    // the previous system's entries.
     void LoadSelectedSystem(TMnuIdioma _mnuIdioma);
 
     // True when _FileName names a generic table (one file for every language), ignoring case.

@@ -37,6 +37,8 @@ void LoopbackTransport::EnviaFrame(const HexaString &_Frame)
 bool LoopbackTransport::LerFrame(QString &_Erro)
 {
     ++m_reads;
+    if (onRead)
+        onRead();
     if (m_failRead) {
         m_failRead = false;
         _Erro = QStringLiteral("EXCP_USB_R_0001");

@@ -29,6 +29,9 @@ public:
 
     // Peer side.
     std::function<void(const QByteArray &)> onWrite;
+    // Every read, before it looks for due bytes: a peer that sends on its own time
+    // (live data, timed messages) produces what is due now.
+    std::function<void()> onRead;
     void Inject(const QByteArray &bytes, qint64 delayMs = 0);
     void InjectHex(const QString &hex, qint64 delayMs = 0);
     // Every byte of `bytes` as its own block.

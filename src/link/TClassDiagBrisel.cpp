@@ -12,8 +12,7 @@ bool cabe(const HexaString &dados, int ultimo)
 
 void descarta(quint8 comando, const HexaString &dados)
 {
-    AddDebug(QStringLiteral("Falha descartada, frame curto $%1: ").arg(comando, 2, 16, QLatin1Char('0')).toUpper()
-             + dados);
+    AddDebug(QStringLiteral("Falha descartada, frame curto $") + HexaFromIntBE(comando, 2) + QStringLiteral(": ") + dados);
 }
 
 } // namespace

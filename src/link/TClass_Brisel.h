@@ -112,8 +112,10 @@ public:
 
     // Answers to the scanner's messages and data requests.
     bool RespondeInfoAdicional(const HexaString &_Comando, const HexaString &_BtnCod);
-    // _Tipo 2: each character's decimal code read as two hex digits (codes 10..99);
-    // other kinds: each character is one hex digit. Text the kind cannot carry is refused.
+    // The kind is the low byte of _Tipo (the high byte may hold a subkind). Kind 2: each
+    // character's decimal code read as two hex digits (codes 10..99); other kinds: each
+    // character is one hex digit. Text the kind cannot carry, or a kind outside 0..65535,
+    // is refused with LinkError before anything is sent.
     void RespondeEntradaDados(const QString &_Dados, int _Tipo);
     void RespondeEntradaDadosNew(const QString &_Dados);
 

@@ -285,13 +285,19 @@ void TClass_Brisel::RespondeEntradaDados(const QString &_Dados, int _Tipo)
         AddDebug(QStringLiteral("RespondeEntradaDados - ") + motivo);
         throw LinkError(QStringLiteral("Entrada de dados inválida: ") + motivo);
     };
+    // An adjustment's newer data-entry field carries the subkind in its high byte: the
+    // encoding follows the kind in the low byte. A negative kind (an unset field less one)
+    // means nothing.
+    if (_Tipo < 0 || _Tipo > 0xFFFF)
+        recusa(QStringLiteral("tipo %1 fora de 0..65535").arg(_Tipo));
+    const int tipo = _Tipo & 0xFF;
     if (_Dados.size() > kMaxCaracteresEntrada)
         recusa(QStringLiteral("mais de %1 caracteres").arg(kMaxCaracteresEntrada));
     HexaString bytes;
     for (qsizetype i = 0; i < _Dados.size(); ++i) {
         const char16_t c = _Dados.at(i).unicode();
         int valor = -1;
-        if (_Tipo == 2) {
+        if (tipo == 2) {
             // The decimal digits of the code, read as two hex digits: 53 goes as 0x53.
             if (c >= 10 && c <= 99)
                 valor = (c / 10) * 16 + c % 10;

@@ -10,6 +10,10 @@ LoopbackLink::LoopbackLink(LoopbackTransport &transport, Clock &clock)
         if (const auto link = self.lock())
             (*link)->FromPc(bytes);
     };
+    m_transport.onRead = [self = std::weak_ptr<LoopbackLink *>(m_self)] {
+        if (const auto link = self.lock(); link && !(*link)->m_closed && (*link)->onIdle)
+            (*link)->onIdle();
+    };
 }
 
 LoopbackLink::~LoopbackLink() = default;

@@ -40,12 +40,14 @@ ScannerSimulator::ScannerSimulator(ScannerProfile profile, std::unique_ptr<SimLi
     : m_profile(std::move(profile)), m_link(std::move(link)), m_clock(clock), m_lastReceiveMs(clock.nowMs())
 {
     m_link->onReceive = [this](const QByteArray &bytes) { Receive(bytes); };
+    m_link->onIdle = [this] { Poll(); };
     InstallHandlers();
 }
 
 ScannerSimulator::~ScannerSimulator()
 {
     m_link->onReceive = nullptr;
+    m_link->onIdle = nullptr;
 }
 
 ScannerSimulator::Response ScannerSimulator::Reply(quint8 cmd, const QByteArray &data)
@@ -144,6 +146,8 @@ void ScannerSimulator::Poll()
 {
     if (!m_codec.IsEmpty() && m_clock.nowMs() - m_lastReceiveMs >= kSilenceMs)
         Drain(true);
+    if (m_ticker && !m_closed)
+        m_ticker();
 }
 
 void ScannerSimulator::Drain(bool silent)

@@ -47,6 +47,10 @@ public:
 
     // Replaces the handler of `cmd`; an empty one removes it.
     void SetHandler(quint8 cmd, Handler handler);
+    // Back to the identification commands only.
+    void ResetHandlers() { InstallHandlers(); }
+    // Runs on every Poll: whatever the scanner sends on its own time.
+    void SetTicker(std::function<void()> ticker) { m_ticker = std::move(ticker); }
     void SetFaults(const FaultPlan &plan) { m_faults = plan; }
     // The rules with what is left of their counts.
     const FaultPlan &Faults() const { return m_faults; }
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<SimLink> m_link;
     Clock &m_clock;
     std::map<quint8, Handler> m_handlers;
+    std::function<void()> m_ticker;
     FaultPlan m_faults;
     FrameCodec m_codec;
     qint64 m_lastReceiveMs = 0;

@@ -18,4 +18,6 @@ public:
 
     // Bytes the PC wrote.
     std::function<void(const QByteArray &)> onReceive;
+    // The PC is reading (in process) and what is due by now should go out.
+    std::function<void()> onIdle;
 };

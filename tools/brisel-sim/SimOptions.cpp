@@ -40,7 +40,9 @@ SimOptions SimOptions::Parse(const QStringList &arguments)
     const QCommandLineOption profileFile(QStringLiteral("profile"), {}, QStringLiteral("FILE"));
     const QCommandLineOption trace(QStringLiteral("trace"));
     const QCommandLineOption fault(QStringLiteral("fault"), {}, QStringLiteral("RULE"));
-    parser.addOptions({help, pty, profileFile, trace, fault});
+    const QCommandLineOption vehicle(QStringLiteral("vehicle"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption livePeriod(QStringLiteral("live-period"), {}, QStringLiteral("MS"));
+    parser.addOptions({help, pty, profileFile, trace, fault, vehicle, livePeriod});
     QList<QCommandLineOption> overrides;
     for (const Override &o : kOverrides) {
         overrides << QCommandLineOption(QString::fromLatin1(o.option), {}, QString::fromLatin1(o.valueName));
@@ -73,19 +75,35 @@ SimOptions SimOptions::Parse(const QStringList &arguments)
     }
     for (const QString &rule : parser.values(fault))
         o.faults.Apply(rule);
+    if (parser.isSet(vehicle))
+        o.vehicle = VehicleProfile::FromFile(parser.value(vehicle));
+    if (parser.isSet(livePeriod)) {
+        if (!o.vehicle)
+            throw ConfigError(QStringLiteral("--live-period needs --vehicle"));
+        bool ok = false;
+        const int ms = parser.value(livePeriod).toInt(&ok);
+        if (!ok || ms < 10 || ms > 60000)
+            throw ConfigError(QStringLiteral("--live-period: expected 10 to 60000 milliseconds, got \"%1\"")
+                                  .arg(parser.value(livePeriod)));
+        o.vehicle->livePeriodMs = ms;
+    }
     return o;
 }
 
 QString SimOptions::Usage()
 {
     QString text = QStringLiteral(
-        "Usage: brisel-sim --pty PATH [--profile FILE] [overrides...] [--trace] [--fault RULE]...\n"
+        "Usage: brisel-sim --pty PATH [--profile FILE] [--vehicle FILE [--live-period MS]] [overrides...] [--trace]\n"
+        "                  [--fault RULE]...\n"
         "\n"
         "Plays a scanner on a pseudo-terminal: PATH becomes a symbolic link to its port.\n"
         "Prints \"ready PATH\" once serving; SIGTERM or SIGINT removes PATH and ends.\n"
         "\n"
         "  --pty PATH       where to put the port (an existing symbolic link is replaced)\n"
         "  --profile FILE   scanner profile (JSON, see data/scanners); default a Brisel V6\n"
+        "  --vehicle FILE   vehicle behind the scanner (JSON, see data/vehicles): systems,\n"
+        "                   live values, faults, actuator tests and adjustments\n"
+        "  --live-period MS how often live data go out (10..60000; default from the vehicle)\n"
         "  --trace          log every frame on standard error (\"< \" received, \"> \" sent)\n"
         "  --fault RULE     add a fault rule; may be repeated\n"
         "  -h, --help       this text\n"

@@ -2,6 +2,9 @@
 
 #include "FaultPlan.h"
 #include "ScannerProfile.h"
+#include "VehicleProfile.h"
+
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -20,4 +23,6 @@ public:
     QString ptyPath;
     ScannerProfile profile;
     FaultPlan faults;
+    // A vehicle behind the scanner (--vehicle FILE); without one, only identification.
+    std::optional<VehicleProfile> vehicle;
 };

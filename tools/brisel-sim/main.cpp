@@ -4,10 +4,12 @@
 #include "ScannerSimulator.h"
 #include "SignalWatch.h"
 #include "SimOptions.h"
+#include "VehicleSimulation.h"
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,6 +47,9 @@ int main(int argc, char **argv)
         PtyLink &pty = *link;
         ScannerSimulator sim(options.profile, std::move(link), Clock::system());
         sim.SetFaults(options.faults);
+        std::optional<VehicleSimulation> vehicle;
+        if (options.vehicle)
+            vehicle.emplace(*options.vehicle, sim, Clock::system());
         if (options.trace) {
             const auto trace = [](const QString &line) {
                 std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);

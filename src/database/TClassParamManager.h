@@ -1,0 +1,80 @@
+#pragma once
+
+#include "HexaString.h"
+#include "TClassParamContinuo.h"
+#include "TClassParamSagenManager.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TClass_Brisel;
+
+// One continuous reading of live parameters: the parameters chosen by the user, the start and
+// stop of the scanner's continuous reading, and the handler that stores the values of the
+// scanner's live-data frames into the parameters.
+class TClassParamManager
+{
+public:
+    // The session of the moment (none while no scanner is connected).
+    using TBuscaBrisel = std::function<TClass_Brisel *()>;
+
+    // The longest PararContinuo waits for the session to leave continuous reading.
+    static constexpr qint64 kEsperaParadaMs = 10000;
+    static constexpr qint64 kPausaParadaMs = 5;
+    // Bytes of one live-data entry: ID (2), format (1), value (4); entries follow M (2 bytes).
+    static constexpr int kBytesEntrada = 7;
+    static constexpr int kBytesCabecalho = 2;
+
+    explicit TClassParamManager(TBuscaBrisel _brisel);
+    explicit TClassParamManager(TClass_Brisel &_brisel);
+    ~TClassParamManager();
+    TClassParamManager(const TClassParamManager &) = delete;
+    TClassParamManager &operator=(const TClassParamManager &) = delete;
+
+    // Subscribes the data handler and the start notification on the session; only one
+    // manager can be subscribed at a time.
+    void AssignEvents();
+    void FreeEvents();
+
+    // The manager owns the parameters of its reading; the answer stays valid while it lives.
+    TClassParamContinuo *AddParam(TClassParamContinuo _param);
+    int GetParamCount() const { return int(FParamList.size()); }
+    TClassParamContinuo *GetParamByIndex(int _index) const;
+    // The first parameter with that ID, or null.
+    TClassParamContinuo *GetParamByID(quint16 _id) const;
+    int GetFixedCount() const;
+    TClassParamContinuo *GetParamFixedByIndex(int _index) const;
+    TClassParamContinuo *GetParamNotFixedByIndex(int _index) const;
+
+    // Resets every value and starts the scanner's continuous reading of the visible and
+    // pinned parameters. False when the start failed (reading stays off).
+    bool IniciaContinuo();
+    // Stops the reading, hides every parameter and waits (at most kEsperaParadaMs, and not
+    // past a disconnection) until the session has left continuous reading.
+    void PararContinuo();
+
+    // Adds an AI parameter when the selected system's AI group has reference values for it.
+    void AddParamIA(quint16 _id);
+    void ClearParamIA() { FParamIAManager.Clear(); }
+
+    // The data of one live-data frame: M, then entries of kBytesEntrada bytes; a partial
+    // entry at the end is ignored.
+    void TrataDadosPids(const HexaString &_dados);
+
+    TClassParamSagenManager FParamIAManager;
+    // At least one value was stored since the screens last looked.
+    bool FValorAlterado = false;
+
+private:
+    void TrataEntrada(const char16_t *_entrada);
+    void IndexaParam(TClassParamContinuo *_param);
+
+    TBuscaBrisel FBrisel;
+    std::vector<std::unique_ptr<TClassParamContinuo>> FParamList;
+    // By parameter ID, the first parameter added with it: the frame handler looks up every
+    // entry of every frame.
+    std::vector<TClassParamContinuo *> FIndice;
+};

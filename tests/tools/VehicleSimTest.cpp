@@ -1,0 +1,399 @@
+// The simulator as a vehicle, in process: the application's commands and diagnosis facade
+// against a vehicle profile, on a manual clock so that a minute of live data takes
+// milliseconds.
+
+#include "ConfigError.h"
+#include "FaultPlan.h"
+#include "FrameBrisel.h"
+#include "LinkError.h"
+#include "LoopbackLink.h"
+#include "LoopbackTransport.h"
+#include "ManualClock.h"
+#include "QtPrinters.h"
+#include "ScannerSimulator.h"
+#include "TClassDiagBrisel.h"
+#include "TClass_Brisel.h"
+#include "TClass_BriselConexao.h"
+#include "VehicleSimulation.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+const QString kTarven = QStringLiteral(VEHICLES_DIR "/tarven-luma-16-flex.json");
+
+// The 7-byte live-data records of one 0x35 frame's data (after M): id -> (format, value).
+std::vector<std::tuple<int, int, QByteArray>> Records(const HexaString &data)
+{
+    const QByteArray d = HexaToBytes(data);
+    std::vector<std::tuple<int, int, QByteArray>> out;
+    for (qsizetype at = 2; at + 7 <= d.size(); at += 7)
+        out.emplace_back(quint8(d[at]) * 256 + quint8(d[at + 1]), quint8(d[at + 2]), d.mid(at + 3, 4));
+    return out;
+}
+
+float FloatBE(const QByteArray &b)
+{
+    const quint32 bits = (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8)
+        | quint8(b[3]);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+class VehicleSim : public ::testing::Test
+{
+protected:
+    void SetUp() override { Start({}); }
+
+    void Start(const QStringList &rules)
+    {
+        diag.reset();
+        vehicle.reset();
+        sim.reset();
+        auto t = std::make_unique<LoopbackTransport>(clock);
+        t->Conectar(QStringLiteral("sim"));
+        transport = t.get();
+        sim = std::make_unique<ScannerSimulator>(ScannerProfile(), std::make_unique<LoopbackLink>(*t, clock), clock);
+        FaultPlan plan;
+        for (const QString &r : rules)
+            plan.Apply(r);
+        sim->SetFaults(plan);
+        vehicle = std::make_unique<VehicleSimulation>(VehicleProfile::FromFile(kTarven), *sim, clock);
+        diag = std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
+            std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t)), clock));
+        TClass_Brisel &s = b();
+        s.Event_ProtocoloAtivo = [this] { ++protocolActive; };
+        s.Event_FalhaRecebida = [this] { ++faultsEnded; };
+        s.Event_FalhasApagadas = [this] { ++faultsCleared; };
+        s.Event_DadosPidsRecebidos = [this](const HexaString &d) { live << d; };
+        s.Event_AtuadorAjusteFinalizado = [this] { ++testsEnded; };
+        s.Event_AtuadorAjusteInvalido = [this] { ++testsRefused; };
+        s.Event_MostraMsgUsuario = [this](int t, int b1, int b2, const QString &) { messages << QStringLiteral("%1 %2 %3").arg(t).arg(b1).arg(b2); };
+        s.Event_MostraMsgTemporizada = [this](int t, int secs) { messages << QStringLiteral("timed %1 %2").arg(t).arg(secs); };
+        s.Event_EntradaDados = [this](int t, int n) { messages << QStringLiteral("entry %1 %2").arg(t).arg(n); };
+        s.Event_EntradaDadosNew = [this](int k, int sk, int t, int n, int dec, const HexaString &pre) {
+            messages << QStringLiteral("entryNew %1 %2 %3 %4 %5 %6").arg(k).arg(sk).arg(t).arg(n).arg(dec).arg(pre);
+        };
+        s.Event_PerdaComunicacao = [this] { ++lost; };
+    }
+
+    TClass_Brisel &b() { return diag->Brisel(); }
+
+    // The screens' timers: read, dispatch, let 1 ms pass; until `done` or `ms` have passed.
+    bool Pump(qint64 ms, const std::function<bool()> &done = {})
+    {
+        const qint64 end = clock.nowMs() + ms;
+        while (clock.nowMs() < end) {
+            QString e;
+            b().FazerLeitura(e);
+            if (b().GetTemFramePraTratar())
+                b().TrataFrameEmLista();
+            if (done && done())
+                return true;
+            clock.advance(1);
+        }
+        return done ? done() : true;
+    }
+
+    // Program load (B3 and the ready frame), model programming, start of communication.
+    void StartSystem(int system, int model)
+    {
+        QString erro;
+        QByteArray data;
+        data.append(char(system & 0xFF));
+        data.append(char(system >> 8));
+        data.append(QStringLiteral("%1.FLX").arg(system, 5, 10, QLatin1Char('0')).toLatin1());
+        data.append('\0');
+        ASSERT_TRUE(b().EnviaAguarda("B3", HexaFromBytes(data), "55 B3", 20000, erro));
+        const QString guid = b().GetSendAndWaitList().AddAndGet("00", 30000);
+        ASSERT_TRUE(b().AguardaComando(guid, erro));
+        ASSERT_NO_THROW(b().ProgramarModeloFLX(model));
+        ASSERT_NO_THROW(b().InicioComunicacao());
+        ASSERT_TRUE(Pump(2000, [&] { return protocolActive > 0; }));
+        EXPECT_EQ(b().GetProtocoloAtivo(), TTypeStatusProtocolo::protAtivo);
+    }
+
+    ManualClock clock;
+    LoopbackTransport *transport = nullptr;
+    std::unique_ptr<ScannerSimulator> sim;
+    std::unique_ptr<VehicleSimulation> vehicle;
+    std::unique_ptr<TClassDiagBrisel> diag; // last: destroyed first
+    int protocolActive = 0, faultsEnded = 0, faultsCleared = 0, testsEnded = 0, testsRefused = 0, lost = 0;
+    QStringList live, messages;
+};
+
+} // namespace
+
+TEST_F(VehicleSim, ReadsFaultsOfEveryFormAndClearsThem)
+{
+    StartSystem(101, 2);
+    EXPECT_TRUE(diag->SolicitaFalhas());
+    ASSERT_TRUE(Pump(2000, [&] { return faultsEnded > 0; }));
+    const auto &f = diag->ListaFalhas();
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[0].FTipoFalha, TTipoFalha::tfNew);
+    EXPECT_EQ(f[0].FFalhaHexa, "03 00");
+    EXPECT_EQ(f[0].FStatusID, "01");
+    EXPECT_EQ(f[0].FMsgAdicionalID, "03");
+    EXPECT_EQ(f[1].FTipoFalha, TTipoFalha::tfNewMsgAdicExt);
+    EXPECT_EQ(f[1].FFalhaHexa, "C1 21");
+    EXPECT_EQ(f[1].FMsgAdicionalID, "01 02");
+    EXPECT_EQ(f[2].FTipoFalha, TTipoFalha::tfOldReservado);
+    EXPECT_EQ(f[2].FFalhaHexa, "12 34");
+    // Page frames come after the single ones: generic P0171 (id 369), old-form P0115 (id 5).
+    EXPECT_EQ(f[3].FTipoFalha, TTipoFalha::tfGenerico);
+    EXPECT_EQ(f[3].GetID(), 369u);
+    EXPECT_EQ(f[4].FTipoFalha, TTipoFalha::tfOldConhecido);
+    EXPECT_EQ(f[4].GetID(), 5u);
+    EXPECT_EQ(f[4].GetStatusID(), 1);
+
+    EXPECT_TRUE(diag->ApagaFalhas());
+    ASSERT_TRUE(Pump(1000, [&] { return faultsCleared > 0; }));
+    EXPECT_TRUE(diag->SolicitaFalhas());
+    ASSERT_TRUE(Pump(2000, [&] { return faultsEnded > 1; }));
+    ASSERT_EQ(diag->ListaFalhas().size(), 1u) << "only the persistent fault comes back";
+    EXPECT_EQ(diag->ListaFalhas()[0].FFalhaHexa, "12 34");
+    EXPECT_EQ(lost, 0);
+}
+
+TEST_F(VehicleSim, StrayBytesAndADroppedAcknowledgementStillBringTheFaults)
+{
+    Start({"stray=13 00", "drop=1:13"});
+    StartSystem(101, 2);
+    // The acknowledgement is lost: the request reports failure, the faults come anyway.
+    EXPECT_FALSE(diag->SolicitaFalhas());
+    ASSERT_TRUE(Pump(2000, [&] { return faultsEnded > 0; }));
+    EXPECT_EQ(diag->ListaFalhas().size(), 5u);
+    EXPECT_EQ(sim->Faults().drop, 0);
+}
+
+TEST_F(VehicleSim, AMinuteOfContinuousReading)
+{
+    Start({"stray=00"});
+    StartSystem(101, 2);
+    ASSERT_TRUE(b().LimpaPIDS());
+    for (int id : {268, 1003, 1005, 261})
+        ASSERT_TRUE(b().ConfiguraPID(id)) << id;
+    EXPECT_FALSE(b().ConfiguraPID(4242)) << "the ECU has no such value";
+    bool started = false;
+    b().Event_EmContinuo = [&] { started = true; };
+    b().ComandoIniciaContinuo();
+    ASSERT_TRUE(started);
+
+    const qint64 begin = clock.nowMs();
+    Pump(60000);
+    EXPECT_TRUE(b().GetEmContinuo());
+    // One frame per 250 ms.
+    EXPECT_NEAR(live.size(), 60000 / 250, 2);
+    std::set<float> speeds;
+    std::set<float> ignition;
+    float firstCoolant = -1, lastCoolant = -1;
+    for (const HexaString &frame : live) {
+        const auto records = Records(frame);
+        ASSERT_EQ(records.size(), 4u);
+        for (const auto &[id, format, value] : records) {
+            const float v = FloatBE(value);
+            if (id == 268) {
+                EXPECT_EQ(format, 0x11);
+                EXPECT_GE(v, 780);
+                EXPECT_LE(v, 3200);
+                speeds.insert(v);
+            } else if (id == 1003) {
+                EXPECT_EQ(format, 0x8F);
+                ignition.insert(v);
+            } else if (id == 261) {
+                lastCoolant = v;
+                if (firstCoolant < 0)
+                    firstCoolant = v;
+            } else {
+                EXPECT_EQ(id, 1005);
+                EXPECT_NEAR(v, 14.0, 0.31);
+            }
+        }
+    }
+    EXPECT_GT(speeds.size(), 100u) << "the engine speed moves";
+    EXPECT_EQ(ignition, (std::set<float>{21, 22}));
+    EXPECT_GT(lastCoolant, firstCoolant + 5) << "the engine warms up";
+
+    EXPECT_TRUE(b().ComandoFinalizaContinuo());
+    EXPECT_FALSE(b().GetEmContinuo());
+    const qsizetype frames = live.size();
+    Pump(2000);
+    EXPECT_LE(live.size(), frames + 1) << "at most one frame in flight after the stop";
+    EXPECT_EQ(lost, 0);
+    EXPECT_GE(clock.nowMs() - begin, 60000);
+}
+
+TEST_F(VehicleSim, DroppedParameterReplyIsRetried)
+{
+    Start({"drop=1:30"});
+    StartSystem(101, 2);
+    EXPECT_FALSE(b().ConfiguraPID(268));
+    EXPECT_TRUE(b().ConfiguraPID(268));
+}
+
+TEST_F(VehicleSim, TextParameterArrivesInPieces)
+{
+    StartSystem(105, 1);
+    ASSERT_TRUE(b().LimpaPIDS());
+    ASSERT_TRUE(b().ConfiguraPID(1040));
+    b().ComandoIniciaContinuo();
+    Pump(6000);
+    ASSERT_FALSE(live.isEmpty());
+    QStringList texts;
+    for (const HexaString &frame : live) {
+        QByteArray text;
+        int lengthInRecords = 0;
+        for (const auto &[id, format, value] : Records(frame)) {
+            EXPECT_EQ(id, 1040);
+            EXPECT_EQ(format, 0x6F);
+            ++lengthInRecords;
+            if (quint8(value[3]) == 0xFF)
+                text += value.left(3);
+        }
+        EXPECT_EQ(lengthInRecords, 3) << "same length every time: PARK takes two pieces and the end";
+        texts << QString::fromLatin1(text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0')));
+    }
+    texts.removeDuplicates();
+    EXPECT_EQ(texts, (QStringList{"N", "D1"}));
+}
+
+TEST_F(VehicleSim, ActuatorTestAsksTheUserAndRunsToItsEnd)
+{
+    StartSystem(101, 2);
+    ASSERT_NO_THROW(b().ConfiguraAtuador(1));
+    ASSERT_TRUE(b().IniciaAtuador(1));
+    EXPECT_TRUE(b().GetEmAtuador());
+    ASSERT_TRUE(Pump(1000, [&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QStringList{"1 1 2"});
+    EXPECT_TRUE(b().GetAguardandoRespostaUsuario());
+    // The user presses the first button.
+    EXPECT_TRUE(b().RespondeInfoAdicional("50", "00 01"));
+    EXPECT_FALSE(b().GetAguardandoRespostaUsuario());
+    ASSERT_TRUE(Pump(1000, [&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages.last(), "timed 3 5");
+    const qint64 timed = clock.nowMs();
+    ASSERT_TRUE(Pump(10000, [&] { return testsEnded > 0; }));
+    EXPECT_GE(clock.nowMs() - timed, 5000);
+    EXPECT_FALSE(b().GetEmAtuador());
+    EXPECT_EQ(vehicle->Answers(), QStringList{"BTN 50 00 01"});
+    EXPECT_NO_THROW(b().FinalizaAtuador(1));
+    EXPECT_EQ(lost, 0);
+}
+
+TEST_F(VehicleSim, AdjustmentWithDataEntriesRunsToItsEnd)
+{
+    Start({"stray=13"});
+    StartSystem(101, 2);
+    ASSERT_NO_THROW(b().ConfiguraAjuste(3));
+    EXPECT_TRUE(b().GetEmAjuste());
+    ASSERT_TRUE(b().IniciaAjuste(3));
+    ASSERT_TRUE(Pump(1000, [&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.last(), "entry 3 6");
+    ASSERT_NO_THROW(b().RespondeEntradaDados("12AB56", 1));
+    ASSERT_TRUE(Pump(1000, [&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages.last(), "entryNew 1 3 3 8 0 41 31 42 32");
+    ASSERT_NO_THROW(b().RespondeEntradaDadosNew("A1B2C3"));
+    ASSERT_TRUE(Pump(1000, [&] { return testsEnded > 0; }));
+    EXPECT_FALSE(b().GetEmAjuste());
+    EXPECT_EQ(vehicle->Answers(), (QStringList{"56 01 02 0A 0B 05 06", "59 A1B2C3"}));
+    EXPECT_NO_THROW(b().FinalizaAjuste(3));
+}
+
+TEST_F(VehicleSim, RefusedAndUnknownTests)
+{
+    StartSystem(101, 2);
+    ASSERT_NO_THROW(b().ConfiguraAtuador(3));
+    ASSERT_TRUE(b().IniciaAtuador(3));
+    ASSERT_TRUE(Pump(1000, [&] { return testsRefused > 0; }));
+    EXPECT_EQ(testsEnded, 0);
+    // An actuator this ECU does not have is refused at once, and the configure times out.
+    EXPECT_THROW(b().ConfiguraAtuador(9), LinkError);
+    EXPECT_EQ(testsRefused, 2);
+}
+
+TEST_F(VehicleSim, VehicleInformationAiAndVin)
+{
+    vehicle->logDelayMs = 1500;
+    StartSystem(101, 2);
+    EXPECT_TRUE(b().RequestSetInfoLastSystem(1, "TARVEN"));
+    EXPECT_TRUE(b().RequestSetInfoLastSystemEnd(1102, 101, false));
+    const qint64 before = clock.nowMs();
+    EXPECT_TRUE(b().RequestStartLogV4(1102, 101, false, 75, "0X0000000000000000"));
+    EXPECT_GE(clock.nowMs() - before, 1500);
+    ASSERT_EQ(vehicle->InfoRecords().size(), 3);
+    EXPECT_EQ(vehicle->InfoRecords()[0], QByteArray("\x64\x01TARVEN\0", 9));
+
+    EXPECT_TRUE(b().DefineBASystemInfo(1, 1, 2, 1102, 101, 0, 86));
+    EXPECT_TRUE(Pump(5000, [&] { return b().AguardaAckComandoNew("65"); }));
+
+    EXPECT_TRUE(b().RequestCheckSAGEN(2, 1102, 101));
+    EXPECT_TRUE(b().RequestSAGENType(1));
+    ASSERT_EQ(b().GetDtcSagenList().size(), 2u);
+    EXPECT_EQ(b().GetDtcSagenList()[0].FCodeDtc, "P0300");
+    EXPECT_TRUE(b().RequestSAGENType(3));
+    EXPECT_EQ(b().GetPidSagenList().size(), 2u);
+    EXPECT_EQ(b().QtdPidOutRange(), 1);
+    EXPECT_FALSE(b().RequestCheckSAGEN(1, 1102, 102)) << "the ABS has no AI analysis";
+
+    EXPECT_EQ(b().RequestVIN(), "9TVLUMA16FX004251");
+    // No gateway on this vehicle.
+    EXPECT_FALSE(b().SGW_CheckON());
+}
+
+TEST_F(VehicleSim, EcuIdentificationComesFromTheSystem)
+{
+    StartSystem(102, 1);
+    QString code;
+    QStringList infos;
+    b().Event_CodigoUCELido = [&](const QString &v) { code = v; };
+    b().Event_InfoUCE = [&](int id, const QString &v) { infos << QStringLiteral("%1=%2").arg(id).arg(v); };
+    b().GetUCE();
+    EXPECT_EQ(code, "BR9-ABS-0044");
+    Pump(100);
+    EXPECT_EQ(infos, (QStringList{"1=BR9-1022-A", "2=ABS 4.1"}));
+}
+
+TEST_F(VehicleSim, ModelWithoutProgramIsRefused)
+{
+    EXPECT_THROW(b().ProgramarModeloFLX(7), LinkError);
+}
+
+// ---- profiles -------------------------------------------------------------------------------
+
+TEST(VehicleProfiles, RefusalsNameThePlace)
+{
+    const struct
+    {
+        const char *json, *message;
+    } cases[] = {
+        {R"({"systems": []})", "$: a vehicle needs at least one system"},
+        {R"({"systems": [{"system": 101}]})", "$.systems[0]: missing member \"modelFlx\""},
+        {R"({"systems": [{"system": 101, "modelFlx": 1, "colour": 2}]})", "$.systems[0]: unknown member \"colour\""},
+        {R"({"systems": [{"system": 101, "modelFlx": 1, "faults": [{"form": "old"}]}]})",
+         "$.systems[0].faults[0]: unknown fault form \"old\" (known: new, newExt, generic, reserved, oldKnown)"},
+        {R"({"systems": [{"system": 101, "modelFlx": 1, "faults": [{"form": "reserved", "bytes": "12"}]}]})",
+         "$.systems[0].faults[0].bytes: expected 2 to 2 bytes, got 1"},
+        {R"({"systems": [{"system": 101, "modelFlx": 1, "parameters": [{"id": 1, "format": "6F",
+             "curve": {"kind": "constant", "value": 1}}]}]})",
+         "$.systems[0].parameters[0]: format 6F goes with a \"texts\" curve, and only it"},
+        {R"({"systems": [{"system": 101, "modelFlx": 1, "actuators": [{"id": 1, "steps": [{"end": "44"}]}]}]})",
+         "$.systems[0].actuators[0].steps[0]: a test ends with 43 or 45"},
+        {R"({"livePeriodMs": 5, "systems": []})", "$.livePeriodMs: expected 10 to 60000, got 5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            VehicleProfile::FromJson(c.json, "t");
+            ADD_FAILURE() << "accepted";
+        } catch (const ConfigError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("t: ") + QString::fromUtf8(c.message));
+        }
+    }
+}
