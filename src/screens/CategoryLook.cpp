@@ -19,7 +19,7 @@ CategoryLook CategoryLook::For(TMontadoraCategoria _Categoria)
     case TMontadoraCategoria::montPesados:
         look.titleBar = QColor(0x263238);
         look.footer = QColor(0x37474F);
-        look.accent = QColor(0xD35400);
+        look.accent = QColor(0xB34700);
         look.picture = QStringLiteral("heavy");
         break;
     case TMontadoraCategoria::montGenerico:

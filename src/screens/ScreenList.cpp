@@ -32,6 +32,12 @@ public:
         const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
         if (!picture.isNull()) {
             const QRect pic(x, r.center().y() - picturePx / 2, picturePx, picturePx);
+            if (selected) {
+                // Pictures are drawn for a light background: give them one on the accent.
+                p->setPen(Qt::NoPen);
+                p->setBrush(look.plainButton);
+                p->drawEllipse(QRectF(pic).adjusted(-3, -3, 3, 3));
+            }
             p->drawPixmap(pic, picture);
             x += picturePx + pad;
         }
@@ -83,6 +89,7 @@ ScreenList::ScreenList(QWidget *_Parent) : QListWidget(_Parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
+    setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
 }
 
 int ScreenList::AddLine(const QString &_Text, const QString &_Detail, const QPixmap &_Picture, qint64 _Tag,

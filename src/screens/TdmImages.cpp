@@ -39,6 +39,8 @@ QPixmap TdmImages::Image(const QString &_Collection, const QString &_Name, const
                         QLatin1Char('x') + QString::number(_Size.height());
     if (const auto it = FCache.constFind(key); it != FCache.cend())
         return *it;
+    if (!Has(_Collection, _Name))
+        return {};
     QSvgRenderer renderer(Path(_Collection, _Name));
     if (!renderer.isValid())
         return {};

@@ -3,6 +3,7 @@
 #include "ScreenMetrics.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -61,7 +62,9 @@ void DialogOverlay::ShowOverlay()
     setGeometry(ScreenMetrics::Geometry());
     PlaceBox();
     show();
-    raise();
+    // The offscreen platform of the tests has no stacking to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
     activateWindow();
     if (!focusWidget())
         setFocus();
@@ -108,9 +111,17 @@ void DialogOverlay::resizeEvent(QResizeEvent *_Event)
 void DialogOverlay::PlaceBox()
 {
     QLayout *layout = FBox->layout();
+    // Texts may have changed since the last placement: measure afresh.
+    layout->invalidate();
     layout->activate();
     const int natural = layout->hasHeightForWidth() ? layout->totalHeightForWidth(FBoxWidth)
                                                     : layout->totalSizeHint().height();
     const int h = qMax(FBox->minimumHeight(), natural);
     FBox->setGeometry((width() - FBoxWidth) / 2, (height() - h) / 2, FBoxWidth, h);
+    // The overlay is repainted at once, without the event loop that would lay out the inner
+    // widgets after a text change: lay them out now.
+    layout->activate();
+    for (QWidget *w : FBox->findChildren<QWidget *>())
+        if (w->layout())
+            w->layout()->activate();
 }

@@ -68,6 +68,7 @@ void EntryDialogBase::SetTexts(const QString &_Title, const QString &_Message, c
     FRight->setVisible(right);
     auto *buttons = static_cast<QHBoxLayout *>(FButtonRow->layout());
     buttons->setStretch(0, right ? 0 : 1);
+    buttons->setStretch(2, right ? 1 : 0);
     buttons->setStretch(4, right ? 0 : 1);
     if (!right && FHighlighted == 2) {
         FShowing = true;

@@ -67,6 +67,7 @@ void TfrmMsgOrva6::Prepare(const QString &_Title, const QString &_Message, const
     // Two buttons sit at the sides; a single one is centred by the stretches around it.
     auto *buttons = static_cast<QHBoxLayout *>(FButtonRow->layout());
     buttons->setStretch(0, left && right ? 0 : 1);
+    buttons->setStretch(2, left && right ? 1 : 0);
     buttons->setStretch(4, left && right ? 0 : 1);
     FMessage->setAlignment((left || right) ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
     // The right button is highlighted when there is one, else the left.

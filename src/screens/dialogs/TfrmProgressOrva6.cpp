@@ -28,6 +28,7 @@ TfrmProgressOrva6::TfrmProgressOrva6() : DialogOverlay(760, false)
     FSubtitle->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(Look().detailText.name()).arg(U(20)));
     FBar = new TFrameProgress(Box());
     FBar->setFixedHeight(U(28));
+    Body()->addStretch(1); // the texts and the bar sit in the middle of the fixed-height box
     Body()->addWidget(FTitleLabel);
     Body()->addWidget(FSubtitle);
     Body()->addWidget(FBar);
