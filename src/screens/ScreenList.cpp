@@ -49,6 +49,7 @@ public:
             chevron.moveTo(right - c, r.center().y() - c);
             chevron.lineTo(right, r.center().y());
             chevron.lineTo(right - c, r.center().y() + c);
+            p->setBrush(Qt::NoBrush);
             p->setPen(QPen(fg, qMax(2, lineHeight / 24), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p->drawPath(chevron);
             right -= c + pad;

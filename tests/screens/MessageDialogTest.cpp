@@ -6,6 +6,7 @@
 #include "ScreensTestSupport.h"
 #include "TClassDictionaryManager.h"
 #include "TfrmMsgOrva6.h"
+#include "OrvaDialogService.h"
 #include "TfrmStatusOrva6.h"
 
 #include <QLabel>
@@ -253,6 +254,27 @@ TEST_F(MessageDialogTest, HidingLogsWhatItCloses)
     DebugCapture log;
     D::HideMessages();
     EXPECT_EQ(log.lines(), (QStringList{"===== MsgClose", "===== StatusClose"}));
+}
+
+TEST_F(MessageDialogTest, TheInstalledServiceReachesTheRealDialogs)
+{
+    OrvaDialogService service;
+    SetDialogService(&service);
+    Answers a;
+    Dialogs().YesNo("Confirmacao", "ConfirmaFecharSW", a.cb());
+    Dialogs().ShowStatus("aguarde");
+    EXPECT_TRUE(Dialogs().StatusShowing());
+    ASSERT_TRUE(Dialogs().MessageShowing());
+    EXPECT_EQ(Dialogs().ShownMessageKey(), "ConfirmaFecharSW");
+    QTest::mouseClick(D::Message()->LeftButton(), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(a.results, std::vector<int>{2});
+    Dialogs().ShowProgress("atualizacoes", "aguarde", false, {}, 10);
+    EXPECT_TRUE(D::ProgressShowing());
+    EXPECT_FALSE(Dialogs().StatusShowing());
+    Dialogs().CloseProgress();
+    EXPECT_FALSE(Dialogs().ProgressShowing());
+    SetDialogService(nullptr);
 }
 
 // The scanner's own texts, by number.

@@ -27,6 +27,14 @@ QPointer<TfrmEntradaDadosOrva6> gEntrada;
 QPointer<TfrmEntradaDadosBriselOrva6> gEntradaBrisel;
 bool gStatusByNumber = false;
 
+// Progress changes come from work that holds the UI thread (downloads, transfers): draw
+// them now, the event loop may not run before the next one.
+void RepaintProgress()
+{
+    if (gProgress && gProgress->isVisible())
+        gProgress->repaint();
+}
+
 QString IconFor(const QString &_TitleKey)
 {
     if (_TitleKey.compare(QStringLiteral("Atencao"), Qt::CaseInsensitive) == 0)
@@ -345,6 +353,7 @@ void CommonDialogs::ProgressTitle(const QString &_Text)
     AddDebug(QStringLiteral("UpdateProgressTitleOrva6: ") + _Text);
     if (gProgress)
         gProgress->SetTitle(_Text);
+    RepaintProgress();
 }
 
 void CommonDialogs::ProgressValue(qint64 _Value)
@@ -352,6 +361,7 @@ void CommonDialogs::ProgressValue(qint64 _Value)
     AddDebug(QStringLiteral("UpdateProgressValueOrva6: ") + QString::number(_Value));
     if (gProgress)
         gProgress->SetBar(_Value);
+    RepaintProgress();
 }
 
 void CommonDialogs::ProgressValueAndPercent(qint64 _Value)
@@ -363,6 +373,7 @@ void CommonDialogs::ProgressValueAndPercent(qint64 _Value)
     gProgress->SetTitleLine(gProgress->Title() + QLatin1Char('\n') +
                             QString::number(TFrameProgress::PercentOfMax(_Value, gProgress->Bar()->Max())) +
                             QLatin1Char('%'));
+    RepaintProgress();
 }
 
 void CommonDialogs::ProgressUpdate(qint64 _Value)
@@ -373,6 +384,7 @@ void CommonDialogs::ProgressUpdate(qint64 _Value)
                            QString::number(TFrameProgress::PercentOfMax(_Value, gProgress->Bar()->Max())) +
                            QStringLiteral("%..."));
     gProgress->SetBar(_Value);
+    RepaintProgress();
 }
 
 void CommonDialogs::ProgressCountdown(int _Seconds)
@@ -380,6 +392,7 @@ void CommonDialogs::ProgressCountdown(int _Seconds)
     if (gProgress)
         gProgress->SetCountdown(_Seconds,
                                 TextFormat::Apply(Traduz(QStringLiteral("timeoutIn")), {QString::number(_Seconds)}));
+    RepaintProgress();
 }
 
 void CommonDialogs::CloseProgress()

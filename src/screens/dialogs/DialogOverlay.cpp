@@ -17,6 +17,8 @@ DialogOverlay::DialogOverlay(int _BoxWidthUnits, bool _WithHeader)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // Nothing below an overlay takes input while it is up; the newest overlay is on top.
+    setWindowModality(Qt::ApplicationModal);
     FBoxWidth = U(_BoxWidthUnits);
 
     FBox = new QFrame(this);

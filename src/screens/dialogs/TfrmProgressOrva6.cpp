@@ -74,7 +74,11 @@ void TfrmProgressOrva6::SetTitleLine(const QString &_Text)
     PlaceBox();
 }
 
-void TfrmProgressOrva6::SetSubtitle(const QString &_Text) { FSubtitle->setText(_Text); }
+void TfrmProgressOrva6::SetSubtitle(const QString &_Text)
+{
+    FSubtitle->setText(_Text);
+    PlaceBox();
+}
 
 void TfrmProgressOrva6::SetBar(qint64 _Value) { FBar->SetValue(_Value); }
 
@@ -83,7 +87,7 @@ void TfrmProgressOrva6::SetCountdown(int _Seconds, const QString &_Text)
     if (_Seconds == FLastTimeout)
         return;
     FLastTimeout = _Seconds;
-    FSubtitle->setText(_Text);
+    SetSubtitle(_Text);
 }
 
 QString TfrmProgressOrva6::TitleLine() const { return FTitleLabel->text(); }
