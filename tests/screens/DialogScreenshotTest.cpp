@@ -191,4 +191,34 @@ TEST_F(DialogScreenshotTest, EveryDialogKindInPortugueseAndGerman)
     }
 }
 
+TEST_F(DialogScreenshotTest, HeavyAndGenericLooks)
+{
+    const QString dir = QStringLiteral(ORVA6_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const std::pair<TMontadoraCategoria, const char *> categories[] = {
+        {TMontadoraCategoria::montPesados, "heavy"}, {TMontadoraCategoria::montGenerico, "generic"}};
+    for (const auto &[categoria, name] : categories) {
+        SCOPED_TRACE(name);
+        auto menu = std::make_unique<TClassMenu>();
+        menu->SetCategoriaSelecionada(categoria);
+        SetMenuModel(std::move(menu));
+        SampleScreen screen;
+        EXPECT_EQ(screen.Look().categoria, categoria);
+        screen.setGeometry(ScreenMetrics::Geometry());
+        screen.show();
+        const QPixmap below = screen.grab();
+        EXPECT_TRUE(below.save(dir + QStringLiteral("/screen-%1-ptBr.png").arg(name)));
+        D::Confirmation("Confirmacao", "confirmaApagarConfLocalConexao");
+        ExpectTextsFit(D::Message());
+        EXPECT_EQ(D::Message()->Look().categoria, categoria);
+        QPixmap shot = below;
+        QPainter p(&shot);
+        p.drawPixmap(0, 0, D::Message()->grab());
+        p.end();
+        EXPECT_TRUE(shot.save(dir + QStringLiteral("/confirmation-%1-ptBr.png").arg(name)));
+        D::CloseAll();
+        Settle();
+    }
+}
+
 } // namespace
