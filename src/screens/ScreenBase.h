@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CategoryLook.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+// Base of every full-screen form: borderless, laid out in design units of a 1280-wide
+// screen and scaled to the real one, with a title bar (category picture, title, clock), a
+// content area and a footer with the current vehicle selection, coloured by the selected
+// vehicle category. Keys are the same on every screen: Escape or Backspace go back, Enter
+// chooses, Left and Right move the highlight, Page Up and Page Down turn pages.
+//
+// Screens are opened through ScreenHost: create, prepare, ScreenHost::Open, and the host
+// frees the screen after it has closed.
+class ScreenBase : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ScreenBase(QWidget *_Parent = nullptr);
+    ~ScreenBase() override;
+
+    // Sets the clock text and passes it to the screen this one has opened.
+    virtual void UpdateClock(const QString &_Text);
+    QString ClockText() const;
+
+    void SetTitle(const QString &_Text);
+    QString Title() const;
+    // Footer := the menu model's selection (GetInfoRodapeSelecao), or _Text when given.
+    void UpdateFooter();
+    void SetFooter(const QString &_Text);
+    QString Footer() const;
+
+    // Colours of the selected vehicle category, or of _Look.
+    void ApplyLook();
+    void ApplyLook(const CategoryLook &_Look);
+    const CategoryLook &Look() const { return FLook; }
+
+    // Ends the screen with _Result (the host runs the caller's continuation and frees it).
+    void Finish(int _Result);
+    bool Finished() const { return FFinished; }
+    int Result() const { return FResult; }
+
+    // The root layout's scale: screen width / 1280.
+    double Scale() const { return FScale; }
+    int U(double _Units) const;
+
+protected:
+    // The area between title bar and footer, for the screen's own widgets.
+    QWidget *Content() const { return FContent; }
+
+    // Key actions; the defaults: back finishes with result 0, the others do nothing.
+    virtual void Back();
+    virtual void Choose() {}
+    virtual void MoveHighlight(int /*_Delta*/) {}
+    virtual void TurnPage(int /*_Delta*/) {}
+    // Called after the look changed, for the screen's own widgets.
+    virtual void LookChanged() {}
+
+    void keyPressEvent(QKeyEvent *_Event) override;
+
+private:
+    QVBoxLayout *FLayScale = nullptr;
+    QFrame *FTitleBar = nullptr;
+    QLabel *FCategoryPicture = nullptr;
+    QLabel *FTitle = nullptr;
+    QLabel *FClock = nullptr;
+    QWidget *FContent = nullptr;
+    QFrame *FFooterBar = nullptr;
+    QLabel *FFooter = nullptr;
+    CategoryLook FLook;
+    double FScale = 1.0;
+    bool FFinished = false;
+    int FResult = 0;
+};

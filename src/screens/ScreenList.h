@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CategoryLook.h"
+
+#include <QListWidget>
+#include <QPixmap>
+
+// The list of the screens: one line per entry with a text, an optional detail text under
+// it, an optional picture on the left, an optional chevron on the right and a tag (the
+// entry's number for the screen). The selected line takes the category's accent colour.
+class ScreenList : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit ScreenList(QWidget *_Parent = nullptr);
+
+    // Appends a line; returns its row.
+    int AddLine(const QString &_Text, const QString &_Detail, const QPixmap &_Picture, qint64 _Tag,
+                bool _Chevron = false);
+    qint64 Tag(int _Row) const;
+    QString Detail(int _Row) const;
+    // Tag of the selected line, or -1.
+    qint64 CurrentTag() const;
+    // Row of the first line with _Tag, or -1.
+    int RowOfTag(qint64 _Tag) const;
+
+    void SetLook(const CategoryLook &_Look);
+    // Line height and text sizes in pixels (already scaled).
+    void SetMetrics(int _LineHeightPx, int _TextPx, int _DetailPx, int _PicturePx);
+
+    static constexpr int kDetailRole = Qt::UserRole + 1;
+    static constexpr int kTagRole = Qt::UserRole + 2;
+    static constexpr int kChevronRole = Qt::UserRole + 3;
+};

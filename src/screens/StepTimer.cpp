@@ -1,0 +1,54 @@
+#include "StepTimer.h"
+
+#include "Clock.h"
+
+StepTimer::StepTimer(std::function<void(int)> _Step, Clock &_Clock, QObject *_Parent)
+    : QObject(_Parent), FStep(std::move(_Step)), FClock(_Clock)
+{
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(kIntervalMs);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void StepTimer::Arm(int _NextStep)
+{
+    FTag = _NextStep;
+    FEnabled = true;
+    FDueMs = FClock.nowMs() + kIntervalMs;
+    if (FAutoRun)
+        FTimer.start();
+}
+
+void StepTimer::Stop()
+{
+    FEnabled = false;
+    FTimer.stop();
+}
+
+void StepTimer::SetAutoRun(bool _AutoRun)
+{
+    FAutoRun = _AutoRun;
+    if (!FAutoRun)
+        FTimer.stop();
+    else if (FEnabled)
+        FTimer.start();
+}
+
+void StepTimer::Tick()
+{
+    // The Qt timer is the real-time trigger; the clock still decides (a manual clock that
+    // has not moved keeps the step waiting).
+    if (!RunDue() && FEnabled && FAutoRun)
+        FTimer.start(int(qBound<qint64>(1, FDueMs - FClock.nowMs(), qint64(kIntervalMs))));
+}
+
+bool StepTimer::RunDue()
+{
+    if (!FEnabled || FClock.nowMs() < FDueMs)
+        return false;
+    FEnabled = false;
+    FTimer.stop();
+    if (FStep)
+        FStep(FTag);
+    return true;
+}

@@ -1,0 +1,129 @@
+#include "DialogOverlay.h"
+
+#include "ScreenMetrics.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+DialogOverlay::DialogOverlay(int _BoxWidthUnits, bool _WithHeader)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FLook(CategoryLook::Current()),
+      FScale(ScreenMetrics::Scale())
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    // Nothing below an overlay takes input while it is up; the newest overlay is on top.
+    setWindowModality(Qt::ApplicationModal);
+    FBoxWidth = U(_BoxWidthUnits);
+
+    FBox = new QFrame(this);
+    FBox->setObjectName(QStringLiteral("box"));
+    FBox->setFixedWidth(FBoxWidth);
+    FBox->setStyleSheet(QStringLiteral("#box { background: #FFFFFF; border: 1px solid %1; border-radius: %2px; }"
+                                       "#boxHeader { background: %3; border-top-left-radius: %2px;"
+                                       " border-top-right-radius: %2px; }"
+                                       "#boxTitle { color: %4; font-size: %5px; font-weight: bold; }")
+                            .arg(FLook.plainButtonBorder.name())
+                            .arg(U(10))
+                            .arg(FLook.titleBar.name(), FLook.titleText.name())
+                            .arg(U(24)));
+    auto *boxLayout = new QVBoxLayout(FBox);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    if (_WithHeader) {
+        auto *header = new QFrame(FBox);
+        header->setObjectName(QStringLiteral("boxHeader"));
+        header->setFixedHeight(U(60));
+        auto *headerLayout = new QVBoxLayout(header);
+        headerLayout->setContentsMargins(U(28), 0, U(28), 0);
+        FTitle = new QLabel(header);
+        FTitle->setObjectName(QStringLiteral("boxTitle"));
+        headerLayout->addWidget(FTitle);
+        boxLayout->addWidget(header);
+    }
+    auto *body = new QWidget(FBox);
+    FBody = new QVBoxLayout(body);
+    FBody->setContentsMargins(U(28), U(24), U(28), U(24));
+    FBody->setSpacing(U(20));
+    boxLayout->addWidget(body);
+}
+
+int DialogOverlay::U(double _Units) const
+{
+    const int px = int(std::lround(_Units * FScale));
+    return (_Units > 0 && px < 1) ? 1 : px;
+}
+
+void DialogOverlay::ShowOverlay()
+{
+    setGeometry(ScreenMetrics::Geometry());
+    PlaceBox();
+    show();
+    // The offscreen platform of the tests has no stacking to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
+    activateWindow();
+    if (!focusWidget())
+        setFocus();
+    repaint();
+}
+
+void DialogOverlay::SetTitleText(const QString &_Text)
+{
+    if (FTitle)
+        FTitle->setText(_Text);
+    setWindowTitle(_Text);
+}
+
+QString DialogOverlay::TitleText() const { return FTitle ? FTitle->text() : QString(); }
+
+QPushButton *DialogOverlay::NewButton(QWidget *_Parent)
+{
+    auto *button = new QPushButton(_Parent);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumSize(U(200), U(58));
+    button->setCursor(Qt::PointingHandCursor);
+    SetButtonHighlight(button, false);
+    return button;
+}
+
+void DialogOverlay::SetButtonHighlight(QPushButton *_Button, bool _Highlighted)
+{
+    _Button->setProperty("highlighted", _Highlighted);
+    _Button->setStyleSheet(FLook.ButtonStyle(_Highlighted, U(8), U(20)));
+}
+
+void DialogOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 150));
+}
+
+void DialogOverlay::resizeEvent(QResizeEvent *_Event)
+{
+    QWidget::resizeEvent(_Event);
+    PlaceBox();
+}
+
+void DialogOverlay::PlaceBox()
+{
+    QLayout *layout = FBox->layout();
+    // Texts may have changed since the last placement: measure afresh.
+    layout->invalidate();
+    layout->activate();
+    const int natural = layout->hasHeightForWidth() ? layout->totalHeightForWidth(FBoxWidth)
+                                                    : layout->totalSizeHint().height();
+    const int h = qMax(FBox->minimumHeight(), natural);
+    FBox->setGeometry((width() - FBoxWidth) / 2, (height() - h) / 2, FBoxWidth, h);
+    // The overlay is repainted at once, without the event loop that would lay out the inner
+    // widgets after a text change: lay them out now.
+    layout->activate();
+    for (QWidget *w : FBox->findChildren<QWidget *>())
+        if (w->layout())
+            w->layout()->activate();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DialogService.h"
+
+// The real dialogs behind the process-wide dialog service; the application installs one at
+// start-up (SetDialogService) so that managers below the screens reach the user.
+class OrvaDialogService : public DialogService
+{
+public:
+    void Information(const QString &_TitleKey, const QString &_MessageKey, Callback _Event = {}) override;
+    void Confirmation(const QString &_TitleKey, const QString &_MessageKey, Callback _Event = {}) override;
+    void YesNo(const QString &_TitleKey, const QString &_MessageKey, Callback _Event = {}) override;
+    void TwoChoice(const QString &_TitleKey, const QString &_MessageKey, const QString &_LeftCaptionKey,
+                   const QString &_RightCaptionKey, const QString &_LeftValue, const QString &_RightValue,
+                   ValueCallback _Event) override;
+    void ScannerMessage(int _MsgNumber, int _Button1, int _Button2, bool _CancelAllowed, ValueCallback _Event,
+                        const QString &_Extra = {}) override;
+    void MessageWithFormat(const QString &_TitleKey, const QString &_MessageKey, const QStringList &_Args,
+                           const QString &_LeftCaptionKey, const QString &_RightCaptionKey,
+                           Callback _Event = {}) override;
+
+    void ShowStatus(const QString &_TextOrKey, bool _ByMessageNumber = false) override;
+    void ShowStatusArgs(const QString &_Key, const QStringList &_Args) override;
+    void StatusByMessageNumber(int _MsgNumber, const QString &_Extra = {}) override;
+    void WaitStatus() override;
+    void HideStatus() override;
+    void HideMessages() override;
+    void HideStatusMessages() override;
+
+    bool MessageShowing() const override;
+    QString ShownMessageKey() const override;
+    int ShownMessageTag() const override;
+    bool StatusShowing() const override;
+    QString StatusKey() const override;
+    bool StatusShownByMessageNumber() const override;
+
+    void ShowProgress(const QString &_TitleKey, const QString &_SubtitleKey, bool _Cancel, CancelCallback _OnCancel,
+                      qint64 _Max) override;
+    void ProgressTitle(const QString &_Text) override;
+    void ProgressValue(qint64 _Value) override;
+    void ProgressValueAndPercent(qint64 _Value) override;
+    void ProgressUpdate(qint64 _Value) override;
+    void ProgressCountdown(int _Seconds) override;
+    void CloseProgress() override;
+    bool ProgressShowing() const override;
+};

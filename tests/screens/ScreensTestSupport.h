@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TTipoIdioma.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+class QWidget;
+class TClassMenu;
+
+// The application's dictionary in _Idioma as the process-wide one.
+void UseLanguage(TTipoIdioma _Idioma);
+// Runs what the dialogs deferred (answers) and frees what they released.
+void Settle();
+// A menu model holding the scanner's user messages (number, text), installed process-wide.
+TClassMenu *InstallMenuWithMessages(const std::vector<std::pair<int, QString>> &_Mensagens);
+
+// Every dialog test starts and ends with no dialog on screen, Portuguese texts and no menu
+// model.
+class DialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
