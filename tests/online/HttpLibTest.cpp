@@ -1,6 +1,7 @@
 // The downloader against a local server: the old file survives every failure, downloads are
 // bounded in time and size, TLS is verified.
 
+#include "QtPrinters.h"
 #include "DebugCapture.h"
 #include "HttpExchange.h"
 #include "LocalServer.h"
