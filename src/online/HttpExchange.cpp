@@ -273,6 +273,9 @@ HttpReply HttpExchange::Envia(const QString &_Metodo, const QString &_Url, const
         ok = cliente->send(req, res, erro);
         expirou = expirou || vigia.Expirou();
     }
+    // A read time-out shortened to the deadline is the deadline too.
+    if (!ok && relogio.elapsed() >= _RestanteMs)
+        expirou = true;
     resposta.status = status ? status : (res.status > 0 ? res.status : 0);
     if (head)
         resposta.tamanhoAnunciado = tamanhoDe(res);

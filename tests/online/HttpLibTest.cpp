@@ -236,6 +236,41 @@ TEST_F(HttpLibTest, PlainRedirectIsFollowed)
     EXPECT_EQ(Destino(), QByteArray::fromStdString(kNovo));
 }
 
+TEST(HttpExchangeTest, SilentServerIsCutAtTheDeadline)
+{
+    // Nothing arrives at all: only the deadline can end the wait before the read time-out.
+    LocalServer server;
+    server.server().Get("/silencio", [](const httplib::Request &, httplib::Response &res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        res.set_content("tarde", "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    HttpOptions o;
+    o.readTimeoutMs = 60000;
+    o.deadlineMs = 300;
+    QElapsedTimer t;
+    t.start();
+    const HttpReply r = HttpExchange(o).Get(server.baseUrl() + QStringLiteral("silencio"));
+    EXPECT_LT(t.elapsed(), 1200);
+    EXPECT_FALSE(r.completa);
+    EXPECT_EQ(r.erro, QStringLiteral("prazo esgotado"));
+}
+
+TEST(HttpExchangeTest, RedirectLoopsAndUrlsWithControlCharactersFail)
+{
+    LocalServer server;
+    server.server().Get("/loop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/loop"); });
+    ASSERT_TRUE(server.start());
+    HttpExchange http;
+    const HttpReply laco = http.Get(server.baseUrl() + QStringLiteral("loop"));
+    EXPECT_FALSE(laco.completa);
+    EXPECT_EQ(laco.erro, QStringLiteral("redirecionamentos demais"));
+    const HttpReply injecao = http.Get(server.baseUrl() + QStringLiteral("x\r\nX-Injected: 1"));
+    EXPECT_FALSE(injecao.completa);
+    EXPECT_EQ(injecao.erro, QStringLiteral("URL com caractere de controle"));
+    EXPECT_FALSE(http.Get(QStringLiteral("ftp://127.0.0.1/x")).completa);
+}
+
 // HTTPS: the test CA is trusted only where the client is told so.
 class HttpsTest : public ::testing::Test
 {
