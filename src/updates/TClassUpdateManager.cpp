@@ -17,6 +17,7 @@
 namespace {
 
 const QString kTempSuffix = QStringLiteral(".temp");
+constexpr const char *kDatabaseControlFile = "M000.MNU";
 
 // Renames over an existing target in one step (rename(2), MoveFileEx with replace).
 bool ReplaceFile(const QString &_From, const QString &_To)
@@ -187,7 +188,9 @@ void TClassUpdateManager::CheckList(const TClassFileCrcControlManager *_Lista, c
                 AddDebug(QStringLiteral("Arquivo sem dígito de idioma ignorado: ") + v.FFn);
                 continue;
             }
-            if (digito.unicode() - u'0' != _languageIndex && !IsGeneric(v.FFn))
+            // "M000.MNU" holds the database release for every language: its "0" is no language.
+            if (digito.unicode() - u'0' != _languageIndex && !IsGeneric(v.FFn)
+                && v.FFn.compare(QLatin1String(kDatabaseControlFile), Qt::CaseInsensitive) != 0)
                 continue;
         }
         const QString local = _LocalPath + v.FFn;

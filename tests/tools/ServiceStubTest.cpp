@@ -98,6 +98,10 @@ TEST_F(ServiceStub, ServesTheUpdateFoldersWithControlListsComputedFromTheFiles)
     EXPECT_EQ(dictList[0]["fn"], "dictionary.json");
     EXPECT_EQ(c.Get("/briselv6/Comuns/dicionarios/win/other.txt")->status, 404);
 
+    // A folder the program reads but nobody filled has an empty list; an unknown one has none.
+    EXPECT_EQ(c.Get("/briselv6/Comuns/localizacoes/FileCrcControl.json")->body, "[]\n");
+    EXPECT_EQ(c.Get("/briselv6/Comuns/other/FileCrcControl.json")->status, 404);
+
     auto adap = c.Get("/briselv6/Comuns/adaptadores/adap1.png");
     ASSERT_TRUE(adap);
     EXPECT_EQ(adap->body, "png bytes");

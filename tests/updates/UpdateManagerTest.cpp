@@ -224,7 +224,7 @@ TEST_F(UpdateManager, UnreachableServerLeavesTheLocalDataUsable)
 
 TEST_F(UpdateManager, DatabaseFilesOfOtherLanguagesAreSkippedUnlessGeneric)
 {
-    const QString list = QStringLiteral(R"([{"fn":"M0101.MNU","crc":"1"},{"fn":"M0102.MNU","crc":"1"},{"fn":"%1","crc":"1"},
+    const QString list = QStringLiteral(R"([{"fn":"M000.MNU","crc":"1"},{"fn":"M0101.MNU","crc":"1"},{"fn":"M0102.MNU","crc":"1"},{"fn":"%1","crc":"1"},
         {"fn":"M0101.MNU","crc":"1"},{"fn":"MX.MNU","crc":"1"},{"fn":"NODOT","crc":"1"}])").arg(generic);
     Write(Server("mnu") + QStringLiteral("/FileCrcControl.json"), list.toUtf8());
     Write(Server("locations") + QStringLiteral("/FileCrcControl.json"), "[]");
@@ -247,11 +247,12 @@ TEST_F(UpdateManager, DatabaseFilesOfOtherLanguagesAreSkippedUnlessGeneric)
     for (const auto &u : m.UpdateList())
         names << u.FFileName;
     // Adapters, then (no locations), then the database in list order, then the dictionary once.
-    EXPECT_EQ(names, (QStringList{QStringLiteral("adap1.png"), QStringLiteral("adap2.png"), QStringLiteral("M0101.MNU"),
-                                  generic, QStringLiteral("dictionary.json")}));
-    EXPECT_EQ(m.UpdateList()[2].FServerPath, stub.BaseUrl("update") + QStringLiteral("briselv6/Oficial/SP7/mnu/1/"));
-    EXPECT_EQ(m.UpdateList()[2].FLocalPath, Paths().PathMnu());
-    EXPECT_EQ(m.UpdateList()[2].FCrc, QStringLiteral("1"));
+    // The release file "M000.MNU" belongs to every language.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("adap1.png"), QStringLiteral("adap2.png"), QStringLiteral("M000.MNU"),
+                                  QStringLiteral("M0101.MNU"), generic, QStringLiteral("dictionary.json")}));
+    EXPECT_EQ(m.UpdateList()[3].FServerPath, stub.BaseUrl("update") + QStringLiteral("briselv6/Oficial/SP7/mnu/1/"));
+    EXPECT_EQ(m.UpdateList()[3].FLocalPath, Paths().PathMnu());
+    EXPECT_EQ(m.UpdateList()[3].FCrc, QStringLiteral("1"));
     EXPECT_TRUE(log.contains(QStringLiteral("Arquivo sem dígito de idioma ignorado: MX.MNU")));
     EXPECT_TRUE(log.contains(QStringLiteral("Arquivo sem dígito de idioma ignorado: NODOT")));
 }

@@ -118,26 +118,17 @@ UpdateTree::Answer UpdateTree::Resolve(const QString &_UrlPath) const
     Answer a;
     QString folder;
     const auto located = Locate(_UrlPath, folder);
-    if (!located) {
-        // The service-pack file exists even without a root folder.
-        if (_UrlPath == kOficial + kSpFile) {
-            a.kind = Answer::Generated;
-            a.content = QStringLiteral("SP%1;service-stub\r\n").arg(FServicePack).toUtf8();
-            a.contentType = "text/plain";
-        }
-        return a;
-    }
-    const Mount *mount = located->first;
-    const QString &name = located->second;
+    const QString name = _UrlPath.mid(_UrlPath.lastIndexOf(QLatin1Char('/')) + 1);
+    const Mount *mount = located ? located->first : nullptr;
     const QString path = folder + QLatin1Char('/') + name;
     const bool shown = !mount || mount->onlyFile.isEmpty() || mount->onlyFile == name;
-    if (shown && QFileInfo(path).isFile()) {
+    if (located && shown && QFileInfo(path).isFile()) {
         a.kind = Answer::File;
         a.localPath = path;
         a.contentType = TypeOf(name);
         return a;
     }
-    if (name == kList && QFileInfo(folder).isDir()) {
+    if (located && name == kList && QFileInfo(folder).isDir()) {
         auto list = TClassFileCrcControlManager::ComputeFolder(folder, kList);
         if (mount && !mount->onlyFile.isEmpty())
             std::erase_if(list, [&](const TClassFileCrcControlValue &v) { return v.FFn != mount->onlyFile; });
@@ -150,8 +141,21 @@ UpdateTree::Answer UpdateTree::Resolve(const QString &_UrlPath) const
         a.kind = Answer::Generated;
         a.content = QStringLiteral("SP%1;service-stub\r\n").arg(FServicePack).toUtf8();
         a.contentType = "text/plain";
+    } else if (name == kList && IsProgramFolder(_UrlPath.left(_UrlPath.size() - name.size()))) {
+        // A folder the program reads but nobody filled: an empty list, so a start with only
+        // some content still completes.
+        a.kind = Answer::Generated;
+        a.content = "[]\n";
+        a.contentType = "application/json";
     }
     return a;
+}
+
+bool UpdateTree::IsProgramFolder(const QString &_UrlFolder) const
+{
+    static const QRegularExpression folders(QStringLiteral(
+        "^/briselv6/(Comuns/(adaptadores|localizacoes|dicionarios/win)|Oficial/SP\\d+/(mnu/\\d|sw_diag)|Homolog/(mnu/0|sw_diag))/$"));
+    return folders.match(_UrlFolder).hasMatch();
 }
 
 } // namespace servicestub

@@ -42,6 +42,8 @@ private:
         QString onlyFile;    // when set, the folder shows this one file
     };
 
+    // One of the folders the program fetches a control list from.
+    bool IsProgramFolder(const QString &_UrlFolder) const;
     void AddMount(const QString &_UrlFolder, const QString &_LocalFolder, const QString &_OnlyFile = {});
     // The mounted local folder and file name for a URL path; nothing when unmapped or unsafe.
     std::optional<std::pair<const Mount *, QString>> Locate(const QString &_UrlPath, QString &_Folder) const;
