@@ -4,6 +4,7 @@
 #include "Crc64We.h"
 #include "DebugCapture.h"
 #include "TClassMnuManager.h"
+#include "TestCertificates.h"
 #include "UpdateRunFixture.h"
 
 #include <QDirIterator>
@@ -185,6 +186,30 @@ TEST_F(UpdateManager, HostileNamesNeverLeaveTheirFolder)
     for (const QString &candidate : {tmpRoot + QStringLiteral("/evil.png"), QStringLiteral("/tmp/evil.png"),
                                      docs.filePath(QStringLiteral("evil.png"))})
         EXPECT_FALSE(QFile::exists(candidate)) << candidate.toStdString();
+}
+
+TEST_F(UpdateManager, OverHttpsTheServerIsTrustedOnlyThroughItsCa)
+{
+    TestCertificates certs;
+    ASSERT_TRUE(certs.valid()) << certs.error().toStdString();
+    ASSERT_TRUE(StartStub({QStringLiteral("--cert"), certs.serverCertFile(), QStringLiteral("--key"), certs.serverKeyFile()}))
+        << stub.Error().toStdString();
+    ASSERT_TRUE(stub.BaseUrl("update").startsWith(QLatin1String("https://")));
+
+    TClassHttpLib::Limites stranger;
+    stranger.extraCaFile = certs.untrustedCaFile();
+    TClassHttpLib untrusting(stranger);
+    downloader = &untrusting;
+    EXPECT_EQ(Startup(0), QStringLiteral("Falha ao baixar arquivo:spctrl.txt"));
+    EXPECT_FALSE(QFile::exists(Paths().PathDocOrva6() + QStringLiteral("spctrl.txt")));
+
+    TClassHttpLib::Limites trust;
+    trust.extraCaFile = certs.caFile();
+    TClassHttpLib trusting(trust);
+    downloader = &trusting;
+    EXPECT_EQ(Startup(0), QString());
+    ExpectLocalEqualsServer();
+    downloader = &http;
 }
 
 TEST_F(UpdateManager, UnreachableServerLeavesTheLocalDataUsable)

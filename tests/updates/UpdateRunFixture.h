@@ -60,7 +60,7 @@ protected:
         manager->PathManager().SetLocalPaths(docs.path());
         manager->PathManager().SetServerRoot(stub.BaseUrl("update"));
         EXPECT_TRUE(manager->PathManager().CreateDirectories());
-        manager->SetHttpLib(&http);
+        manager->SetHttpLib(downloader);
         return *manager;
     }
 
@@ -115,5 +115,7 @@ protected:
     QTemporaryDir server;
     ServiceStubProcess stub;
     TClassHttpLib http;
+    // The downloader the runs use; a test may point it at one with other limits or trust.
+    TClassHttpLib *downloader = &http;
     std::unique_ptr<TClassUpdateManager> manager;
 };
