@@ -120,7 +120,8 @@ bool TClassFileCrcControlManager::LoadCrcFileContent()
         throw AppError(prefixo + file.errorString());
     if (file.size() > kMaxListBytes)
         throw AppError(prefixo + QStringLiteral("arquivo maior que %1 bytes").arg(kMaxListBytes));
-    const QByteArray bytes = file.read(kMaxListBytes + 1);
+    // read(n) reserves n bytes: ask for what the file holds (plus one to see it grow).
+    const QByteArray bytes = file.read(file.size() + 1);
     if (bytes.size() > kMaxListBytes)
         throw AppError(prefixo + QStringLiteral("arquivo maior que %1 bytes").arg(kMaxListBytes));
     const QString erro = Parse(bytes, FLista);

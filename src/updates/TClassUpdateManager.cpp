@@ -31,7 +31,8 @@ QByteArray ReadHead(const QString &_Path, qint64 _Max, bool *_Ok)
 {
     QFile f(_Path);
     *_Ok = f.open(QIODevice::ReadOnly);
-    return *_Ok ? f.read(_Max) : QByteArray();
+    // read(n) reserves n bytes: never more than the file holds.
+    return *_Ok ? f.read(qMin(_Max, f.size() + 1)) : QByteArray();
 }
 
 } // namespace
