@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -68,7 +69,8 @@ QString TClassUpdateManager::FirstLine(const QByteArray &_Bytes)
 std::optional<qint32> TClassUpdateManager::ParseSPLine(const QString &_Linha, QString *_Texto)
 {
     const qsizetype pv = _Linha.indexOf(QLatin1Char(';'));
-    const QString numero = pv < 0 ? QString() : _Linha.mid(2, pv - 2);
+    // A ";" within the two skipped characters leaves no number (mid() would take the rest).
+    const QString numero = pv < 2 ? QString() : _Linha.mid(2, pv - 2);
     if (_Texto)
         *_Texto = numero;
     // Digits only: the number becomes part of a server folder name.

@@ -106,7 +106,7 @@ TEST(TClassUpdateManager, ServicePackLine)
     for (const auto &[line, sp] : good)
         EXPECT_EQ(TClassUpdateManager::ParseSPLine(QString::fromUtf8(line)), std::optional<qint32>(sp)) << line;
     // No ";", no number, a sign or a number too long for a folder name.
-    for (const char *line : {"SP52", "SP;x", "SPx;", "SP-5;", "SP+5;", "SP 5;", "SP1234567890;", ""})
+    for (const char *line : {"SP52", "SP;x", "SPx;", "SP-5;", "SP+5;", "SP 5;", "SP1234567890;", "", ";(2", "S;52"})
         EXPECT_FALSE(TClassUpdateManager::ParseSPLine(QString::fromUtf8(line)).has_value()) << line;
     EXPECT_EQ(TClassUpdateManager::FirstLine("\xEF\xBB\xBFSP9;a\r\nSP3;b\n"), QStringLiteral("SP9;a"));
 }
