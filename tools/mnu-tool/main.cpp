@@ -1,4 +1,5 @@
 #include "CommandDispatcher.h"
+#include "CrcCommands.h"
 #include "InspectCommands.h"
 #include "ToolCommands.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char **argv)
     mnutool::CommandDispatcher dispatcher;
     mnutool::ToolCommands::addTo(dispatcher);
     mnutool::InspectCommands::addTo(dispatcher);
+    mnutool::CrcCommands::addTo(dispatcher);
     return dispatcher.run(app.arguments().mid(1), out, err);
 }

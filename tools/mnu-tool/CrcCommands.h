@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CommandDispatcher.h"
+
+namespace mnutool {
+
+// The update-server commands: `crc` prints each file's CRC-64/WE as a control list writes it,
+// `crc-list` writes a folder's "FileCrcControl.json" with the program's own CRC code.
+class CrcCommands {
+public:
+    static void addTo(CommandDispatcher &dispatcher);
+    static int crc(const QStringList &args, QTextStream &out, QTextStream &err);
+    static int crcList(const QStringList &args, QTextStream &out, QTextStream &err);
+};
+
+} // namespace mnutool
