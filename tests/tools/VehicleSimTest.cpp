@@ -51,11 +51,14 @@ class VehicleSim : public ::testing::Test
 protected:
     void SetUp() override { Start({}); }
 
-    void Start(const QStringList &rules)
+    void Start(const QStringList &rules, const QString &vehicleFile = kTarven)
     {
         diag.reset();
         vehicle.reset();
         sim.reset();
+        protocolActive = faultsEnded = faultsCleared = testsEnded = testsRefused = lost = 0;
+        live.clear();
+        messages.clear();
         auto t = std::make_unique<LoopbackTransport>(clock);
         t->Conectar(QStringLiteral("sim"));
         transport = t.get();
@@ -64,7 +67,7 @@ protected:
         for (const QString &r : rules)
             plan.Apply(r);
         sim->SetFaults(plan);
-        vehicle = std::make_unique<VehicleSimulation>(VehicleProfile::FromFile(kTarven), *sim, clock);
+        vehicle = std::make_unique<VehicleSimulation>(VehicleProfile::FromFile(vehicleFile), *sim, clock);
         diag = std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
             std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t)), clock));
         TClass_Brisel &s = b();
@@ -345,6 +348,42 @@ TEST_F(VehicleSim, VehicleInformationAiAndVin)
     EXPECT_EQ(b().RequestVIN(), "9TVLUMA16FX004251");
     // No gateway on this vehicle.
     EXPECT_FALSE(b().SGW_CheckON());
+}
+
+TEST_F(VehicleSim, SecurityGatewayExchange)
+{
+    Start({"stray=00 13"}, QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json"));
+    StartSystem(106, 1);
+    QString challenge;
+    b().Event_SgwChallengeRequested = [&](const QString &v) { challenge = v; };
+    EXPECT_TRUE(b().SGW_CheckON());
+    EXPECT_TRUE(b().SGW_SetAdapter(true));
+    EXPECT_EQ(b().SGW_SolicitaVIN(), "9MRORBE14GW007730");
+    EXPECT_EQ(b().SGW_SolicitaNrSerieSGW(), "SGW-00918273");
+    EXPECT_EQ(b().SGW_SolicitaEcuCanID(), "18DA10F1");
+    EXPECT_EQ(b().SGW_SolicitaCertStoreUUID(), "5b0c8a2e-9d41-4c1f-a3f0-1e2d3c4b5a69");
+    EXPECT_EQ(b().SGW_SolicitaNrSerieECU(), "BGW3-0044781");
+    EXPECT_EQ(b().SGW_SolicitaECUPolicy(), "POLICY-2");
+    QString cert;
+    for (int i = 0; i < 300; ++i)
+        cert += QChar('A' + i % 26);
+    EXPECT_TRUE(b().SGW_SendDiagCert(cert));
+    EXPECT_EQ(vehicle->ReceivedCertificate(), cert);
+    ASSERT_TRUE(Pump(500, [&] { return !challenge.isEmpty(); }));
+    EXPECT_EQ(challenge, "C1A2B3C4D5E6F708192A3B4C5D6E7F80");
+    const QString response = QString(140, QLatin1Char('r'));
+    EXPECT_TRUE(b().SGW_SendChallengeResponse(response));
+    EXPECT_EQ(vehicle->ReceivedChallengeResponse(), response);
+    EXPECT_EQ(b().SGW_SolicitaTrackResponse(), "A1B2C3");
+
+    // A system without a gateway says the function is unavailable.
+    int unavailable = 0;
+    Start({}, QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json"));
+    StartSystem(107, 1);
+    b().Event_FuncaoIndisp = [&] { ++unavailable; };
+    EXPECT_FALSE(b().SGW_CheckON());
+    EXPECT_EQ(b().SGW_SolicitaVIN(), "");
+    EXPECT_EQ(unavailable, 1);
 }
 
 TEST_F(VehicleSim, EcuIdentificationComesFromTheSystem)
