@@ -3,11 +3,9 @@
 // milliseconds.
 
 #include "ConfigError.h"
-#include "FaultPlan.h"
 #include "FrameBrisel.h"
+#include "InProcessVehicle.h"
 #include "LinkError.h"
-#include "LoopbackLink.h"
-#include "LoopbackTransport.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "ScannerSimulator.h"
@@ -54,22 +52,14 @@ protected:
     void Start(const QStringList &rules, const QString &vehicleFile = kTarven)
     {
         diag.reset();
-        vehicle.reset();
-        sim.reset();
+        car.reset();
         protocolActive = faultsEnded = faultsCleared = testsEnded = testsRefused = lost = 0;
         live.clear();
         messages.clear();
-        auto t = std::make_unique<LoopbackTransport>(clock);
-        t->Conectar(QStringLiteral("sim"));
-        transport = t.get();
-        sim = std::make_unique<ScannerSimulator>(ScannerProfile(), std::make_unique<LoopbackLink>(*t, clock), clock);
-        FaultPlan plan;
-        for (const QString &r : rules)
-            plan.Apply(r);
-        sim->SetFaults(plan);
-        vehicle = std::make_unique<VehicleSimulation>(VehicleProfile::FromFile(vehicleFile), *sim, clock);
-        diag = std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
-            std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t)), clock));
+        car = std::make_unique<InProcessVehicle>(vehicleFile, clock, rules);
+        sim = &car->Sim();
+        vehicle = &car->Vehicle();
+        diag = std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(car->TakeConnection(), clock));
         TClass_Brisel &s = b();
         s.Event_ProtocoloAtivo = [this] { ++protocolActive; };
         s.Event_FalhaRecebida = [this] { ++faultsEnded; };
@@ -123,9 +113,9 @@ protected:
     }
 
     ManualClock clock;
-    LoopbackTransport *transport = nullptr;
-    std::unique_ptr<ScannerSimulator> sim;
-    std::unique_ptr<VehicleSimulation> vehicle;
+    std::unique_ptr<InProcessVehicle> car;
+    ScannerSimulator *sim = nullptr;
+    VehicleSimulation *vehicle = nullptr;
     std::unique_ptr<TClassDiagBrisel> diag; // last: destroyed first
     int protocolActive = 0, faultsEnded = 0, faultsCleared = 0, testsEnded = 0, testsRefused = 0, lost = 0;
     QStringList live, messages;
