@@ -9,6 +9,7 @@
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "ScannerSimulator.h"
+#include "SimOptions.h"
 #include "TClassDiagBrisel.h"
 #include "TClass_Brisel.h"
 #include "TClass_BriselConexao.h"
@@ -423,6 +424,34 @@ TEST(VehicleProfiles, RefusalsNameThePlace)
             ADD_FAILURE() << "accepted";
         } catch (const ConfigError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("t: ") + QString::fromUtf8(c.message));
+        }
+    }
+}
+
+TEST(VehicleOptions, VehicleAndLivePeriodOnTheCommandLine)
+{
+    const QString file = kTarven;
+    const SimOptions o = SimOptions::Parse({"brisel-sim", "--pty", "/tmp/x", "--vehicle", file, "--live-period", "40"});
+    ASSERT_TRUE(o.vehicle.has_value());
+    EXPECT_EQ(o.vehicle->livePeriodMs, 40);
+    EXPECT_EQ(o.vehicle->systems.size(), 3u);
+
+    const struct
+    {
+        QStringList args;
+        const char *message;
+    } bad[] = {
+        {{"--live-period", "40"}, "--live-period needs --vehicle"},
+        {{"--vehicle", file, "--live-period", "5"}, "--live-period: expected 10 to 60000 milliseconds, got \"5\""},
+        {{"--vehicle", "/nonexistent.json"}, "cannot read vehicle \"/nonexistent.json\": "},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.message);
+        try {
+            SimOptions::Parse(QStringList{"brisel-sim", "--pty", "/tmp/x"} + c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const ConfigError &e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
 }
