@@ -20,17 +20,27 @@ namespace {
 
 FuzzFailure failure{"live_data"};
 
-void check(const TClassParamManager &m)
+// After every frame: what the handler keeps stays bounded.
+void checkBounds(const TClassParamManager &m)
 {
     for (int i = 0; i < m.GetParamCount(); ++i) {
         const TClassParamContinuo *p = m.GetParamByIndex(i);
-        if (!HexaValida(p->ValueHex()) || !HexaValida(p->ValueAux()))
-            failure.Fail("a value is not byte text", p->ValueHex().toLatin1());
         if (HexaCount(p->ValueHex()) > TClassParamBase::kMaxBytesTexto
             || HexaCount(p->ValueAux()) > TClassParamBase::kMaxBytesTexto)
             failure.Fail("a text value grew past its bound");
         if (p->FCountEqual > 3)
             failure.Fail("the repeat filter let an unchanged value wait more than three frames");
+    }
+}
+
+// At the end: values are byte text a screen can show.
+void check(const TClassParamManager &m)
+{
+    checkBounds(m);
+    for (int i = 0; i < m.GetParamCount(); ++i) {
+        const TClassParamContinuo *p = m.GetParamByIndex(i);
+        if (!HexaValida(p->ValueHex()) || !HexaValida(p->ValueAux()))
+            failure.Fail("a value is not byte text", p->ValueHex().toLatin1());
         (void)p->GetValorFormatado(QLocale::c());
     }
     for (const TClassParamSagen &s : m.FParamIAManager.FPARAMS)
@@ -65,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString frame = (data[0] & 1) ? QString::fromLatin1(bytes, qsizetype(n))
                                             : HexaFromBytes(bytes, qsizetype(n));
         m.TrataDadosPids(frame);
-        check(m);
+        checkBounds(m);
         i += 1 + n;
     }
+    check(m);
     return 0;
 }

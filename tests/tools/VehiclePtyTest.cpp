@@ -37,7 +37,7 @@ protected:
 TEST_F(VehiclePty, FaultsLiveDataAndAnAdjustmentOverTheSerialTransport)
 {
     ASSERT_EQ(Start({"--pty", link, "--vehicle", VEHICLES_DIR "/tarven-luma-16-flex.json", "--live-period", "100",
-                     "--fault", "stray=00"}),
+                     "--fault", "stray=00", "--fault", "drop=1:30"}),
               "ready " + link);
     {
         TClassDiagBrisel diag(QString(), TTypeConexao::tcUSB, Clock::system());
@@ -68,6 +68,7 @@ TEST_F(VehiclePty, FaultsLiveDataAndAnAdjustmentOverTheSerialTransport)
         EXPECT_EQ(diag.ListaFalhas().size(), 5u);
 
         ASSERT_TRUE(s.LimpaPIDS());
+        EXPECT_FALSE(s.ConfiguraPID(268)) << "its reply is dropped";
         ASSERT_TRUE(s.ConfiguraPID(268));
         ASSERT_TRUE(s.ConfiguraPID(1005));
         s.ComandoIniciaContinuo();

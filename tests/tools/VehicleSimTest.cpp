@@ -3,14 +3,13 @@
 // milliseconds.
 
 #include "ConfigError.h"
-#include "FaultPlan.h"
 #include "FrameBrisel.h"
+#include "InProcessVehicle.h"
 #include "LinkError.h"
-#include "LoopbackLink.h"
-#include "LoopbackTransport.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "ScannerSimulator.h"
+#include "SimOptions.h"
 #include "TClassDiagBrisel.h"
 #include "TClass_Brisel.h"
 #include "TClass_BriselConexao.h"
@@ -51,22 +50,17 @@ class VehicleSim : public ::testing::Test
 protected:
     void SetUp() override { Start({}); }
 
-    void Start(const QStringList &rules)
+    void Start(const QStringList &rules, const QString &vehicleFile = kTarven)
     {
         diag.reset();
-        vehicle.reset();
-        sim.reset();
-        auto t = std::make_unique<LoopbackTransport>(clock);
-        t->Conectar(QStringLiteral("sim"));
-        transport = t.get();
-        sim = std::make_unique<ScannerSimulator>(ScannerProfile(), std::make_unique<LoopbackLink>(*t, clock), clock);
-        FaultPlan plan;
-        for (const QString &r : rules)
-            plan.Apply(r);
-        sim->SetFaults(plan);
-        vehicle = std::make_unique<VehicleSimulation>(VehicleProfile::FromFile(kTarven), *sim, clock);
-        diag = std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
-            std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t)), clock));
+        car.reset();
+        protocolActive = faultsEnded = faultsCleared = testsEnded = testsRefused = lost = 0;
+        live.clear();
+        messages.clear();
+        car = std::make_unique<InProcessVehicle>(vehicleFile, clock, rules);
+        sim = &car->Sim();
+        vehicle = &car->Vehicle();
+        diag = std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(car->TakeConnection(), clock));
         TClass_Brisel &s = b();
         s.Event_ProtocoloAtivo = [this] { ++protocolActive; };
         s.Event_FalhaRecebida = [this] { ++faultsEnded; };
@@ -120,9 +114,9 @@ protected:
     }
 
     ManualClock clock;
-    LoopbackTransport *transport = nullptr;
-    std::unique_ptr<ScannerSimulator> sim;
-    std::unique_ptr<VehicleSimulation> vehicle;
+    std::unique_ptr<InProcessVehicle> car;
+    ScannerSimulator *sim = nullptr;
+    VehicleSimulation *vehicle = nullptr;
     std::unique_ptr<TClassDiagBrisel> diag; // last: destroyed first
     int protocolActive = 0, faultsEnded = 0, faultsCleared = 0, testsEnded = 0, testsRefused = 0, lost = 0;
     QStringList live, messages;
@@ -347,6 +341,42 @@ TEST_F(VehicleSim, VehicleInformationAiAndVin)
     EXPECT_FALSE(b().SGW_CheckON());
 }
 
+TEST_F(VehicleSim, SecurityGatewayExchange)
+{
+    Start({"stray=00 13"}, QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json"));
+    StartSystem(106, 1);
+    QString challenge;
+    b().Event_SgwChallengeRequested = [&](const QString &v) { challenge = v; };
+    EXPECT_TRUE(b().SGW_CheckON());
+    EXPECT_TRUE(b().SGW_SetAdapter(true));
+    EXPECT_EQ(b().SGW_SolicitaVIN(), "9MRORBE14GW007730");
+    EXPECT_EQ(b().SGW_SolicitaNrSerieSGW(), "SGW-00918273");
+    EXPECT_EQ(b().SGW_SolicitaEcuCanID(), "18DA10F1");
+    EXPECT_EQ(b().SGW_SolicitaCertStoreUUID(), "5b0c8a2e-9d41-4c1f-a3f0-1e2d3c4b5a69");
+    EXPECT_EQ(b().SGW_SolicitaNrSerieECU(), "BGW3-0044781");
+    EXPECT_EQ(b().SGW_SolicitaECUPolicy(), "POLICY-2");
+    QString cert;
+    for (int i = 0; i < 300; ++i)
+        cert += QChar('A' + i % 26);
+    EXPECT_TRUE(b().SGW_SendDiagCert(cert));
+    EXPECT_EQ(vehicle->ReceivedCertificate(), cert);
+    ASSERT_TRUE(Pump(500, [&] { return !challenge.isEmpty(); }));
+    EXPECT_EQ(challenge, "C1A2B3C4D5E6F708192A3B4C5D6E7F80");
+    const QString response = QString(140, QLatin1Char('r'));
+    EXPECT_TRUE(b().SGW_SendChallengeResponse(response));
+    EXPECT_EQ(vehicle->ReceivedChallengeResponse(), response);
+    EXPECT_EQ(b().SGW_SolicitaTrackResponse(), "A1B2C3");
+
+    // A system without a gateway says the function is unavailable.
+    int unavailable = 0;
+    Start({}, QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json"));
+    StartSystem(107, 1);
+    b().Event_FuncaoIndisp = [&] { ++unavailable; };
+    EXPECT_FALSE(b().SGW_CheckON());
+    EXPECT_EQ(b().SGW_SolicitaVIN(), "");
+    EXPECT_EQ(unavailable, 1);
+}
+
 TEST_F(VehicleSim, EcuIdentificationComesFromTheSystem)
 {
     StartSystem(102, 1);
@@ -394,6 +424,34 @@ TEST(VehicleProfiles, RefusalsNameThePlace)
             ADD_FAILURE() << "accepted";
         } catch (const ConfigError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("t: ") + QString::fromUtf8(c.message));
+        }
+    }
+}
+
+TEST(VehicleOptions, VehicleAndLivePeriodOnTheCommandLine)
+{
+    const QString file = kTarven;
+    const SimOptions o = SimOptions::Parse({"brisel-sim", "--pty", "/tmp/x", "--vehicle", file, "--live-period", "40"});
+    ASSERT_TRUE(o.vehicle.has_value());
+    EXPECT_EQ(o.vehicle->livePeriodMs, 40);
+    EXPECT_EQ(o.vehicle->systems.size(), 3u);
+
+    const struct
+    {
+        QStringList args;
+        const char *message;
+    } bad[] = {
+        {{"--live-period", "40"}, "--live-period needs --vehicle"},
+        {{"--vehicle", file, "--live-period", "5"}, "--live-period: expected 10 to 60000 milliseconds, got \"5\""},
+        {{"--vehicle", "/nonexistent.json"}, "cannot read vehicle \"/nonexistent.json\": "},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.message);
+        try {
+            SimOptions::Parse(QStringList{"brisel-sim", "--pty", "/tmp/x"} + c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const ConfigError &e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
 }
