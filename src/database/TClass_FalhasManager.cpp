@@ -18,8 +18,8 @@ TClass_FalhasManager::TClass_FalhasManager(TBuscaDiag _diag, TListaFalhasDTB &_l
     , FLista(_lista)
     , FEstatistica(_estatistica)
     , FMenu(_menu)
-    , FTmrControl(_clock, kIntervaloControleMs, [this] { tmrControlTimer(); })
-    , FTmrAguardaFalhas(_clock, kIntervaloEsperaMs, [this] { tmrAguardaFalhasTimer(); })
+    , FTmrControl([this](int _passo) { tmrControlTimer(_passo); }, _clock, nullptr, int(kIntervaloControleMs))
+    , FTmrAguardaFalhas([this](int) { tmrAguardaFalhasTimer(); }, _clock, nullptr, int(kIntervaloEsperaMs))
 {
     if (TClassDiagBrisel *d = FDiag ? FDiag() : nullptr)
         d->Brisel().Event_FalhaRecebida = [this] { OnFalhaRecebida(); };
@@ -39,17 +39,15 @@ void TClass_FalhasManager::SolicitaFalhas()
 
 void TClass_FalhasManager::VaiPara(int _passo)
 {
-    FTmrControl.Tag = _passo;
-    FTmrControl.Start();
+    FTmrControl.Arm(_passo);
 }
 
-void TClass_FalhasManager::tmrControlTimer()
+void TClass_FalhasManager::tmrControlTimer(int _passo)
 {
-    FTmrControl.Stop();
-    switch (FTmrControl.Tag) {
+    switch (_passo) {
     case psProcessa:
         QCoreApplication::processEvents();
-        FTmrControl.Start();
+        FTmrControl.Arm(psProcessa);
         break;
     case psSolicita: {
         Dialogs().WaitStatus();
@@ -66,7 +64,7 @@ void TClass_FalhasManager::tmrControlTimer()
         }
         // The answer may already have come while the request waited for its acknowledgement.
         if (!FFalhasRecebidas)
-            FTmrAguardaFalhas.Start();
+            FTmrAguardaFalhas.Arm(0);
         break;
     }
     case psEnviaFalhas:
@@ -85,7 +83,6 @@ void TClass_FalhasManager::tmrControlTimer()
 
 void TClass_FalhasManager::tmrAguardaFalhasTimer()
 {
-    FTmrAguardaFalhas.Stop();
     if (FFalhasRecebidas)
         return;
     if (FContadorEspera >= kMaxEsperas) {
@@ -103,7 +100,7 @@ void TClass_FalhasManager::tmrAguardaFalhasTimer()
         d->Brisel().FazerLeitura(erro);
     }
     if (!FFalhasRecebidas)
-        FTmrAguardaFalhas.Start();
+        FTmrAguardaFalhas.Arm(0);
 }
 
 void TClass_FalhasManager::OnFalhaRecebida()

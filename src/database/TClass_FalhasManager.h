@@ -52,7 +52,7 @@ public:
     std::function<bool()> FKeepAliveParado;
 
 private:
-    void tmrControlTimer();
+    void tmrControlTimer(int _passo);
     void tmrAguardaFalhasTimer();
     void OnFalhaRecebida();
     void EnviaFalhasBS();

@@ -66,8 +66,8 @@ protected:
         const int antes = prontas;
         for (qint64 t = 0; t < _ms && prontas == antes; t += 25) {
             scanner.clock.advance(25);
-            manager->TmrControl().FireIfDue();
-            manager->TmrAguardaFalhas().FireIfDue();
+            manager->TmrControl().RunDue();
+            manager->TmrAguardaFalhas().RunDue();
         }
     }
 
@@ -154,8 +154,8 @@ TEST_F(FaultManagerTest, NoAnswerGivesUpAfterFortySeconds)
     qint64 desistiu = 0;
     for (qint64 t = 0; t < 60000; t += 25) {
         scanner.clock.advance(25);
-        manager->TmrControl().FireIfDue();
-        manager->TmrAguardaFalhas().FireIfDue();
+        manager->TmrControl().RunDue();
+        manager->TmrAguardaFalhas().RunDue();
         if (!desistiu && !dialogs.informacoes.isEmpty())
             desistiu = scanner.clock.nowMs() - inicio;
     }

@@ -92,8 +92,8 @@ TEST_F(SimulatedVehicleTest, FaultReadingDescribesEveryFormAndReportsThemBack)
     manager.FEventDtcListReady = [&] { ++prontas; };
     manager.SolicitaFalhas();
     pump(60000, [&] { return prontas > 0; }, [&] {
-        manager.TmrControl().FireIfDue();
-        manager.TmrAguardaFalhas().FireIfDue();
+        manager.TmrControl().RunDue();
+        manager.TmrAguardaFalhas().RunDue();
     });
     ASSERT_EQ(prontas, 1);
 

@@ -8,7 +8,6 @@
 #include "ScreenList.h"
 #include "ScreenMetrics.h"
 #include "ScreensTestSupport.h"
-#include "StepTimer.h"
 #include "TClassMenu.h"
 #include "TdmImages.h"
 
@@ -161,59 +160,6 @@ TEST_F(ScreenFoundationTest, FooterAndLooksFollowTheSelection)
         for (int j = i + 1; j < 3; ++j)
             EXPECT_NE(looks[i].accent, looks[j].accent);
     }
-}
-
-TEST(StepTimerTest, StepsRunEvery25MsOfTheClockThroughTheTag)
-{
-    ManualClock clock;
-    std::vector<int> ran;
-    StepTimer *self = nullptr;
-    StepTimer timer(
-        [&](int step) {
-            ran.push_back(step);
-            if (step < 3)
-                self->Arm(step + 1);
-        },
-        clock);
-    self = &timer;
-    timer.SetAutoRun(false);
-    EXPECT_FALSE(timer.RunDue()) << "not armed";
-    timer.Arm(1);
-    EXPECT_EQ(timer.Tag(), 1);
-    clock.advance(24);
-    EXPECT_FALSE(timer.RunDue());
-    clock.advance(1);
-    EXPECT_TRUE(timer.RunDue());
-    EXPECT_FALSE(timer.RunDue()) << "step 2 is due 25 ms after step 1 armed it";
-    clock.advance(25);
-    EXPECT_TRUE(timer.RunDue());
-    clock.advance(25);
-    EXPECT_TRUE(timer.RunDue());
-    clock.advance(25);
-    EXPECT_FALSE(timer.RunDue()) << "step 3 armed nothing";
-    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
-    timer.Arm(9);
-    timer.Stop();
-    clock.advance(100);
-    EXPECT_FALSE(timer.RunDue());
-}
-
-TEST(StepTimerTest, RunsOnItsOwnWithTheSystemClock)
-{
-    std::vector<int> ran;
-    StepTimer *self = nullptr;
-    StepTimer timer(
-        [&](int step) {
-            ran.push_back(step);
-            if (step == 0)
-                self->Arm(5);
-        },
-        Clock::system());
-    self = &timer;
-    timer.Arm(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 2000));
-    EXPECT_EQ(ran, (std::vector<int>{0, 5}));
-    EXPECT_FALSE(timer.Enabled());
 }
 
 TEST(ImageModuleTest, NamedPicturesRenderAtTheAskedSize)

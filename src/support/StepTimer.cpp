@@ -2,11 +2,12 @@
 
 #include "Clock.h"
 
-StepTimer::StepTimer(std::function<void(int)> _Step, Clock &_Clock, QObject *_Parent)
-    : QObject(_Parent), FStep(std::move(_Step)), FClock(_Clock)
+StepTimer::StepTimer(std::function<void(int)> _Step, Clock &_Clock, QObject *_Parent, int _IntervalMs)
+    : QObject(_Parent), FStep(std::move(_Step)), FClock(_Clock), FIntervalMs(_IntervalMs),
+      FAutoRun(&_Clock == &Clock::system())
 {
     FTimer.setSingleShot(true);
-    FTimer.setInterval(kIntervalMs);
+    FTimer.setInterval(FIntervalMs);
     connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
 }
 
@@ -14,7 +15,7 @@ void StepTimer::Arm(int _NextStep)
 {
     FTag = _NextStep;
     FEnabled = true;
-    FDueMs = FClock.nowMs() + kIntervalMs;
+    FDueMs = FClock.nowMs() + FIntervalMs;
     if (FAutoRun)
         FTimer.start();
 }
@@ -31,7 +32,7 @@ void StepTimer::SetAutoRun(bool _AutoRun)
     if (!FAutoRun)
         FTimer.stop();
     else if (FEnabled)
-        FTimer.start();
+        FTimer.start(int(qBound<qint64>(0, FDueMs - FClock.nowMs(), qint64(FIntervalMs))));
 }
 
 void StepTimer::Tick()
@@ -39,7 +40,7 @@ void StepTimer::Tick()
     // The Qt timer is the real-time trigger; the clock still decides (a manual clock that
     // has not moved keeps the step waiting).
     if (!RunDue() && FEnabled && FAutoRun)
-        FTimer.start(int(qBound<qint64>(1, FDueMs - FClock.nowMs(), qint64(kIntervalMs))));
+        FTimer.start(int(qBound<qint64>(1, FDueMs - FClock.nowMs(), qint64(FIntervalMs))));
 }
 
 bool StepTimer::RunDue()

@@ -7,22 +7,24 @@
 
 class Clock;
 
-// A sequence run one step per 25 ms tick. The timer's tag is the next step: each tick stops
+// A sequence run one step per tick (25 ms unless told otherwise). The timer's tag is the next step: each tick stops
 // the timer and runs that step, and the step arms the next one (or does not, and the
 // sequence rests). A step is never re-entered by recursion, only through the tag.
 //
-// The due time is read from the clock. With automatic running off (tests), no Qt timer is
-// started: the test advances its manual clock and calls RunDue(), so a sequence is driven
-// step by step without waiting.
+// The due time is read from the clock. Automatic running (a Qt timer wakes the step) is on
+// with the system clock; on any other clock (tests) no Qt timer is started: the test
+// advances its manual clock and calls RunDue(), so a sequence is driven step by step
+// without waiting.
 class StepTimer : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kIntervalMs = 25;
 
-    StepTimer(std::function<void(int _Step)> _Step, Clock &_Clock, QObject *_Parent = nullptr);
+    StepTimer(std::function<void(int _Step)> _Step, Clock &_Clock, QObject *_Parent = nullptr,
+              int _IntervalMs = kIntervalMs);
 
-    // Tag := _NextStep and the timer on: the step runs 25 ms from now.
+    // Tag := _NextStep and the timer on: the step runs one interval from now.
     void Arm(int _NextStep);
     void Stop();
     bool Enabled() const { return FEnabled; }
@@ -42,6 +44,7 @@ private:
     QTimer FTimer;
     int FTag = 0;
     bool FEnabled = false;
-    bool FAutoRun = true;
+    int FIntervalMs;
+    bool FAutoRun;
     qint64 FDueMs = 0;
 };
