@@ -192,6 +192,12 @@ public:
     bool CarregarFLX(quint32 _SistemaID);
     qint64 RequestFileSize(const QString &_FileName);
     bool RequestFileBytesC4(const QString &_FileName);
+    // One part of a file, checked against the CRC-64 of its trailer; the bytes are then in
+    // GetPartialFileBytesReceived().
+    static constexpr qint64 kTimeoutFileBFMs = 5000;
+    static constexpr qsizetype kTamanhoTrailerBF = 20;
+    bool RequestFileBytesBF(const QString &_FileName, quint32 _PosInicial, quint32 _QtdBytes);
+    HexaString GetPartialFileBytesReceived() const { return FPartialFileBytesReceived; }
     quint32 GetSistemaID() const { return FSistemaID; }
     bool GetWaitingFileC4() const { return FWaitingFileC4; }
     bool GetErrorFileC4() const { return FErrorFileC4; }
@@ -318,6 +324,9 @@ protected:
     bool FErrorFileC4 = false;
     bool FErrorFileBF = false;
     quint32 FSistemaID = 0;
+    HexaString FPartialFileBytesReceived;
+    // The scanner's refusal of a partial read.
+    const HexaString kRecusaBF = QStringLiteral("11 BF FF FF FF FF FF FF FF FF 00 00 00 00 00 00 00 00 F7 38");
     qint64 FNowUltComando;
     qint64 FUltComandoRecebido;
 

@@ -2,6 +2,7 @@
 #include "TClass_Brisel.h"
 
 #include "Clock.h"
+#include "Crc64We.h"
 #include "FrameBrisel.h"
 #include "TClassSystemDebug.h"
 
@@ -96,4 +97,80 @@ bool TClass_Brisel::RequestFileBytesC4(const QString &_FileName)
     }
     AddDebug(QStringLiteral("Falha ao solicitar arquivo: ") + _FileName);
     return false;
+}
+
+bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosInicial, quint32 _QtdBytes)
+{
+    // Until the part is complete the received bytes stay raw: they are file bytes, not frames.
+    FWaitingFileBF = true;
+    FSplitter.Clear();
+    FListaFrames.Clear();
+    FErrorFileBF = false;
+    FPartialFileBytesReceived.clear();
+    const qint64 inicio = FClock.nowMs();
+
+    const HexaString dados = HexaAppendByte(
+        HexaAppend(HexaAppend(HexaFromIntLE(_PosInicial, 8), HexaFromIntLE(_QtdBytes, 8)), TextToHexa(_FileName)), 0x00);
+    const qsizetype esperado = qsizetype(_QtdBytes) + kTamanhoTrailerBF;
+    bool result = false;
+    auto falha = [&](const QString &_mensagem) {
+        AddDebug(_mensagem);
+        result = false;
+        FSplitter.Clear();
+        FErrorFileBF = true;
+    };
+
+    if (EnviaComando(QStringLiteral("BF"), dados)) {
+        for (;;) {
+            if (FClock.nowMs() - inicio > kTimeoutFileBFMs) {
+                falha(QStringLiteral("RequestFileBytesBF - Erro: Timeout"));
+                break;
+            }
+            if (!GetConectado()) {
+                falha(QStringLiteral("RequestFileBytesBF - Erro: Perdeu conexão"));
+                break;
+            }
+            const qsizetype recebido = FSplitter.Size();
+            if (recebido == kTamanhoTrailerBF && FSplitter.Text() == kRecusaBF) {
+                falha(QStringLiteral("RequestFileBytesBF - Erro: erro no pedido"));
+                break;
+            }
+            if (recebido == esperado) {
+                AddDebug(QStringLiteral("RequestFileBytesBF - dados recebidos"));
+                result = true;
+                break;
+            }
+            if (recebido > esperado) {
+                falha(QStringLiteral("RequestFileBytesBF - Erro: chegou mais bytes que o solicitado"));
+                break;
+            }
+            QString erro;
+            LerConexao(erro);
+            Delay(1);
+        }
+    }
+
+    if (result) {
+        // The trailer's bytes 10 to 17 carry the CRC-64/WE of the part, most significant first.
+        const QByteArray recebido = FSplitter.Bytes();
+        const QByteArray arquivo = recebido.left(_QtdBytes);
+        const QString crcTrailer = HexaNoBlanks(HexaFromBytes(recebido.mid(qsizetype(_QtdBytes) + 10, 8)));
+        const QString calculado =
+            QStringLiteral("%1").arg(Crc64We::Compute(arquivo.constData(), std::size_t(arquivo.size())), 16, 16,
+                                     QLatin1Char('0')).toUpper();
+        if (crcTrailer == calculado) {
+            FPartialFileBytesReceived = HexaFromBytes(arquivo);
+        } else {
+            AddDebug(QStringLiteral("GetParteFromBuffer - crc não confere - CRC: ") + crcTrailer
+                     + QStringLiteral(" - Calculado: ") + calculado);
+            falha(QStringLiteral("RequestFileBytesBF - Erro: crc não confere"));
+        }
+        FSplitter.Clear();
+    }
+
+    FWaitingFileBF = false;
+    if (!result)
+        AddDebug(QStringLiteral("Falha ao solicitar parte do arquivo: ") + _FileName + QStringLiteral(" - Pos: ")
+                 + QString::number(_PosInicial) + QStringLiteral(" - QtdBytes: ") + QString::number(_QtdBytes));
+    return result;
 }

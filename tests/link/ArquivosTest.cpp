@@ -112,3 +112,88 @@ TEST_F(Arquivos, StreamedReadIsOnlyAsked)
     EXPECT_FALSE(s->RequestFileBytesC4("LSYSBA.INF"));
     EXPECT_TRUE(log.contains("Falha ao solicitar arquivo: LSYSBA.INF"));
 }
+
+namespace {
+
+// A partial read's reply: the bytes, then a 20-byte trailer with the CRC at bytes 10 to 17.
+QByteArray parte(const QByteArray &bytes, const QByteArray &crc)
+{
+    QByteArray trailer(20, '\x11');
+    trailer.replace(10, 8, crc);
+    return bytes + trailer;
+}
+
+const QByteArray kCrc123456789 = QByteArray::fromHex("62EC59E3F1A4F00A");
+
+} // namespace
+
+TEST_F(Arquivos, PartialReadCheckedByItsCrc)
+{
+    const HexaString pedido = BuildFrame("BF", "05 00 00 00 09 00 00 00 " + TextToHexa("LSYSBA.INF") + " 00");
+    link->onWrite = [&](const QByteArray &bytes) {
+        written << HexaFromBytes(bytes);
+        link->InjectByteByByte(parte("123456789", kCrc123456789));
+    };
+    EXPECT_TRUE(s->RequestFileBytesBF("LSYSBA.INF", 5, 9));
+    EXPECT_EQ(written.last(), pedido);
+    EXPECT_EQ(s->GetPartialFileBytesReceived(), TextToHexa("123456789"));
+    EXPECT_FALSE(s->GetErrorFileBF());
+    EXPECT_TRUE(log.contains("RequestFileBytesBF - dados recebidos"));
+    EXPECT_TRUE(s->GetBuffer().isEmpty());
+
+    // Frames are cut again afterwards.
+    link->onWrite = [&](const QByteArray &bytes) {
+        if (HexaFromBytes(bytes) == BuildFrame("80", ""))
+            link->InjectHex(BuildFrame("55", "80"), 5);
+    };
+    EXPECT_TRUE(s->ConexaoAtiva());
+}
+
+TEST_F(Arquivos, PartialReadBytesThatLookLikeFramesStayFileBytes)
+{
+    const QByteArray bytes = QByteArray::fromHex("025580FE7E025515FEBF");
+    link->onWrite = [&](const QByteArray &) {
+        link->Inject(parte(bytes, QByteArray::fromHex("0000000000000000")).left(5), 3);
+        link->Inject(parte(bytes, QByteArray::fromHex("0000000000000000")).mid(5), 8);
+    };
+    EXPECT_FALSE(s->RequestFileBytesBF("X", 0, quint32(bytes.size()))); // the CRC does not match
+    EXPECT_TRUE(s->unsolicited.isEmpty());
+    EXPECT_TRUE(log.anyStartsWith("GetParteFromBuffer - crc não confere - CRC: 0000000000000000 - Calculado: "));
+}
+
+TEST_F(Arquivos, PartialReadFailures)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray reply; // empty: the scanner stays silent
+        const char *error;
+    } cases[] = {
+        {"refusal", QByteArray::fromHex("11BFFFFFFFFFFFFFFFFF0000000000000000F738"), "RequestFileBytesBF - Erro: erro no pedido"},
+        {"bad crc", parte("123456789", QByteArray(8, '\0')), "RequestFileBytesBF - Erro: crc não confere"},
+        {"too long", parte("123456789", kCrc123456789) + "!", "RequestFileBytesBF - Erro: chegou mais bytes que o solicitado"},
+        {"silence", QByteArray(), "RequestFileBytesBF - Erro: Timeout"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const QByteArray reply = c.reply;
+        link->onWrite = [&, reply](const QByteArray &) {
+            if (!reply.isEmpty())
+                link->Inject(reply, 5);
+        };
+        EXPECT_FALSE(s->RequestFileBytesBF("LSYSBA.INF", 0, 9));
+        EXPECT_TRUE(log.contains(c.error));
+        EXPECT_TRUE(log.contains("Falha ao solicitar parte do arquivo: LSYSBA.INF - Pos: 0 - QtdBytes: 9"));
+        EXPECT_TRUE(s->GetErrorFileBF());
+        EXPECT_TRUE(s->GetPartialFileBytesReceived().isEmpty());
+        EXPECT_TRUE(s->GetBuffer().isEmpty());
+    }
+}
+
+TEST_F(Arquivos, PartialReadEndsWhenTheLinkGoesDown)
+{
+    link->onWrite = [&](const QByteArray &) { link->Desconectar(); };
+    EXPECT_FALSE(s->RequestFileBytesBF("LSYSBA.INF", 0, 9));
+    EXPECT_TRUE(log.contains("RequestFileBytesBF - Erro: Perdeu conexão"));
+}
