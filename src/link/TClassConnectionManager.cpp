@@ -3,6 +3,10 @@
 #include "AppError.h"
 #include "ConfLocal.h"
 #include "DialogService.h"
+#include "FaultDescriber.h"
+#include "TClassAjusteCompleto.h"
+#include "TClassAtuadorCompleto.h"
+#include "TClassMenu.h"
 #include "TClassDictionaryManager.h"
 #include "TClassSystemDebug.h"
 #include "TClass_JsonIni.h"
@@ -489,7 +493,49 @@ bool TClassConnectionManager::IniciarContinuo(const std::vector<int> &_paramIDs)
 
 bool TClassConnectionManager::SolicitaFalhas()
 {
+    FListaFalhasDTB.Clear();
     if (!FDiag)
         return false;
     return FDiag->SolicitaFalhas();
+}
+
+void TClassConnectionManager::LoadFalhasDTB(TClassMenu *_menu)
+{
+    TClassMenu *menu = _menu ? _menu : MenuModel();
+    if (!FDiag || !menu)
+        return;
+    FaultDescriber(*menu).LoadFalhasDTB(FDiag->ListaFalhas(), FListaFalhasDTB, FListaFalhasDTBEstatistica);
+}
+
+namespace {
+
+// Ends a test with or without parameters on screen: a test that shows parameters runs with
+// continuous reading, which stops first and is emptied after.
+template <typename Teste, typename Finaliza>
+void FinalizaTeste(TClass_Brisel &_brisel, const Teste &_teste, quint16 _id, Finaliza _finaliza)
+{
+    const bool comParametros = !_teste.FLISTA_PARAM.empty();
+    if (comParametros)
+        _brisel.ComandoFinalizaContinuo();
+    try {
+        (_brisel.*_finaliza)(_id);
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("Finaliza teste: ") + AppError::Texto(e));
+    }
+    if (comParametros)
+        _brisel.LimpaPIDS();
+}
+
+} // namespace
+
+void TClassConnectionManager::FinalizaAtuador()
+{
+    if (FDiag && FAtuadorEmUso)
+        FinalizaTeste(FDiag->Brisel(), *FAtuadorEmUso, FAtuadorEmUso->FID_ATUADOR, &TClass_Brisel::FinalizaAtuador);
+}
+
+void TClassConnectionManager::FinalizaAjuste()
+{
+    if (FDiag && FAjusteEmUso)
+        FinalizaTeste(FDiag->Brisel(), *FAjusteEmUso, FAjusteEmUso->FID_AJUSTE, &TClass_Brisel::FinalizaAjuste);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TClassDiagBrisel.h"
+#include "TListaFalhasDTB.h"
 #include "TTypeConexao.h"
 
 #include <QObject>
@@ -10,6 +11,9 @@
 #include <memory>
 
 class Clock;
+class TClassAjusteCompleto;
+class TClassAtuadorCompleto;
+class TClassMenu;
 class TClass_JsonIni;
 
 // The pending step of the action timer, in order.
@@ -79,8 +83,26 @@ public:
     // Stops continuous reading, selects _paramIDs and starts again; false when the stop
     // was not acknowledged.
     bool IniciarContinuo(const std::vector<int> &_paramIDs);
-    // Empties the facade's fault list and asks the scanner.
+    // Empties the facade's fault list and the described list, and asks the scanner.
     bool SolicitaFalhas();
+
+    // The faults of the current request described against _menu's selected system (the
+    // process-wide menu model when none is given), and every distinct fault seen since the
+    // last LimpaFalhasEstatistica.
+    void LoadFalhasDTB(TClassMenu *_menu = nullptr);
+    TClassFalhaDTB *GetFalhaDTBByIndex(int _index) const { return FListaFalhasDTB.GetByIndex(_index); }
+    void LimpaFalhasEstatistica() { FListaFalhasDTBEstatistica.Clear(); }
+    TListaFalhasDTB &GetListaFalhasDTB() { return FListaFalhasDTB; }
+    TListaFalhasDTB &GetListaFalhasDTBEstatistica() { return FListaFalhasDTBEstatistica; }
+
+    // The actuator test or adjustment in progress (set by the screens; not owned), and their
+    // end: continuous reading stops first when the test shows parameters.
+    void SetAtuadorEmUso(const TClassAtuadorCompleto *_atuador) { FAtuadorEmUso = _atuador; }
+    void SetAjusteEmUso(const TClassAjusteCompleto *_ajuste) { FAjusteEmUso = _ajuste; }
+    const TClassAtuadorCompleto *GetAtuadorEmUso() const { return FAtuadorEmUso; }
+    const TClassAjusteCompleto *GetAjusteEmUso() const { return FAjusteEmUso; }
+    void FinalizaAtuador();
+    void FinalizaAjuste();
 
     // The device picker (a screen) is opened through this hook; it answers with one of the
     // three operations below and then ListaBTFechada. Without a picker nothing is chosen.
@@ -128,6 +150,10 @@ private:
     TTypeAction FActionAfterCloseListaBT = TTypeAction::aacNone;
     TTypeAction FAcao = TTypeAction::aacNone;
     bool FDiagnosticoSGW = false;
+    const TClassAtuadorCompleto *FAtuadorEmUso = nullptr;
+    const TClassAjusteCompleto *FAjusteEmUso = nullptr;
+    TListaFalhasDTB FListaFalhasDTB;
+    TListaFalhasDTB FListaFalhasDTBEstatistica;
     QTimer FTimerAcoes;
     TDiagFactory FDiagFactory;
     TRelatorioPortal FRelatorioPortal;

@@ -1,7 +1,7 @@
 // The connection objects over fake transports: guards, forwarded notifications, the
 // Bluetooth search list and the Bluetooth connect paths.
 
-#include "BluetoothTransport.h"
+#include "FakeBluetooth.h"
 #include "DebugCapture.h"
 #include "LinkError.h"
 #include "LoopbackTransport.h"
@@ -22,61 +22,6 @@ static void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace {
-
-// A Bluetooth transport that records what the connection asks of it; the test raises
-// its notifications by hand.
-class FakeBluetooth : public BluetoothTransport
-{
-public:
-    FakeBluetooth(QStringList paired, QStringList discovered)
-        : m_paired(std::move(paired)), m_discovered(std::move(discovered))
-    {
-    }
-
-    void Conectar(const QString &_Value) override
-    {
-        conectarCom << _Value;
-        m_conectado = true;
-        m_name = _Value;
-    }
-    void Desconectar() override { m_conectado = false; }
-    void EnviaFrame(const HexaString &_Frame) override { enviados << _Frame; }
-    bool LerFrame(QString &_Erro) override
-    {
-        ++leituras;
-        _Erro = erroLeitura;
-        return false;
-    }
-    bool Conectado() const override { return m_conectado; }
-    QString DeviceName() const override { return m_name; }
-    void ForcarLeitura() override { ++leiturasForcadas; }
-
-    void Localizar(int _TimeoutMs) override { buscas << _TimeoutMs; }
-    QStringList PairedNames() const override { return m_paired; }
-    QStringList DiscoveredNames() const override { return m_discovered; }
-    bool IsPaired(const QString &_Name) const override { return m_paired.contains(_Name); }
-    void Parear(const QString &_Name) override
-    {
-        parearCom << _Name;
-        m_stored = _Name;
-    }
-    QString StoredDeviceName() const override { return m_stored; }
-
-    QStringList conectarCom;
-    QStringList parearCom;
-    QStringList enviados;
-    QList<int> buscas;
-    int leituras = 0;
-    int leiturasForcadas = 0;
-    QString erroLeitura;
-
-private:
-    QStringList m_paired;
-    QStringList m_discovered;
-    bool m_conectado = false;
-    QString m_name;
-    QString m_stored;
-};
 
 const QStringList kPareados = {QStringLiteral("BT-1234"), QStringLiteral("XYZ"), QString()};
 const QStringList kDescobertos = {QStringLiteral("BT-1234"), QStringLiteral("BT-9"), QStringLiteral("XYZ"), QString()};

@@ -3,12 +3,16 @@
 
 #include "ConfLocal.h"
 #include "DebugCapture.h"
+#include "FakeBluetooth.h"
 #include "LoopbackLink.h"
 #include "LoopbackTransport.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "RecordingDialogs.h"
 #include "ScannerSimulator.h"
+#include "FrameCodec.h"
+#include "TClassAjusteCompleto.h"
+#include "TClassAtuadorCompleto.h"
 #include "TClassConnectionManager.h"
 #include "TClass_JsonIni.h"
 
@@ -209,4 +213,114 @@ TEST_F(ConnectionManager, RememberedKindIsReadAtStart)
         manager->LoadInfoLocal();
         EXPECT_EQ(manager->GetTipoConexaoArqConf(), c.tipo) << c.stored;
     }
+}
+
+TEST_F(ConnectionManager, EndOfATestStopsContinuousReadingOnlyWhenItShowsParameters)
+{
+    remember("USB", "ttyUSB1");
+    connect();
+    ASSERT_TRUE(manager->GetConnectionCreated());
+    QList<quint8> recebidos;
+    for (quint8 cmd : {quint8(0x32), quint8(0x24), quint8(0x2B)})
+        sims.back()->SetHandler(cmd, [&recebidos, cmd](const QByteArray &) {
+            recebidos << cmd;
+            return ScannerSimulator::Ack(cmd);
+        });
+    sims.back()->SetHandler(0x36, [&recebidos](const QByteArray &) {
+        recebidos << 0x36;
+        return ScannerSimulator::Response{{FrameCodec::Build(0xF8, {})}, {}};
+    });
+
+    TClassAtuadorCompleto atuador;
+    atuador.FID_ATUADOR = 7;
+    manager->FinalizaAtuador(); // nothing in use: nothing sent
+    EXPECT_TRUE(recebidos.isEmpty());
+    manager->SetAtuadorEmUso(&atuador);
+    manager->FinalizaAtuador();
+    EXPECT_EQ(recebidos, (QList<quint8>{0x24}));
+
+    recebidos.clear();
+    TClassAjusteCompleto ajuste;
+    ajuste.FID_AJUSTE = 9;
+    ajuste.FLISTA_PARAM.emplace_back(268, "Rotação", "rpm");
+    manager->SetAjusteEmUso(&ajuste);
+    manager->FinalizaAjuste();
+    EXPECT_EQ(recebidos, (QList<quint8>{0x32, 0x2B, 0x36}));
+}
+
+namespace {
+
+class BluetoothConnection : public ConnectionManager
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionManager::SetUp();
+        manager->SetDiagFactory([this](TTypeConexao tipo) {
+            auto bt = std::make_unique<FakeBluetooth>(QStringList{"BT-OFICINA"}, QStringList{"BT-OFICINA", "BT-2"});
+            fake = bt.get();
+            fake->ligado = adapterOn;
+            return std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
+                std::make_unique<TClass_BriselConexao>(tipo, std::move(bt)), clock));
+        });
+        manager->Event_MostraListaBT = [this] { pickerShown++; };
+        conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "BLUETOOTH_LE");
+    }
+
+    FakeBluetooth *fake = nullptr;
+    bool adapterOn = true;
+    int pickerShown = 0;
+};
+
+} // namespace
+
+TEST_F(BluetoothConnection, RememberedDeviceIsConnectedWithoutThePicker)
+{
+    conf.AddString("EQUIPAMENTO", "DEVICE_NAME", "BT-OFICINA");
+    connect();
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(fake->buscas, (QList<int>{TClass_BriselConexao::kTempoBuscaMs}));
+    EXPECT_TRUE(dialogs.called("ShowStatus localizandoBT"));
+    fake->FEvent_FimBusca();
+    run();
+    EXPECT_EQ(pickerShown, 0);
+    EXPECT_TRUE(log.contains("OnDeviceSelected: BT-OFICINA"));
+    EXPECT_EQ(fake->conectarCom, QStringList{"BT-OFICINA"});
+}
+
+TEST_F(BluetoothConnection, PickerBackForgetsTheLinkAndDestroysTheFacade)
+{
+    conf.AddString("EQUIPAMENTO", "DEVICE_NAME", "OUTRO");
+    conf.AddString("EQUIPAMENTO", "PORTA_USB", "ttyUSB9");
+    connect();
+    fake->FEvent_FimBusca();
+    EXPECT_EQ(pickerShown, 1);
+    manager->OnListaBTVoltar();
+    manager->ListaBTFechada();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(manager->GetConnectionCreated());
+    EXPECT_EQ(destroyed, 1);
+    for (const char *chave : {"PORTA_USB", "TIPO_CONEXAO", "DEVICE_NAME"})
+        EXPECT_EQ(remembered(chave), "") << chave;
+}
+
+TEST_F(BluetoothConnection, PickedDeviceIsConnectedAfterThePickerCloses)
+{
+    connect();
+    fake->FEvent_FimBusca();
+    EXPECT_EQ(pickerShown, 1);
+    manager->OnDeviceSelected("BT-2");
+    manager->ListaBTFechada();
+    run();
+    EXPECT_TRUE(dialogs.called("ShowStatus conectando"));
+    EXPECT_EQ(fake->conectarCom, QStringList{"BT-2"}); // LE devices connect without pairing
+}
+
+TEST_F(BluetoothConnection, AdapterOffIsReported)
+{
+    adapterOn = false;
+    connect();
+    EXPECT_TRUE(dialogs.called("Information Informacao/bluetoothDisponivel"));
+    EXPECT_FALSE(manager->GetConnectionCreated());
+    EXPECT_TRUE(fake == nullptr || fake->buscas.isEmpty());
 }
