@@ -460,6 +460,9 @@ void TClassConnectionManager::OnReloadDevices()
                             if (_valor != QLatin1String("0") && _valor != QLatin1String("1"))
                                 return;
                             if (FDiag) {
+                                // Answered while the picker is still open: its closing must
+                                // search again, not destroy the facade.
+                                FActionAfterCloseListaBT = TTypeAction::aacSearchDevices;
                                 RunAction(TTypeAction::aacSearchDevices);
                                 return;
                             }
