@@ -6,6 +6,7 @@
 #include "HttpExchange.h"
 #include "LocalServer.h"
 #include "TClassHttpLib.h"
+#include "TClass_RestLib.h"
 #include "TestCertificates.h"
 
 #include <QDir>
@@ -327,6 +328,23 @@ TEST_F(HttpsTest, UntrustedOrMismatchedCertificatesFail)
         EXPECT_FALSE(r.completa);
         EXPECT_TRUE(r.erro.startsWith(QStringLiteral("certificado recusado"))) << r.erro.toStdString();
     }
+}
+
+TEST_F(HttpsTest, RestClientTrustsOnlyWhatItIsGiven)
+{
+    LocalServer server(s_certs->serverCertFile(), s_certs->serverKeyFile());
+    server.server().Get("/ok", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"({"result":["S"]})", "application/json");
+    });
+    ASSERT_TRUE(server.start());
+    TClass_RestLib &rest = TClass_RestLib::GetInstance();
+    rest.SetOpcoes(HttpOptions());
+    EXPECT_EQ(rest.GetResponseAsString(server.baseUrl(), QStringLiteral("ok")), QStringLiteral("ERRO"));
+    HttpOptions confia;
+    confia.extraCaFile = s_certs->caFile();
+    rest.SetOpcoes(confia);
+    EXPECT_EQ(rest.GetResponseAsString(server.baseUrl(), QStringLiteral("ok")), QStringLiteral("S"));
+    rest.SetOpcoes(HttpOptions());
 }
 
 TEST_F(HttpsTest, DownloadOverHttpsAndNoRedirectDownToHttp)
