@@ -272,6 +272,33 @@ TEST(HttpExchangeTest, RedirectLoopsAndUrlsWithControlCharactersFail)
     EXPECT_FALSE(http.Get(QStringLiteral("ftp://127.0.0.1/x")).completa);
 }
 
+TEST(HttpExchangeTest, BearerTokenStaysWithItsServer)
+{
+    LocalServer outro;
+    std::string visto = "<nada>";
+    outro.server().Get("/alvo", [&](const httplib::Request &req, httplib::Response &res) {
+        visto = req.get_header_value("Authorization");
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(outro.start());
+    LocalServer server;
+    std::string local;
+    const std::string fora = (outro.baseUrl() + QStringLiteral("alvo")).toStdString();
+    server.server().Get("/fora", [fora](const httplib::Request &, httplib::Response &res) { res.set_redirect(fora); });
+    server.server().Get("/dentro", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/aqui"); });
+    server.server().Get("/aqui", [&](const httplib::Request &req, httplib::Response &res) {
+        local = req.get_header_value("Authorization");
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    const HttpHeaders token{{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer segredo")}};
+    HttpExchange http;
+    EXPECT_TRUE(http.Get(server.baseUrl() + QStringLiteral("fora"), token).Sucesso());
+    EXPECT_EQ(visto, "");
+    EXPECT_TRUE(http.Get(server.baseUrl() + QStringLiteral("dentro"), token).Sucesso());
+    EXPECT_EQ(local, "Bearer segredo");
+}
+
 // HTTPS: the test CA is trusted only where the client is told so.
 class HttpsTest : public ::testing::Test
 {
