@@ -119,6 +119,7 @@ HttpReply HttpExchange::Get(const QString &_Url, const HttpHeaders &_Headers, co
     QElapsedTimer relogio;
     relogio.start();
     QString url = _Url;
+    HttpHeaders cabecalhos = _Headers;
     for (int salto = 0;; ++salto) {
         const qint64 restante = FOpcoes.deadlineMs - relogio.elapsed();
         if (restante <= 0) {
@@ -126,7 +127,7 @@ HttpReply HttpExchange::Get(const QString &_Url, const HttpHeaders &_Headers, co
             r.erro = QStringLiteral("prazo esgotado");
             return r;
         }
-        HttpReply r = Envia(QStringLiteral("GET"), url, _Headers, {}, {}, _Sink, _Progress, restante);
+        HttpReply r = Envia(QStringLiteral("GET"), url, cabecalhos, {}, {}, _Sink, _Progress, restante);
         if (!r.completa || !EhRedirecionamento(r.status))
             return r;
         const QUrl atual(url);
@@ -145,6 +146,14 @@ HttpReply HttpExchange::Get(const QString &_Url, const HttpHeaders &_Headers, co
         if (esquema != QLatin1String("https") && !(esquema == QLatin1String("http") && atual.scheme().toLower() == QLatin1String("http"))) {
             falha.erro = QStringLiteral("redirecionamento recusado: ") + destino.toString();
             return falha;
+        }
+        // A bearer token is for the server it was given for, not for wherever that one points.
+        const int padrao = esquema == QLatin1String("https") ? 443 : 80;
+        if (destino.host() != atual.host() || destino.port(padrao) != atual.port(atual.scheme().toLower() == QLatin1String("https") ? 443 : 80)
+            || esquema != atual.scheme().toLower()) {
+            cabecalhos.removeIf([](const QPair<QByteArray, QByteArray> &h) {
+                return h.first.compare("Authorization", Qt::CaseInsensitive) == 0;
+            });
         }
         url = destino.toString(QUrl::FullyEncoded);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OnlineEnderecos.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,6 +18,7 @@ struct HttpOptions
     qint64 deadlineMs = 60000;
     // Largest body accepted; a longer one fails the exchange.
     qint64 maxBodyBytes = 4 * MiB;
-    // A PEM file of CAs trusted besides the system's (tests trust their own CA this way).
-    QString extraCaFile;
+    // A PEM file of CAs trusted besides the system's (tests trust their own CA this way);
+    // the build's ORVA6_CA_EXTRA by default.
+    QString extraCaFile = QString::fromUtf8(OnlineEnderecos::CaExtra);
 };

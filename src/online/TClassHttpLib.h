@@ -31,7 +31,7 @@ public:
         qint64 margemBytes = HttpOptions::MiB;
         // Cap when no size was announced.
         qint64 maxSemTamanhoBytes = 1024 * HttpOptions::MiB;
-        QString extraCaFile;
+        QString extraCaFile = QString::fromUtf8(OnlineEnderecos::CaExtra);
     };
 
     TClassHttpLib();

@@ -264,12 +264,15 @@ QString TClassUpdateManager::DownloadFile(const TClassFileEssential &_File, cons
         }
         QFile::remove(tempPath);
         // The transfer stops as soon as it grows past what the list promises.
+        struct ProgressBound {
+            TClassHttpLib *http;
+            ~ProgressBound() { http->SetProgresso({}); }
+        } bound{http};
         if (_MaxSize >= 0)
             http->SetProgresso([_MaxSize](qint64 _Recebidos, qint64 _Total) {
                 return _Recebidos <= _MaxSize && _Total <= _MaxSize;
             });
         const bool baixou = http->GetFile(_File.FServerPath, _File.FLocalPath, temp, nome);
-        http->SetProgresso({});
         if (!baixou) {
             QFile::remove(tempPath);
             return QStringLiteral("Falha ao baixar arquivo:") + nome;

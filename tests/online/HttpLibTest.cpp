@@ -6,6 +6,7 @@
 #include "HttpExchange.h"
 #include "LocalServer.h"
 #include "TClassHttpLib.h"
+#include "TClass_RestLib.h"
 #include "TestCertificates.h"
 
 #include <QDir>
@@ -271,6 +272,33 @@ TEST(HttpExchangeTest, RedirectLoopsAndUrlsWithControlCharactersFail)
     EXPECT_FALSE(http.Get(QStringLiteral("ftp://127.0.0.1/x")).completa);
 }
 
+TEST(HttpExchangeTest, BearerTokenStaysWithItsServer)
+{
+    LocalServer outro;
+    std::string visto = "<nada>";
+    outro.server().Get("/alvo", [&](const httplib::Request &req, httplib::Response &res) {
+        visto = req.get_header_value("Authorization");
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(outro.start());
+    LocalServer server;
+    std::string local;
+    const std::string fora = (outro.baseUrl() + QStringLiteral("alvo")).toStdString();
+    server.server().Get("/fora", [fora](const httplib::Request &, httplib::Response &res) { res.set_redirect(fora); });
+    server.server().Get("/dentro", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/aqui"); });
+    server.server().Get("/aqui", [&](const httplib::Request &req, httplib::Response &res) {
+        local = req.get_header_value("Authorization");
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    const HttpHeaders token{{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer segredo")}};
+    HttpExchange http;
+    EXPECT_TRUE(http.Get(server.baseUrl() + QStringLiteral("fora"), token).Sucesso());
+    EXPECT_EQ(visto, "");
+    EXPECT_TRUE(http.Get(server.baseUrl() + QStringLiteral("dentro"), token).Sucesso());
+    EXPECT_EQ(local, "Bearer segredo");
+}
+
 // HTTPS: the test CA is trusted only where the client is told so.
 class HttpsTest : public ::testing::Test
 {
@@ -327,6 +355,23 @@ TEST_F(HttpsTest, UntrustedOrMismatchedCertificatesFail)
         EXPECT_FALSE(r.completa);
         EXPECT_TRUE(r.erro.startsWith(QStringLiteral("certificado recusado"))) << r.erro.toStdString();
     }
+}
+
+TEST_F(HttpsTest, RestClientTrustsOnlyWhatItIsGiven)
+{
+    LocalServer server(s_certs->serverCertFile(), s_certs->serverKeyFile());
+    server.server().Get("/ok", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"({"result":["S"]})", "application/json");
+    });
+    ASSERT_TRUE(server.start());
+    TClass_RestLib &rest = TClass_RestLib::GetInstance();
+    rest.SetOpcoes(HttpOptions());
+    EXPECT_EQ(rest.GetResponseAsString(server.baseUrl(), QStringLiteral("ok")), QStringLiteral("ERRO"));
+    HttpOptions confia;
+    confia.extraCaFile = s_certs->caFile();
+    rest.SetOpcoes(confia);
+    EXPECT_EQ(rest.GetResponseAsString(server.baseUrl(), QStringLiteral("ok")), QStringLiteral("S"));
+    rest.SetOpcoes(HttpOptions());
 }
 
 TEST_F(HttpsTest, DownloadOverHttpsAndNoRedirectDownToHttp)

@@ -39,6 +39,12 @@ struct MethodCase {
     const char *name;
 };
 
+// Test names in CTest show the method, not the parameter's bytes.
+void PrintTo(const MethodCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Crc64WeMethods : public ::testing::TestWithParam<MethodCase> {};
 
 TEST_P(Crc64WeMethods, MatchTheBytewiseTableOnEveryLengthAndOffset)

@@ -165,6 +165,21 @@ TEST_F(UpdateManager, FailedTransfersKeepEveryOldCopy)
     ExpectLocalEqualsServer();
 }
 
+TEST_F(UpdateManager, FileLargerThanItsListPromisesIsCutOffAndNotTaken)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_EQ(Startup(0), QString());
+    // A big file behind a list that promises 11 bytes with the big file's own CRC.
+    const QByteArray big(3 * 1024 * 1024, 'B');
+    Write(Server("adapters") + QStringLiteral("/adap1.png"), big);
+    Write(Server("adapters") + QStringLiteral("/FileCrcControl.json"),
+          R"([{"fn":"adap1.png","size":11,"crc":")" + Crc64We::FileCrcText(Server("adapters") + QStringLiteral("/adap1.png")).toUtf8()
+              + "\"}]");
+    EXPECT_EQ(Startup(0), QStringLiteral("Falha ao baixar arquivo:adap1.png"));
+    EXPECT_EQ(Read(Paths().PathAdap() + QStringLiteral("adap1.png")), QByteArray("adapter one"));
+    EXPECT_EQ(Leftovers(), QStringList());
+}
+
 TEST_F(UpdateManager, HostileNamesNeverLeaveTheirFolder)
 {
     const QByteArray good = Crc64We::FileCrcText(Server("adapters") + QStringLiteral("/adap1.png")).toUtf8();
