@@ -375,6 +375,19 @@ void TClassMenu::ClearSystemLists()
     FListaAssocGrupoAjuBySystem.clear();
 }
 
+// The parameters of _lista that _pertence accepts, with their titles and units.
+template <typename Lista, typename Pertence>
+void TClassMenu::AddParametros(std::vector<TClassParamBase> &_destino, const Lista &_lista, Pertence _pertence)
+{
+    for (const auto &p : _lista) {
+        if (!_pertence(p))
+            continue;
+        QString titulo, unidade;
+        GetParamInfo(p.FID_PARAMETRO, titulo, unidade);
+        _destino.emplace_back(p.FID_PARAMETRO, titulo, unidade);
+    }
+}
+
 void TClassMenu::LoadAtuadores()
 {
     FListaAssocGrupoAtuBySystem.clear();
@@ -397,13 +410,9 @@ void TClassMenu::LoadAtuadores()
             e.FCOMANDO_OFF = c->FCOMANDO_OFF;
             e.FCOMANDO_ADD = c->FCOMANDO_ADD;
         }
-        for (const TClassParametro_Por_Atuador &p : FListaParamPorAtuador) {
-            if (p.FID_GRUPO_ATUADORES != a.FID_GRUPO_ATUADORES || p.FID_ATUADOR != a.FID_ATUADOR)
-                continue;
-            QString titulo, unidade;
-            GetParamInfo(p.FID_PARAMETRO, titulo, unidade);
-            e.FLISTA_PARAM.emplace_back(p.FID_PARAMETRO, titulo, unidade);
-        }
+        AddParametros(e.FLISTA_PARAM, FListaParamPorAtuador, [&](const TClassParametro_Por_Atuador &p) {
+            return p.FID_GRUPO_ATUADORES == a.FID_GRUPO_ATUADORES && p.FID_ATUADOR == a.FID_ATUADOR;
+        });
         FListaAssocGrupoAtuBySystem.push_back(std::move(e));
     }
 }
@@ -432,13 +441,9 @@ void TClassMenu::LoadAjustes()
             e.FCOMANDO_OFF = c->FCOMANDO_OFF;
             e.FCOMANDO_ADD = c->FCOMANDO_ADD;
         }
-        for (const TClassPARAMETRO_POR_AJUSTE &p : FListaParamPorAjuste) {
-            if (p.FID_GRUPO_AJUSTES != a.FID_GRUPO_AJUSTES || p.FID_AJUSTE != a.FID_AJUSTE)
-                continue;
-            QString titulo, unidade;
-            GetParamInfo(p.FID_PARAMETRO, titulo, unidade);
-            e.FLISTA_PARAM.emplace_back(p.FID_PARAMETRO, titulo, unidade);
-        }
+        AddParametros(e.FLISTA_PARAM, FListaParamPorAjuste, [&](const TClassPARAMETRO_POR_AJUSTE &p) {
+            return p.FID_GRUPO_AJUSTES == a.FID_GRUPO_AJUSTES && p.FID_AJUSTE == a.FID_AJUSTE;
+        });
         FListaAssocGrupoAjuBySystem.push_back(std::move(e));
     }
 }

@@ -181,6 +181,8 @@ public:
     std::optional<QByteArray> FJsonContentParamPorAjuste;
 
 private:
+    template <typename Lista, typename Pertence>
+    void AddParametros(std::vector<TClassParamBase> &_destino, const Lista &_lista, Pertence _pertence);
     std::vector<TClassMontGrupoModSis> *searchList(TMontadoraCategoria _categoria);
 
     bool FBuscaAutomatica = false;

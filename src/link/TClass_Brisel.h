@@ -332,7 +332,8 @@ protected:
 
 private:
     void Init();
-    bool ProbeScanner(QString &_Erro);
+    // Opens _Porta and asks for the scanner; the port stays open only when it answers.
+    bool ProbeScanner(const QString &_Porta);
     void LerConexao(QString &_Erro);
     void OnBytesRecebidos(const QByteArray &_bytes);
     void OnConectado();

@@ -3,21 +3,12 @@
 
 #include "TClassSystemDebug.h"
 
-bool TClass_Brisel::ProbeScanner(QString &_Erro)
+bool TClass_Brisel::ProbeScanner(const QString &_Porta)
 {
-    return FConexao->Conectado()
-        && EnviaAguarda(QStringLiteral("80"), HexaString(), QStringLiteral("55 80"), kTimeoutProbeMs, _Erro);
-}
-
-bool TClass_Brisel::LocalizarBriselNaUSB(const QString &_Porta)
-{
-    if (GetConectado())
-        Desconectar();
-    if (_Porta.isEmpty())
-        return false;
     QString erro;
     FConexao->Conectar(_Porta, TTypeConexao::tcUSB);
-    const bool achou = ProbeScanner(erro);
+    const bool achou = FConexao->Conectado()
+        && EnviaAguarda(QStringLiteral("80"), HexaString(), QStringLiteral("55 80"), kTimeoutProbeMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("LocalizarUSBBrisel: ") + erro);
     if (achou) {
@@ -29,24 +20,21 @@ bool TClass_Brisel::LocalizarBriselNaUSB(const QString &_Porta)
     return false;
 }
 
+bool TClass_Brisel::LocalizarBriselNaUSB(const QString &_Porta)
+{
+    if (GetConectado())
+        Desconectar();
+    return !_Porta.isEmpty() && ProbeScanner(_Porta);
+}
+
 bool TClass_Brisel::LocalizarBriselEmTodasPortasUSB()
 {
     if (GetConectado())
         Desconectar();
     const QStringList portas = FConexao->GetUsbPortList();
-    for (const QString &porta : portas) {
-        QString erro;
-        FConexao->Conectar(porta, TTypeConexao::tcUSB);
-        const bool achou = ProbeScanner(erro);
-        if (!erro.isEmpty())
-            AddDebug(QStringLiteral("LocalizarUSBBrisel: ") + erro);
-        if (achou) {
-            OnConectado();
+    for (const QString &porta : portas)
+        if (ProbeScanner(porta))
             return true;
-        }
-        if (GetConectado())
-            Desconectar();
-    }
     if (Event_ConnectionError)
         Event_ConnectionError();
     return false;
