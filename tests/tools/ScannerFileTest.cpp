@@ -5,6 +5,8 @@
 #include "ConfigError.h"
 #include "DebugCapture.h"
 #include "InProcessVehicle.h"
+#include "LoopbackLink.h"
+#include "LoopbackTransport.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "ScannerFileReader.h"
@@ -255,6 +257,33 @@ TEST(ScannerFiles, ProgramLoad)
     // A program file put on the scanner makes its system loadable.
     b.car.Sim().Files().Add("00123.FLX", QByteArray("program"));
     EXPECT_TRUE(b.session.CarregarFLX(123));
+}
+
+// Without a vehicle the scanner loads what its files hold as programs, and nothing else.
+TEST(ScannerFiles, ProgramLoadWithoutAVehicleNeedsTheProgramFile)
+{
+    ManualClock clock;
+    auto t = std::make_unique<LoopbackTransport>(clock);
+    t->Conectar("sim");
+    ScannerSimulator sim(ScannerProfile(), std::make_unique<LoopbackLink>(*t, clock), clock);
+    TClass_Brisel session(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t)), clock);
+    EXPECT_FALSE(session.CarregarFLX(123));
+    sim.Files().Add("00123.FLX", "program");
+    EXPECT_TRUE(session.CarregarFLX(123));
+}
+
+// A size that does not fit a signed 64-bit result is no size, not a negative one.
+TEST(ScannerFiles, ImpossibleSizeIsNoSize)
+{
+    Bench b;
+    b.car.Sim().SetHandler(0xC0, [](const QByteArray &) { return ScannerSimulator::Reply(0xC0, QByteArray(8, char(0xFF))); });
+    DebugCapture log;
+    EXPECT_EQ(b.session.RequestFileSize("LSYSBA.INF"), 0);
+    EXPECT_TRUE(log.contains("RequestFileSize: Tamanho inválido: 18446744073709551615")) << log.lines().join('\n').toStdString();
+    b.car.Sim().SetHandler(0xC0, [](const QByteArray &) { return ScannerSimulator::Reply(0xC0, QByteArray::fromHex("0000000000000080")); });
+    EXPECT_EQ(b.session.RequestFileSize("LSYSBA.INF"), 0);
+    b.car.Sim().SetHandler(0xC0, [](const QByteArray &) { return ScannerSimulator::Reply(0xC0, QByteArray::fromHex("FFFFFFFFFFFFFF7F")); });
+    EXPECT_EQ(b.session.RequestFileSize("LSYSBA.INF"), std::numeric_limits<qint64>::max());
 }
 
 TEST(ScannerFiles, BadNamesAreRefused)

@@ -80,7 +80,7 @@ TEST(SimOptions, BadArgumentsGiveClearMessages)
         {{"--pty", "p", "--fault", "c4-lose="}, "fault c4-lose: expected piece numbers such as \"0,3\", got \"\""},
         {{"--pty", "p", "--fault", "c4-reorder=2"}, "fault c4-reorder takes no value"},
         {{"--pty", "p", "--fault", "bf-bad-crc=0"}, "fault bf-bad-crc: expected a whole number of at least 1, got \"0\""},
-        {{"--pty", "p", "--ready-delay", "10"}, "--ready-delay needs --vehicle"},
+        {{"--pty", "p", "--ready-delay", "-1"}, "--ready-delay: expected 0 to 60000 milliseconds, got \"-1\""},
         {{"--pty", "p", "--files", "/nonexistent/files"}, "files folder \"/nonexistent/files\" does not exist"},
     };
     for (const auto &c : cases) {

@@ -86,6 +86,7 @@ void ScannerSimulator::InstallHandlers()
         {0x80, ack(0x80)},
         {0xDA, ack(0xDA)},
         {0x7A, [this](const QByteArray &) { return DiagnosisReset(); }},
+        {0xB3, [this](const QByteArray &data) { return LoadProgram(data); }},
         {0xC0, [this](const QByteArray &data) { return FileSize(data); }},
         {0xC4, [this](const QByteArray &data) { return FileStream(data); }},
         {0xBF, [this](const QByteArray &data) { return FilePart(data); }},
@@ -163,6 +164,17 @@ QByteArray littleEndian(quint64 v, int bytes)
 }
 
 } // namespace
+
+ScannerSimulator::Response ScannerSimulator::LoadProgram(const QByteArray &data)
+{
+    // The system id (2 bytes), then the program's name; 0x5A says there is no such program.
+    const QString program = data.size() > 2 ? fileName(data, 2) : QString();
+    const bool held = !program.isEmpty() && m_files.Find(program);
+    if (!held)
+        Trace(QStringLiteral("# no program \"%1\": refused").arg(program));
+    SendUnsolicited(held ? 0x00 : 0x5A, {}, std::max(programReadyDelayMs, 1));
+    return Ack(0xB3);
+}
 
 ScannerSimulator::Response ScannerSimulator::FileSize(const QByteArray &data)
 {

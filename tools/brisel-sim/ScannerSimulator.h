@@ -63,6 +63,9 @@ public:
     // A streamed read sends pieces of this many bytes, one every filePieceGapMs.
     int filePieceBytes = 128;
     int filePieceGapMs = 2;
+    // Without a vehicle, a program load (B3) is accepted when its program file is among the
+    // files, the ready frame following this long after the acknowledgement.
+    int programReadyDelayMs = 300;
     // A partial read asks for at most this many bytes; more is a bad request.
     static constexpr quint32 kMaxPartBytes = 1024 * 1024;
     SimLink &Link() { return *m_link; }
@@ -97,6 +100,7 @@ private:
     Response Identification() const;
     Response EcuIdentification(const QByteArray &data);
     Response DiagnosisReset();
+    Response LoadProgram(const QByteArray &data);
     Response FileSize(const QByteArray &data);
     Response FileStream(const QByteArray &data);
     Response FilePart(const QByteArray &data);

@@ -90,8 +90,6 @@ SimOptions SimOptions::Parse(const QStringList &arguments)
         o.vehicle->livePeriodMs = ms;
     }
     if (parser.isSet(readyDelay)) {
-        if (!o.vehicle)
-            throw ConfigError(QStringLiteral("--ready-delay needs --vehicle"));
         bool ok = false;
         const int ms = parser.value(readyDelay).toInt(&ok);
         if (!ok || ms < 0 || ms > 60000)
@@ -107,7 +105,7 @@ SimOptions SimOptions::Parse(const QStringList &arguments)
 QString SimOptions::Usage()
 {
     QString text = QStringLiteral(
-        "Usage: brisel-sim --pty PATH [--profile FILE] [--vehicle FILE [--live-period MS] [--ready-delay MS]]\n"
+        "Usage: brisel-sim --pty PATH [--profile FILE] [--vehicle FILE [--live-period MS]] [--ready-delay MS]\n"
         "                  [--files DIR]... [overrides...] [--trace] [--fault RULE]...\n"
         "\n"
         "Plays a scanner on a pseudo-terminal: PATH becomes a symbolic link to its port.\n"

@@ -48,6 +48,8 @@ int main(int argc, char **argv)
         ScannerSimulator sim(options.profile, std::move(link), Clock::system());
         sim.SetFaults(options.faults);
         std::optional<VehicleSimulation> vehicle;
+        if (options.readyDelayMs)
+            sim.programReadyDelayMs = *options.readyDelayMs;
         if (options.vehicle) {
             vehicle.emplace(*options.vehicle, sim, Clock::system());
             if (options.readyDelayMs)
