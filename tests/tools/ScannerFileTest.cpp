@@ -272,6 +272,35 @@ TEST(ScannerFiles, ProgramLoadWithoutAVehicleNeedsTheProgramFile)
     EXPECT_TRUE(session.CarregarFLX(123));
 }
 
+// A scanner that keeps repeating a piece does not hold the read beyond its deadline.
+TEST(ScannerFiles, EndlessStreamGivesUpAtTheDeadline)
+{
+    ManualClock clock;
+    auto t = std::make_unique<LoopbackTransport>(clock);
+    t->Conectar("sim");
+    ScannerSimulator sim(ScannerProfile(), std::make_unique<LoopbackLink>(*t, clock), clock);
+    sim.Files().Add("LOOP.BIN", QByteArray(300, 'x'));
+    bool streaming = false;
+    sim.SetHandler(0xC4, [&](const QByteArray &) {
+        streaming = true;
+        return ScannerSimulator::Response{};
+    });
+    sim.SetTicker([&] {
+        if (streaming)
+            sim.SendUnsolicited(0xC4, QByteArray(4, '\0') + QByteArray(10, 'x'));
+    });
+    TClass_Brisel session(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t)), clock);
+    ScannerFileReader::Limits limits;
+    limits.deadlineMs = 5000;
+    ScannerFileReader reader(session, clock, limits);
+    QString error;
+    const qint64 start = clock.nowMs();
+    EXPECT_FALSE(reader.Read("LOOP.BIN", error));
+    EXPECT_EQ(error, "LOOP.BIN is still incomplete after 5000 ms");
+    EXPECT_LT(clock.nowMs() - start, 6000);
+    EXPECT_EQ(reader.PiecesReceived(), 1);
+}
+
 // A size that does not fit a signed 64-bit result is no size, not a negative one.
 TEST(ScannerFiles, ImpossibleSizeIsNoSize)
 {

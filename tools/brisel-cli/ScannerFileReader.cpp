@@ -87,6 +87,11 @@ std::optional<QByteArray> ScannerFileReader::Read(const QString &name, QString &
     }
     m_lastPieceMs = m_clock.nowMs();
     while (!m_manager.FileComplete() && m_clock.nowMs() - m_lastPieceMs <= m_limits.quietMs) {
+        // A scanner that repeats pieces for ever must not hold the read for ever.
+        if (m_clock.nowMs() - start > m_limits.deadlineMs) {
+            error = QStringLiteral("%1 is still incomplete after %2 ms").arg(name).arg(m_limits.deadlineMs);
+            return std::nullopt;
+        }
         if (!m_session.GetConectado()) {
             error = QStringLiteral("the connection was lost");
             return std::nullopt;

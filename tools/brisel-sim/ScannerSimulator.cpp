@@ -194,7 +194,8 @@ ScannerSimulator::Response ScannerSimulator::FileStream(const QByteArray &data)
         Trace(QStringLiteral("# no file \"%1\" to stream").arg(name));
         return {};
     }
-    const int size = std::max(filePieceBytes, 1);
+    // The address takes 4 of a frame's data bytes.
+    const int size = std::clamp(filePieceBytes, 1, FrameCodec::kMaxData - 4);
     std::vector<int> order;
     for (qsizetype at = 0, n = 0; at < file->size(); at += size, ++n)
         order.push_back(int(n));
