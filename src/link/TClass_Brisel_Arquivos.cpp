@@ -6,6 +6,8 @@
 #include "FrameBrisel.h"
 #include "TClassSystemDebug.h"
 
+#include <limits>
+
 namespace {
 
 // The extension of system 700's program follows the scanner family; empty when the
@@ -82,8 +84,14 @@ qint64 TClass_Brisel::RequestFileSize(const QString &_FileName)
     const HexaString dados = HexaAppendByte(HexaAppend(QStringLiteral("00 00"), TextToHexa(_FileName)), 0x00);
     QString erro;
     qint64 tamanho = 0;
-    if (EnviaAguarda(QStringLiteral("C0"), dados, QStringLiteral("C0"), 10000, erro))
-        tamanho = qint64(HexaToUInt64(FrameData(FFrameConfirmado)));
+    if (EnviaAguarda(QStringLiteral("C0"), dados, QStringLiteral("C0"), 10000, erro)) {
+        const quint64 valor = HexaToUInt64(FrameData(FFrameConfirmado));
+        // A size beyond the result's range would come out negative and size a buffer with it.
+        if (valor <= quint64(std::numeric_limits<qint64>::max()))
+            tamanho = qint64(valor);
+        else
+            erro = QStringLiteral("Tamanho inválido: ") + QString::number(valor);
+    }
     AddDebug(QStringLiteral("RequestFileSize: ") + erro);
     return tamanho;
 }

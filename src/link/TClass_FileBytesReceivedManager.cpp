@@ -70,7 +70,9 @@ void TClass_FileBytesReceivedManager::GetBuraco(quint64 &_posicao, quint64 &_qtd
         } else {
             AddDebug(kBuraco + QStringLiteral("ERROOOOOOOOO - Pos Calculada: ") + QString::number(esperado) +
                      QStringLiteral(" - Pos Lista: ") + QString::number(piece.FAddress));
-            break;
+            // Stopping here would ask again for bytes already held, and a piece already at
+            // that position would refuse the answer for ever: walk on past the overlap.
+            esperado = std::max(esperado, piece.FAddress + piece.FQtdBytes);
         }
     }
     _posicao = esperado;

@@ -107,7 +107,9 @@ TEST(FileBytesReceivedManager, MissingTailIsTheRestOfTheFile)
     }
 }
 
-TEST(FileBytesReceivedManager, OverlapStopsTheWalkAndAsksForTheRest)
+// An overlapping piece is logged and walked past: the range asked for next is one nobody
+// holds, so its answer can be added (a piece already at the old position refused it).
+TEST(FileBytesReceivedManager, OverlapIsLoggedAndWalkedPast)
 {
     TClass_FileBytesReceivedManager m;
     m.SetFileSize(400);
@@ -117,8 +119,16 @@ TEST(FileBytesReceivedManager, OverlapStopsTheWalkAndAsksForTheRest)
     quint64 pos = 0, qtd = 0;
     m.GetBuraco(pos, qtd);
     EXPECT_TRUE(log.contains("FileBytesReceivedManager.GetBuraco - ERROOOOOOOOO - Pos Calculada: 100 - Pos Lista: 50"));
-    EXPECT_EQ(pos, 100u);
-    EXPECT_EQ(qtd, 300u);
+    EXPECT_EQ(pos, 150u);
+    EXPECT_EQ(qtd, 250u);
+
+    // A piece at the end of the first one and a gap after it: the gap is found.
+    m.AddInPos(100, piece(100, 100));
+    m.GetBuraco(pos, qtd);
+    EXPECT_EQ(pos, 200u);
+    EXPECT_EQ(qtd, 200u);
+    EXPECT_TRUE(m.AddInPos(pos, piece(pos, qtd)));
+    EXPECT_TRUE(m.FileComplete());
 }
 
 TEST(FileBytesReceivedManager, CompleteMeansEveryByteIsHeld)

@@ -74,7 +74,14 @@ TEST(SimOptions, BadArgumentsGiveClearMessages)
          "cannot read profile \"/nonexistent/v9.json\": No such file or directory"},
         {{"--pty", "p", "--fault", "drop"}, "fault drop needs a value (drop=...)"},
         {{"--pty", "p", "--fault", "flood=3"},
-         "unknown fault \"flood\" (known: drop, delay, duplicate, corrupt, stray, split, pace, coalesce, close-after)"},
+         "unknown fault \"flood\" (known: drop, delay, duplicate, corrupt, stray, split, pace, coalesce, close-after, "
+         "c4-lose, c4-lose-first, c4-duplicate, c4-reorder, c4-stop, bf-refuse, bf-bad-crc)"},
+        {{"--pty", "p", "--fault", "c4-lose=1,x"}, "fault c4-lose: expected a whole number of at least 0, got \"x\""},
+        {{"--pty", "p", "--fault", "c4-lose="}, "fault c4-lose: expected piece numbers such as \"0,3\", got \"\""},
+        {{"--pty", "p", "--fault", "c4-reorder=2"}, "fault c4-reorder takes no value"},
+        {{"--pty", "p", "--fault", "bf-bad-crc=0"}, "fault bf-bad-crc: expected a whole number of at least 1, got \"0\""},
+        {{"--pty", "p", "--ready-delay", "-1"}, "--ready-delay: expected 0 to 60000 milliseconds, got \"-1\""},
+        {{"--pty", "p", "--files", "/nonexistent/files"}, "files folder \"/nonexistent/files\" does not exist"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -113,6 +120,17 @@ TEST(FaultPlan, RulesAsWrittenOnTheCommandLine)
     // A later drop without a command replaces the filter.
     EXPECT_EQ(plan({"drop=2:72", "drop=1"}).dropCommand, std::nullopt);
     EXPECT_EQ(plan({"stray=13 00"}).stray, QByteArray::fromHex("1300"));
+
+    FaultPlan files;
+    files.pieceLose = {0, 2, 7};
+    files.pieceDuplicate = {1};
+    files.pieceReorder = true;
+    files.pieceStopAfter = 9;
+    files.partRefuse = 2;
+    files.partBadCrc = 1;
+    EXPECT_EQ(plan({"c4-lose=2, 7", "c4-lose-first", "c4-duplicate=1", "c4-reorder", "c4-stop=9", "bf-refuse=2",
+                    "bf-bad-crc=1"}),
+              files);
 
     const struct
     {

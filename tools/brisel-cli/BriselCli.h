@@ -29,7 +29,10 @@ public:
 private:
     int usage(int code);
     int ports();
-    int withScanner(const QString &port, const QString &command);
+    int withScanner(const QString &port, const QString &command, const QString &argument, const QString &outFile);
+    int readFile(TClass_Brisel &session, const QString &name, const QString &outFile);
+    int loadProgram(TClass_Brisel &session, const QString &systemId);
+    int connect(const QString &remembered, const QString &dataDir);
 
     std::ostream &m_out;
     std::ostream &m_err;

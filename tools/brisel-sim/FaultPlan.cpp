@@ -37,6 +37,16 @@ QByteArray hexBytes(const QString &name, const QString &value)
     return QByteArray::fromHex(digits.toLatin1());
 }
 
+std::set<int> pieceNumbers(const QString &name, const QString &value)
+{
+    std::set<int> out;
+    for (const QString &part : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out.insert(count(name, part.trimmed(), 0));
+    if (out.empty())
+        throw ConfigError(QStringLiteral("fault %1: expected piece numbers such as \"0,3\", got \"%2\"").arg(name, value));
+    return out;
+}
+
 } // namespace
 
 void FaultPlan::Apply(const QString &rule)
@@ -85,9 +95,31 @@ void FaultPlan::Apply(const QString &rule)
     } else if (name == QLatin1String("close-after")) {
         needValue();
         closeAfter = count(name, value, 0);
+    } else if (name == QLatin1String("c4-lose")) {
+        needValue();
+        pieceLose.merge(pieceNumbers(name, value));
+    } else if (name == QLatin1String("c4-lose-first")) {
+        bool on = false;
+        flag(on);
+        pieceLose.insert(0);
+    } else if (name == QLatin1String("c4-duplicate")) {
+        needValue();
+        pieceDuplicate.merge(pieceNumbers(name, value));
+    } else if (name == QLatin1String("c4-reorder")) {
+        flag(pieceReorder);
+    } else if (name == QLatin1String("c4-stop")) {
+        needValue();
+        pieceStopAfter = count(name, value, 0);
+    } else if (name == QLatin1String("bf-refuse")) {
+        needValue();
+        partRefuse = count(name, value, 1);
+    } else if (name == QLatin1String("bf-bad-crc")) {
+        needValue();
+        partBadCrc = count(name, value, 1);
     } else {
         throw ConfigError(QStringLiteral("unknown fault \"%1\" (known: drop, delay, duplicate, corrupt, stray, split, "
-                                         "pace, coalesce, close-after)")
+                                         "pace, coalesce, close-after, c4-lose, c4-lose-first, c4-duplicate, "
+                                         "c4-reorder, c4-stop, bf-refuse, bf-bad-crc)")
                               .arg(name));
     }
 }
@@ -104,5 +136,13 @@ QString FaultPlan::Help()
         "  pace            bytes leave at the 57600-baud rate (about 0.174 ms each)\n"
         "  coalesce        all frames answering one command go out in one write\n"
         "  close-after=N   after N replies the link closes in place of the next one\n"
-        "Every frame the simulator sends counts as a reply.\n");
+        "Every frame the simulator sends counts as a reply.\n"
+        "Scanner files (pieces of a streamed read counted from 0 in address order):\n"
+        "  c4-lose=N,...   these pieces never go\n"
+        "  c4-lose-first   piece 0 never goes (same as c4-lose=0)\n"
+        "  c4-duplicate=N,... these pieces go twice\n"
+        "  c4-reorder      each pair of pieces goes second first\n"
+        "  c4-stop=N       the stream ends after N pieces\n"
+        "  bf-refuse=N     the next N partial reads (BF) get the refusal\n"
+        "  bf-bad-crc=N    the next N partial reads carry a wrong CRC\n");
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 
 // Faults the simulator puts into what it sends. Every frame it sends counts as a reply:
 // acknowledgements, answers, the frames that follow them and frames sent on request.
@@ -31,12 +32,24 @@ struct FaultPlan
     // After this many replies the link closes in place of the next one.
     std::optional<int> closeAfter;
 
+    // Streamed file reads (C4), by piece number from 0 in address order: pieces that never
+    // go, pieces that go twice, each pair of pieces sent second first, and a stream that
+    // stops after N pieces. They hold for every streamed read.
+    std::set<int> pieceLose;
+    std::set<int> pieceDuplicate;
+    bool pieceReorder = false;
+    std::optional<int> pieceStopAfter;
+    // Partial reads (BF): the next N are refused, the next N carry a wrong CRC.
+    int partRefuse = 0;
+    int partBadCrc = 0;
+
     static constexpr int kBaud = 57600;
     static constexpr int kBitsPerByte = 10;
 
     // Adds one rule written as on the command line ("drop=2", "drop=1:72", "delay=40",
     // "duplicate=1", "corrupt=1", "stray=13 00", "split", "pace", "coalesce",
-    // "close-after=3"). Throws ConfigError.
+    // "close-after=3", "c4-lose=0,3", "c4-lose-first", "c4-duplicate=2", "c4-reorder",
+    // "c4-stop=5", "bf-refuse=1", "bf-bad-crc=1"). Throws ConfigError.
     void Apply(const QString &rule);
     static QString Help();
 

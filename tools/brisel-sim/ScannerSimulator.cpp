@@ -1,5 +1,7 @@
 #include "ScannerSimulator.h"
 
+#include "Crc64We.h"
+
 #include "Clock.h"
 #include "SimLink.h"
 
@@ -84,6 +86,10 @@ void ScannerSimulator::InstallHandlers()
         {0x80, ack(0x80)},
         {0xDA, ack(0xDA)},
         {0x7A, [this](const QByteArray &) { return DiagnosisReset(); }},
+        {0xB3, [this](const QByteArray &data) { return LoadProgram(data); }},
+        {0xC0, [this](const QByteArray &data) { return FileSize(data); }},
+        {0xC4, [this](const QByteArray &data) { return FileStream(data); }},
+        {0xBF, [this](const QByteArray &data) { return FilePart(data); }},
     };
 }
 
@@ -128,6 +134,128 @@ ScannerSimulator::Response ScannerSimulator::DiagnosisReset()
 {
     m_readyAck = ReadyAck::Awaiting;
     return Reply(0x00, {});
+}
+
+// ---- files ------------------------------------------------------------------------
+
+namespace {
+
+// The zero-terminated name at `from`; empty when there is no terminator.
+QString fileName(const QByteArray &data, qsizetype from)
+{
+    const qsizetype end = data.indexOf('\0', from);
+    return end < 0 ? QString() : QString::fromLatin1(data.mid(from, end - from));
+}
+
+quint32 uint32LE(const QByteArray &data, qsizetype at)
+{
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | quint8(data[at + i]);
+    return v;
+}
+
+QByteArray littleEndian(quint64 v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+} // namespace
+
+ScannerSimulator::Response ScannerSimulator::LoadProgram(const QByteArray &data)
+{
+    // The system id (2 bytes), then the program's name; 0x5A says there is no such program.
+    const QString program = data.size() > 2 ? fileName(data, 2) : QString();
+    const bool held = !program.isEmpty() && m_files.Find(program);
+    if (!held)
+        Trace(QStringLiteral("# no program \"%1\": refused").arg(program));
+    SendUnsolicited(held ? 0x00 : 0x5A, {}, std::max(programReadyDelayMs, 1));
+    return Ack(0xB3);
+}
+
+ScannerSimulator::Response ScannerSimulator::FileSize(const QByteArray &data)
+{
+    // Two reserved bytes, then the name. A file the scanner does not hold has the size 0.
+    const QString name = data.size() >= 3 ? fileName(data, 2) : QString();
+    const QByteArray *file = name.isEmpty() ? nullptr : m_files.Find(name);
+    if (!file)
+        Trace(QStringLiteral("# no file \"%1\": size 0").arg(name));
+    return Reply(0xC0, littleEndian(file ? quint64(file->size()) : 0, 4));
+}
+
+ScannerSimulator::Response ScannerSimulator::FileStream(const QByteArray &data)
+{
+    const QString name = fileName(data, 0);
+    const QByteArray *file = name.isEmpty() ? nullptr : m_files.Find(name);
+    if (!file) {
+        Trace(QStringLiteral("# no file \"%1\" to stream").arg(name));
+        return {};
+    }
+    // The address takes 4 of a frame's data bytes.
+    const int size = std::clamp(filePieceBytes, 1, FrameCodec::kMaxData - 4);
+    std::vector<int> order;
+    for (qsizetype at = 0, n = 0; at < file->size(); at += size, ++n)
+        order.push_back(int(n));
+    if (m_faults.pieceStopAfter && int(order.size()) > *m_faults.pieceStopAfter)
+        order.resize(size_t(*m_faults.pieceStopAfter));
+    if (m_faults.pieceReorder) {
+        for (size_t i = 0; i + 1 < order.size(); i += 2)
+            std::swap(order[i], order[i + 1]);
+    }
+    qint64 delay = 0;
+    for (int n : order) {
+        if (m_faults.pieceLose.count(n)) {
+            Trace(QStringLiteral("# piece %1 of \"%2\" lost").arg(n).arg(name));
+            continue;
+        }
+        const qsizetype at = qsizetype(n) * size;
+        const QByteArray piece = littleEndian(quint64(at), 4) + file->mid(at, size);
+        const int copies = m_faults.pieceDuplicate.count(n) ? 2 : 1;
+        for (int c = 0; c < copies; ++c) {
+            SendUnsolicited(0xC4, piece, delay);
+            delay += filePieceGapMs;
+        }
+    }
+    return {};
+}
+
+ScannerSimulator::Response ScannerSimulator::FilePart(const QByteArray &data)
+{
+    // The refusal is a frame of 16 bytes: FF for the position and count, 00 for the CRC.
+    const Response refusal{{FrameCodec::Build(0xBF, QByteArray(8, char(0xFF)) + QByteArray(8, '\0'))}, {}};
+    const QString name = data.size() >= 9 ? fileName(data, 8) : QString();
+    const QByteArray *file = name.isEmpty() ? nullptr : m_files.Find(name);
+    if (!file) {
+        Trace(QStringLiteral("# partial read of no file \"%1\": refused").arg(name));
+        return refusal;
+    }
+    const quint32 pos = uint32LE(data, 0);
+    const quint32 count = uint32LE(data, 4);
+    if (count == 0 || count > kMaxPartBytes || quint64(pos) + count > quint64(file->size())) {
+        Trace(QStringLiteral("# partial read %1+%2 of \"%3\" (%4 bytes): refused").arg(pos).arg(count).arg(name).arg(
+            file->size()));
+        return refusal;
+    }
+    if (m_faults.partRefuse > 0) {
+        --m_faults.partRefuse;
+        Trace(QStringLiteral("# partial read refused (fault)"));
+        return refusal;
+    }
+    const QByteArray part = file->mid(pos, count);
+    quint64 crc = Crc64We::Compute(part.constData(), std::size_t(part.size()));
+    if (m_faults.partBadCrc > 0) {
+        --m_faults.partBadCrc;
+        crc = ~crc;
+        Trace(QStringLiteral("# partial read with a wrong CRC (fault)"));
+    }
+    QByteArray trailer = littleEndian(pos, 4) + littleEndian(count, 4);
+    for (int i = 7; i >= 0; --i)
+        trailer.append(char((crc >> (8 * i)) & 0xFF));
+    // The part goes raw, its trailer framed: the PC counts bytes until both are in.
+    return {{part + FrameCodec::Build(0xBF, trailer)}, {}};
 }
 
 // ---- receiving ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "FaultPlan.h"
 #include "FrameCodec.h"
+#include "ScannerFiles.h"
 #include "ScannerProfile.h"
 
 #include <QByteArray>
@@ -55,6 +56,18 @@ public:
     // The rules with what is left of their counts.
     const FaultPlan &Faults() const { return m_faults; }
     const ScannerProfile &Profile() const { return m_profile; }
+    // The files read with C0 (size), C4 (streamed in pieces) and BF (one part with a CRC).
+    ScannerFiles &Files() { return m_files; }
+    const ScannerFiles &Files() const { return m_files; }
+
+    // A streamed read sends pieces of this many bytes, one every filePieceGapMs.
+    int filePieceBytes = 128;
+    int filePieceGapMs = 2;
+    // Without a vehicle, a program load (B3) is accepted when its program file is among the
+    // files, the ready frame following this long after the acknowledgement.
+    int programReadyDelayMs = 300;
+    // A partial read asks for at most this many bytes; more is a bad request.
+    static constexpr quint32 kMaxPartBytes = 1024 * 1024;
     SimLink &Link() { return *m_link; }
 
     // Bytes from the PC (the link calls this).
@@ -87,6 +100,10 @@ private:
     Response Identification() const;
     Response EcuIdentification(const QByteArray &data);
     Response DiagnosisReset();
+    Response LoadProgram(const QByteArray &data);
+    Response FileSize(const QByteArray &data);
+    Response FileStream(const QByteArray &data);
+    Response FilePart(const QByteArray &data);
 
     void Drain(bool silent);
     void Handle(const QByteArray &frame);
@@ -101,6 +118,7 @@ private:
     void TraceSkipped();
 
     ScannerProfile m_profile;
+    ScannerFiles m_files;
     std::unique_ptr<SimLink> m_link;
     Clock &m_clock;
     std::map<quint8, Handler> m_handlers;

@@ -42,7 +42,9 @@ SimOptions SimOptions::Parse(const QStringList &arguments)
     const QCommandLineOption fault(QStringLiteral("fault"), {}, QStringLiteral("RULE"));
     const QCommandLineOption vehicle(QStringLiteral("vehicle"), {}, QStringLiteral("FILE"));
     const QCommandLineOption livePeriod(QStringLiteral("live-period"), {}, QStringLiteral("MS"));
-    parser.addOptions({help, pty, profileFile, trace, fault, vehicle, livePeriod});
+    const QCommandLineOption readyDelay(QStringLiteral("ready-delay"), {}, QStringLiteral("MS"));
+    const QCommandLineOption files(QStringLiteral("files"), {}, QStringLiteral("DIR"));
+    parser.addOptions({help, pty, profileFile, trace, fault, vehicle, livePeriod, readyDelay, files});
     QList<QCommandLineOption> overrides;
     for (const Override &o : kOverrides) {
         overrides << QCommandLineOption(QString::fromLatin1(o.option), {}, QString::fromLatin1(o.valueName));
@@ -87,14 +89,24 @@ SimOptions SimOptions::Parse(const QStringList &arguments)
                                   .arg(parser.value(livePeriod)));
         o.vehicle->livePeriodMs = ms;
     }
+    if (parser.isSet(readyDelay)) {
+        bool ok = false;
+        const int ms = parser.value(readyDelay).toInt(&ok);
+        if (!ok || ms < 0 || ms > 60000)
+            throw ConfigError(QStringLiteral("--ready-delay: expected 0 to 60000 milliseconds, got \"%1\"")
+                                  .arg(parser.value(readyDelay)));
+        o.readyDelayMs = ms;
+    }
+    for (const QString &dir : parser.values(files))
+        o.files.LoadFolder(dir);
     return o;
 }
 
 QString SimOptions::Usage()
 {
     QString text = QStringLiteral(
-        "Usage: brisel-sim --pty PATH [--profile FILE] [--vehicle FILE [--live-period MS]] [overrides...] [--trace]\n"
-        "                  [--fault RULE]...\n"
+        "Usage: brisel-sim --pty PATH [--profile FILE] [--vehicle FILE [--live-period MS]] [--ready-delay MS]\n"
+        "                  [--files DIR]... [overrides...] [--trace] [--fault RULE]...\n"
         "\n"
         "Plays a scanner on a pseudo-terminal: PATH becomes a symbolic link to its port.\n"
         "Prints \"ready PATH\" once serving; SIGTERM or SIGINT removes PATH and ends.\n"
@@ -104,6 +116,11 @@ QString SimOptions::Usage()
         "  --vehicle FILE   vehicle behind the scanner (JSON, see data/vehicles): systems,\n"
         "                   live values, faults, actuator tests and adjustments\n"
         "  --live-period MS how often live data go out (10..60000; default from the vehicle)\n"
+        "  --ready-delay MS how long a program load (B3) takes before the ready frame\n"
+        "                   (0..60000; default 300)\n"
+        "  --files DIR      serve every file of DIR as a scanner file (C0, C4, BF); a name\n"
+        "                   the vehicle also has is replaced; a program file such as\n"
+        "                   00123.FLX makes B3 accept that system; may be repeated\n"
         "  --trace          log every frame on standard error (\"< \" received, \"> \" sent)\n"
         "  --fault RULE     add a fault rule; may be repeated\n"
         "  -h, --help       this text\n"

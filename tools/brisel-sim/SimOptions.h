@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaultPlan.h"
+#include "ScannerFiles.h"
 #include "ScannerProfile.h"
 #include "VehicleProfile.h"
 
@@ -25,4 +26,8 @@ public:
     FaultPlan faults;
     // A vehicle behind the scanner (--vehicle FILE); without one, only identification.
     std::optional<VehicleProfile> vehicle;
+    // How long a program load takes before the ready frame (--ready-delay MS).
+    std::optional<int> readyDelayMs;
+    // Files read from --files DIR; they replace the vehicle's files of the same name.
+    ScannerFiles files;
 };

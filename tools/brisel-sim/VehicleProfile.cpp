@@ -1,6 +1,7 @@
 #include "VehicleProfile.h"
 
 #include "ConfigError.h"
+#include "ScannerFiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -415,7 +416,7 @@ VehicleProfile VehicleProfile::FromJson(const QByteArray &text, const QString &o
     }
     try {
         const Node root(doc, QStringLiteral("$"));
-        root.OnlyMembers({"description", "vin", "livePeriodMs", "systems"});
+        root.OnlyMembers({"description", "vin", "livePeriodMs", "systems", "scannerFiles"});
         VehicleProfile v;
         v.description = root.Has("description") ? root["description"].Text(400) : QString();
         v.vin = root.Has("vin") ? root["vin"].Text(40) : QString();
@@ -425,6 +426,19 @@ VehicleProfile VehicleProfile::FromJson(const QByteArray &text, const QString &o
             v.systems.push_back(System(s));
         if (v.systems.empty())
             root.Fail(QStringLiteral("a vehicle needs at least one system"));
+        if (root.Has("scannerFiles")) {
+            // Parsed again keeping the members' order: the file shows them as written.
+            const auto ordered = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, true, true);
+            const auto &files = ordered.at("scannerFiles");
+            if (!files.is_object())
+                root["scannerFiles"].Fail(QStringLiteral("expected an object: file name -> contents"));
+            for (const auto &[name, body] : files.items()) {
+                const QString fileName = QString::fromStdString(name);
+                if (!ScannerFiles::ValidName(fileName))
+                    root["scannerFiles"].Fail(QStringLiteral("\"%1\" is not a plain file name").arg(fileName));
+                v.files.emplace_back(fileName, ScannerFiles::RecordFile(body));
+            }
+        }
         return v;
     } catch (const ConfigError &e) {
         throw ConfigError(origin + QStringLiteral(": ") + e.message());

@@ -122,6 +122,8 @@ public:
     QString vin;
     int livePeriodMs = 500;
     std::vector<VehicleSystem> systems;
+    // Files the scanner holds ("scannerFiles": name -> the JSON body of a record file).
+    std::vector<std::pair<QString, QByteArray>> files;
 
     // The system loaded by id (0: any) running the program model modelFlx.
     const VehicleSystem *Find(quint32 system, quint16 modelFlx) const;

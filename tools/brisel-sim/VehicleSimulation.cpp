@@ -60,6 +60,8 @@ VehicleSimulation::VehicleSimulation(VehicleProfile profile, ScannerSimulator &s
 {
     Install();
     m_sim.SetTicker([this] { Tick(); });
+    for (const auto &[name, bytes] : m_profile.files)
+        m_sim.Files().Add(name, bytes);
 }
 
 VehicleSimulation::~VehicleSimulation()
@@ -204,7 +206,10 @@ VehicleSimulation::Response VehicleSimulation::LoadProgram(const QByteArray &dat
     m_test.reset();
     m_current = nullptr;
     Response r = ScannerSimulator::Ack(0xB3);
-    if (m_profile.FindSystem(m_loadedSystem))
+    // The program named in the command may also be a file put on the scanner (--files).
+    const qsizetype end = data.indexOf('\0', 2);
+    const QString program = end > 2 ? QString::fromLatin1(data.mid(2, end - 2)) : QString();
+    if (m_profile.FindSystem(m_loadedSystem) || (!program.isEmpty() && m_sim.Files().Find(program)))
         m_sim.SendUnsolicited(0x00, {}, std::max(readyDelayMs, 1));
     else
         m_sim.SendUnsolicited(0x5A, {}, std::max(readyDelayMs, 1)); // no program for this system

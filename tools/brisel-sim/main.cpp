@@ -48,8 +48,15 @@ int main(int argc, char **argv)
         ScannerSimulator sim(options.profile, std::move(link), Clock::system());
         sim.SetFaults(options.faults);
         std::optional<VehicleSimulation> vehicle;
-        if (options.vehicle)
+        if (options.readyDelayMs)
+            sim.programReadyDelayMs = *options.readyDelayMs;
+        if (options.vehicle) {
             vehicle.emplace(*options.vehicle, sim, Clock::system());
+            if (options.readyDelayMs)
+                vehicle->readyDelayMs = *options.readyDelayMs;
+        }
+        for (const QString &name : options.files.Names())
+            sim.Files().Add(name, *options.files.Find(name));
         if (options.trace) {
             const auto trace = [](const QString &line) {
                 std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
