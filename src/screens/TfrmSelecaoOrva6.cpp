@@ -108,23 +108,16 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
     lay->addWidget(FUltimoAcessado, 0, Qt::AlignLeft);
     FUltimoAcessado->hide();
 
+    // Each widget carries its own sheet, like the dialogs do.
     const CategoryLook &l = Look();
-    setStyleSheet(styleSheet()
-                  + QStringLiteral("#lblVersao { color: %1; font-size: %2px; }"
-                                   "QToolButton { background: %3; color: %4; border: %5px solid %6; border-radius: %7px;"
-                                   " font-size: %8px; font-weight: bold; padding: %9px; }"
-                                   "QToolButton[on=\"true\"] { background: %10; color: %11; border-color: %10; }"
-                                   "#lblUltimoAcessado { color: %1; font-size: %2px; border: none; text-align: left; }"
-                                   "#lblUltimoAcessado:hover { color: %10; }")
-                        .arg(l.detailText.name())
-                        .arg(U(18))
-                        .arg(l.plainButton.name(), l.plainButtonText.name())
-                        .arg(U(2))
-                        .arg(l.plainButtonBorder.name())
-                        .arg(U(18))
-                        .arg(U(22))
-                        .arg(U(8))
-                        .arg(l.accent.name(), l.accentText.name()));
+    FVersao->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(l.detailText.name()).arg(U(18)));
+    FUltimoAcessado->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: %2px; border: none; text-align: left; }"
+                                                  "QPushButton:hover { color: %3; }")
+                                       .arg(l.text.name())
+                                       .arg(U(20))
+                                       .arg(l.accent.name()));
+    for (int i = 0; i < kQtdBotoes; ++i)
+        FBotoes[i]->setStyleSheet(ButtonSheet(false));
 
     SetFooter(QString());
     FTmrRelogio.setInterval(1000);
@@ -195,6 +188,16 @@ QPixmap TfrmSelecaoOrva6::ButtonPicture(int _Position, bool _On) const
                                        FBotoes[_Position]->iconSize());
 }
 
+QString TfrmSelecaoOrva6::ButtonSheet(bool _On) const
+{
+    // The picture is the button; the caption below it takes the highlight colour.
+    return QStringLiteral("QToolButton { background: transparent; border: none; color: %1; font-size: %2px;"
+                          " font-weight: bold; padding: %3px; }")
+        .arg((_On ? Look().accent : Look().text).name())
+        .arg(U(24))
+        .arg(U(4));
+}
+
 QString TfrmSelecaoOrva6::VersionText() const { return FVersao->text(); }
 
 QString TfrmSelecaoOrva6::UltimoAcessadoText() const { return FUltimoAcessado->text(); }
@@ -221,8 +224,7 @@ void TfrmSelecaoOrva6::MoveTo(int _Position)
     auto paint = [this](int _P, bool _On) {
         FBotoes[_P]->setIcon(ButtonPicture(_P, _On));
         FBotoes[_P]->setProperty("on", _On);
-        FBotoes[_P]->style()->unpolish(FBotoes[_P]);
-        FBotoes[_P]->style()->polish(FBotoes[_P]);
+        FBotoes[_P]->setStyleSheet(ButtonSheet(_On));
     };
     paint(FCursorPosition, false);
     FCursorPosition = _Position;

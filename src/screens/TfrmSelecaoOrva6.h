@@ -97,6 +97,7 @@ private:
     void FillTexts();
     void NaoDisponivel();
     QPixmap ButtonPicture(int _Position, bool _On) const;
+    QString ButtonSheet(bool _On) const;
 
     AppObjects &FApp;
     bool FClosing = false;

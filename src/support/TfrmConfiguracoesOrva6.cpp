@@ -101,24 +101,18 @@ TfrmConfiguracoesOrva6::TfrmConfiguracoesOrva6(QWidget *_Parent) : ScreenBase(_P
     FImgConfirmaIdioma->setObjectName(QStringLiteral("imgConfirmaIdioma"));
     FImgConfirmaIdioma->setFocusPolicy(Qt::NoFocus);
     FImgConfirmaIdioma->setMinimumSize(U(360), U(80));
-    FImgConfirmaIdioma->setIconSize(QSize(U(90), U(24)));
+    FImgConfirmaIdioma->setIconSize(QSize(U(40), U(40)));
     connect(FImgConfirmaIdioma, &QPushButton::clicked, this, [this] { acnConfirmaIdioma(); });
     idiomas->addWidget(FImgConfirmaIdioma, 0, Qt::AlignHCenter);
     idiomas->addStretch(1);
     lay->addWidget(FLayIdiomas, 1);
 
-    setStyleSheet(styleSheet()
-                  + QStringLiteral("QLabel { color: %1; font-size: %2px; }"
-                                   "QLineEdit { color: %1; background: %3; border: %4px solid %5; border-radius: %6px;"
-                                   " font-size: %2px; padding: %6px; }"
-                                   "QToolButton { color: %1; font-size: %7px; border: none; background: transparent; }")
-                        .arg(l.text.name())
-                        .arg(U(20))
-                        .arg(l.plainButton.name())
-                        .arg(U(1))
-                        .arg(l.plainButtonBorder.name())
-                        .arg(U(6))
-                        .arg(U(18)));
+    FLblSelecioneIdioma->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.text.name()).arg(U(24)));
+    for (QToolButton *b : FFlags)
+        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: %2px; border: none; background: transparent; }")
+                             .arg(l.text.name())
+                             .arg(U(18)));
     acnSelectLanguage(int(FIdiomaTemporario));
     acnTabMeuBS();
 }
@@ -132,6 +126,16 @@ QLineEdit *TfrmConfiguracoesOrva6::AddField(QGridLayout *_Grid, const QString &_
     edt->setObjectName(QStringLiteral("edt") + _Name);
     edt->setReadOnly(true);
     edt->setFocusPolicy(Qt::NoFocus);
+    const CategoryLook &l = Look();
+    lbl->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.detailText.name()).arg(U(20)));
+    edt->setMinimumHeight(U(48));
+    edt->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: %3px solid %4; border-radius: %5px;"
+                                      " font-size: %6px; padding: 0 %5px; }")
+                           .arg(l.text.name(), l.plainButton.name())
+                           .arg(U(2))
+                           .arg(l.plainButtonBorder.name())
+                           .arg(U(8))
+                           .arg(U(22)));
     _Grid->addWidget(lbl, row, 0);
     _Grid->addWidget(edt, row, 1);
     return edt;
