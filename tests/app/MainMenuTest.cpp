@@ -201,3 +201,22 @@ TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
     Settle();
     EXPECT_EQ(ScreenHost::Instance().Top(), nullptr);
 }
+
+// The homologation switch takes the test server's folders, the database in language 0
+// whatever the program's language, and says so under the version.
+TEST_F(AppRun, HomologationStartUsesTheTestFoldersAndSaysSo)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_EQ(Start(), Outcome::Finished);
+    ASSERT_TRUE(DictionaryManager()->SaveNewLanguage(TTipoIdioma::Alemao));
+    ConfLocalAddBoolean(ConfLocalNomes::AppConfig, ConfLocalNomes::Homolog, true);
+    ASSERT_TRUE(ConfLocalSave(app->updateManager->PathManager().PathFiles()));
+
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_TRUE(app->homologacao);
+    EXPECT_EQ(DictionaryManager()->IdiomaApp(), TTipoIdioma::Alemao);
+    EXPECT_TRUE(m->VersionText().endsWith(QStringLiteral("\r\nEm Homologação"))) << m->VersionText().toStdString();
+    EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselv6/Homolog/mnu/0/FileCrcControl.json")))
+        << stub.Paths("GET").join(' ').toStdString();
+}
