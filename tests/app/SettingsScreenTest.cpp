@@ -5,6 +5,8 @@
 #include "ScreenHost.h"
 
 #include "TClassDictionaryManager.h"
+#include "DebugCapture.h"
+#include "TfrmAtualizacoesOrva6.h"
 #include "TfrmConfiguracoesOrva6.h"
 #include "TfrmMsgOrva6.h"
 
@@ -83,4 +85,28 @@ TEST_F(AppRun, ChosenLanguageAppliesFromTheNextStart)
     EXPECT_EQ(Traduz(QStringLiteral("Configuracoes")), TraduzByLanguage(QStringLiteral("Configuracoes"), TTipoIdioma::Alemao));
     EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselv6/Oficial/SP1/mnu/5/FileCrcControl.json")))
         << stub.Paths("GET").join(' ').toStdString();
+}
+
+TEST_F(SettingsScreen, UpdatesScreenOpensTheStoreAndGoesBack)
+{
+    auto tela = std::make_unique<TfrmAtualizacoesOrva6>(QStringLiteral("http://127.0.0.1:9040/loja/"));
+    QPointer<TfrmAtualizacoesOrva6> raw = tela.get();
+    QStringList abertos;
+    raw->FOpenUrl = [&abertos](const QString &_Url) {
+        abertos << _Url;
+        return true;
+    };
+    raw->Prepare();
+    ScreenHost::Instance().Open(std::move(tela));
+    EXPECT_EQ(raw->Title(), TraduzUpper(QStringLiteral("atualizacoes")));
+    EXPECT_EQ(raw->PanelText(), Traduz(QStringLiteral("textoKestStore1")) + QStringLiteral("\r\n\r\n")
+                                    + Traduz(QStringLiteral("textoKestStore2")));
+    QTest::mouseClick(raw->StoreButton(), Qt::LeftButton);
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("http://127.0.0.1:9040/loja/")});
+
+    DebugCapture log;
+    QTest::keyClick(raw, Qt::Key_Escape);
+    Settle();
+    EXPECT_TRUE(log.contains(QStringLiteral("acnBackExecute")));
+    EXPECT_TRUE(raw.isNull()) << "closed and freed";
 }
