@@ -405,6 +405,8 @@ void TfrmSelecaoOrva6::AfterConnect()
         tela->FEventQuit = [this] { acnFinalizar(); };
         CommonDialogs::HideStatus();
         ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
+        // The new screen shows the time at once, not a second later.
+        UpdateClock(ClockText());
         break;
     }
     case TFormToOpen::foUltAcessados: {
@@ -435,6 +437,8 @@ void TfrmSelecaoOrva6::AfterConnect()
         auto tela = std::make_unique<TfrmAtualizacoesOrva6>(FApp.settings.storeUrl);
         tela->Prepare();
         ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
+        // The new screen shows the time at once, not a second later.
+        UpdateClock(ClockText());
         break;
     }
     }
