@@ -10,7 +10,7 @@ namespace {
 // SHA-256 of the access code (nine characters: four lower-case letters, "@", four digits).
 // Only the digest is in the program, so the code cannot be read out of the executable.
 const QByteArray kDigestCodigo =
-    QByteArray::fromHex("75438d02c972b7d25949867caf00a33280fd1d3261ac05ddd421132fc1898f82");
+    QByteArray::fromHex("dc10fe4f7af7d2b83bcddcc14d86955b836a8ee8a13f358b1752cb8078d124e2");
 
 // Compares every byte whatever the first difference.
 bool IguaisTempoConstante(const QByteArray &_A, const QByteArray &_B)

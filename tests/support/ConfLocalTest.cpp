@@ -196,7 +196,7 @@ TEST_F(ConfLocalTest, ZeraConfLocalConexaoEmptiesTheScannerKeysAndSaves)
 }
 
 // The access code chosen for this program.
-const QString kCodigo = QStringLiteral("dtcs@4172");
+const QString kCodigo = QStringLiteral("pint@6841");
 
 TEST_F(ConfLocalTest, PromptOpensFromTheFifthLogoClickUntilAnswered)
 {

@@ -1,0 +1,302 @@
+#include "TfrmInicialOrva6.h"
+
+#include "AppError.h"
+#include "AppObjects.h"
+#include "CommonDialogs.h"
+#include "ConfLocal.h"
+#include "TClassConnectionManager.h"
+#include "TClassDictionaryManager.h"
+#include "TClassHttpLib.h"
+#include "TClassMenu.h"
+#include "TClassMnuManager.h"
+#include "TClassSystemDebug.h"
+#include "TClassUpdateManager.h"
+#include "TdmImages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TfrmInicialOrva6::TfrmInicialOrva6(AppObjects &_App, QWidget *_Parent)
+    : ScreenBase(_Parent), FApp(_App), FTmrControl([this](int _Step) { RunStep(_Step); }, _App.clock, this)
+{
+    setObjectName(QStringLiteral("screen"));
+    SetTitle(QStringLiteral("ORVA 6"));
+    auto *lay = new QVBoxLayout(Content());
+    lay->addStretch(2);
+    auto *logo = new QLabel(Content());
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setPixmap(TdmImages::Instance().Image(QStringLiteral("logo"), QStringLiteral("orva6"), QSize(U(360), U(140))));
+    lay->addWidget(logo);
+    FStatus = new QLabel(Content());
+    FStatus->setObjectName(QStringLiteral("startupStatus"));
+    FStatus->setAlignment(Qt::AlignCenter);
+    FStatus->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(Look().text.name()).arg(U(24)));
+    lay->addWidget(FStatus);
+    lay->addStretch(3);
+    Status(QStringLiteral("iniciandoAplicacao"));
+}
+
+TfrmInicialOrva6::~TfrmInicialOrva6() = default;
+
+void TfrmInicialOrva6::Init() { FTmrControl.Arm(kStepCriacao); }
+
+void TfrmInicialOrva6::Status(const QString &_Key)
+{
+    // Before the dictionary is loaded the key's own text would show: keep the line empty.
+    FStatus->setText(DictionaryManager() && !DictionaryManager()->Lista().empty() ? Traduz(_Key) : QString());
+}
+
+void TfrmInicialOrva6::RunStep(int _Step)
+{
+    switch (_Step) {
+    case kStepIdle:
+        FTmrControl.Arm(kStepIdle);
+        break;
+    case kStepCriacao:
+        Step1();
+        break;
+    case kStepAtualizacaoPrograma:
+        Step2();
+        break;
+    case kStepBancoDados:
+        Step3();
+        break;
+    case kStepFim:
+        Step4();
+        break;
+    default:
+        break;
+    }
+}
+
+int TfrmInicialOrva6::IdiomaBanco() const
+{
+    if (!DictionaryManager() || FApp.homologacao)
+        return 0;
+    return int(DictionaryManager()->IdiomaApp());
+}
+
+QString TfrmInicialOrva6::PathServerExe(const QString &_PathServerBriselV6)
+{
+    return _PathServerBriselV6 + QStringLiteral("Oficial/win/");
+}
+
+bool TfrmInicialOrva6::DadosLocaisCompletos() const
+{
+    // Every file still to fetch must at least have an older copy here.
+    for (const TClassFileUpdateControl &f : FApp.updateManager->UpdateList())
+        if (!QFileInfo(f.FLocalPath + f.FFileName).isFile())
+            return false;
+    return true;
+}
+
+void TfrmInicialOrva6::Step1()
+{
+    AddDebug(QStringLiteral("NewInit1"));
+    try {
+        FApp.updateManager = std::make_unique<TClassUpdateManager>();
+        SetDictionaryManager(std::make_unique<TClassDictionaryManager>());
+
+        FApp.onlineAtStart = FApp.internet.Online();
+        if (FApp.onlineAtStart && !TClassHttpLib::GetInstance())
+            TClassHttpLib::CriaInstancia();
+
+        TClassPathManager &paths = FApp.updateManager->PathManager();
+        paths.SetLocalPaths(FApp.settings.documentsFolder);
+        paths.SetServerRoot(FApp.settings.updateServerRoot);
+        SetDebugPath(paths.PathLog());
+        QString erroPastas;
+        if (!paths.CreateDirectories(&erroPastas))
+            throw AppError(erroPastas);
+
+        IniciaDebug(paths.PathDocOrva6());
+
+        LoadConfLocal(paths.PathFiles(), [](TClass_JsonIni &_Store, const QString &_FileName) {
+            DictionaryManager()->SetConfLocal(&_Store, _FileName);
+        });
+        if (ConfLocalReadInteger(ConfLocalNomes::AppConfig, ConfLocalNomes::Oem, -1) == -1)
+            ConfLocalAddInteger(ConfLocalNomes::AppConfig, ConfLocalNomes::Oem, 0);
+        FApp.homologacao = ConfLocalHomologacao();
+        if (!FApp.settings.scannerPort.isEmpty()) {
+            ConfLocalAddString(ConfLocalNomes::Equipamento, ConfLocalNomes::TipoConexao, QStringLiteral("USB"));
+            ConfLocalAddString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, FApp.settings.scannerPort);
+        }
+
+        FApp.connectionManager = std::make_unique<TClassConnectionManager>(paths.PathLog(), paths.PathFiles(), FApp.clock);
+        FApp.connectionManager->SetConfLocal(ConfLocal(), ConfLocalFileName());
+
+        TClassUpdateManager &upd = *FApp.updateManager;
+        QString erro;
+        upd.PrepareFileSP();
+        if (FApp.onlineAtStart && !upd.DownloadFileSP(erro)) {
+            // The previous copy is still in place: with it the program can run.
+            if (!QFileInfo(upd.FileSP().FLocalPath + upd.FileSP().FFileName).isFile())
+                return ErroFinaliza(erro, QStringLiteral("NewInit1"));
+            AddDebug(QStringLiteral("Usando arquivo de SP local: ") + erro);
+        }
+        upd.LoadFileSP();
+
+        paths.SetServerPaths(upd.SP(), FApp.homologacao, IdiomaBanco());
+
+        upd.PrepareCrcControlList();
+        if (FApp.onlineAtStart && !upd.DownloadCrcControlList(erro)) {
+            QString erroLocal;
+            if (!upd.LoadCrcControlList(erroLocal))
+                return ErroFinaliza(erro, QStringLiteral("DownCrcControl"));
+            AddDebug(QStringLiteral("Usando listas de controle locais: ") + erro);
+        }
+        if (!upd.LoadCrcControlList(erro))
+            return ErroFinaliza(erro, QStringLiteral("LoadCrcControl"));
+
+        FApp.mnuManager = std::make_unique<TClassMnuManager>(paths.PathMnu());
+        FApp.mnuManager->PrepareMnuList();
+        upd.SetMnuManager(FApp.mnuManager.get());
+
+        upd.CheckUpdateDictionary();
+        if (upd.FilesToUpdate()) {
+            if (!FApp.onlineAtStart)
+                return ErroFinaliza(QString(), QStringLiteral("FilesToUpdate"));
+            if (!upd.DownloadFilesToUpdate(erro)) {
+                if (!DadosLocaisCompletos())
+                    return ErroFinaliza(erro, QStringLiteral("DownloadFilesToUpdate"));
+                AddDebug(QStringLiteral("Usando dicionário local: ") + erro);
+            }
+        }
+        if (!DictionaryManager()->LoadDictionary(paths.PathDictionary()))
+            return ErroFinaliza(QStringLiteral("Falha ao ler dicionário."), QStringLiteral("DictionaryError"));
+        Status(QStringLiteral("iniciandoAplicacao"));
+
+        FTmrControl.Arm(FApp.internet.Online(false) ? kStepAtualizacaoPrograma : kStepBancoDados);
+    } catch (const std::exception &e) {
+        ErroFinaliza(AppError::Texto(e), QStringLiteral("NewInit1Exception"));
+    }
+}
+
+std::optional<TfrmInicialOrva6::TJsonApp> TfrmInicialOrva6::ReadDescriptor(const QString &_File)
+{
+    QFile f(_File);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (!o.value(QStringLiteral("versao")).isString())
+        return std::nullopt;
+    return TJsonApp{o.value(QStringLiteral("versao")).toString(), o.value(QStringLiteral("fileName")).toString()};
+}
+
+int TfrmInicialOrva6::CompareVersions(const QString &_A, const QString &_B)
+{
+    const QStringList a = _A.split(QLatin1Char('.'));
+    const QStringList b = _B.split(QLatin1Char('.'));
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const qlonglong x = i < a.size() ? a[i].trimmed().toLongLong() : 0;
+        const qlonglong y = i < b.size() ? b[i].trimmed().toLongLong() : 0;
+        if (x != y)
+            return x > y ? 1 : -1;
+    }
+    return 0;
+}
+
+void TfrmInicialOrva6::Step2()
+{
+    try {
+        const TClassPathManager &paths = FApp.updateManager->PathManager();
+        const QString local = paths.PathFiles() + kArquivoUpdatePrograma;
+        QFile::remove(local);
+        QString erro;
+        TClassHttpLib *http = TClassHttpLib::GetInstance();
+        if (!http || !http->GetFile(PathServerExe(paths.PathServerBriselV6()), paths.PathFiles(), QString(),
+                                    kArquivoUpdatePrograma))
+            erro = QStringLiteral("Falha ao baixar arquivo:") + kArquivoUpdatePrograma;
+        else if (!QFileInfo(local).isFile())
+            erro = QStringLiteral("Falha ao baixar arquivo: ") + kArquivoUpdatePrograma;
+        if (!erro.isEmpty()) {
+            AddDebug(erro);
+            SaveDebugFile(QStringLiteral("InicializacaoErroTratado"), false);
+            FFinalizando = true;
+            CommonDialogs::Information(
+                QStringLiteral("Falha"),
+                erro + QLatin1Char('\r') + QStringLiteral("Este arquivo é essencial para o funcionamento do aplicativo!"),
+                [this](int) {
+                    if (FEventQuit)
+                        FEventQuit();
+                });
+            return;
+        }
+        FJsonAutoUpdateWin = ReadDescriptor(local);
+        if (!FJsonAutoUpdateWin) {
+            // Without a readable descriptor there is nothing to offer: the program goes on.
+            AddDebug(QStringLiteral("Descritor de atualização inválido: ") + kArquivoUpdatePrograma);
+            return FTmrControl.Arm(kStepBancoDados);
+        }
+        if (CompareVersions(FJsonAutoUpdateWin->FVersao, FApp.settings.programVersion) > 0) {
+            CommonDialogs::Confirmation(QStringLiteral("Informacao"), QStringLiteral("AtualizarExecutavel"), [this](int _R) {
+                if (_R == 1) {
+                    // The hand-off to the external updater is not part of this program yet.
+                    AddDebug(QStringLiteral("Atualização do programa aceita: ") + FJsonAutoUpdateWin->FVersao);
+                    CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("atualizacaoProgramaIndisponivel"),
+                                               [this](int) { FTmrControl.Arm(kStepBancoDados); });
+                } else {
+                    FTmrControl.Arm(kStepBancoDados);
+                }
+            });
+            return;
+        }
+        FTmrControl.Arm(kStepBancoDados);
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("****************** FALHA AO VERIFICAR ATUALIZAÇÃO WIN ") + AppError::Texto(e));
+        FTmrControl.Arm(kStepBancoDados);
+    }
+}
+
+void TfrmInicialOrva6::Step3()
+{
+    try {
+        Status(QStringLiteral("carregandoBancoDados"));
+        TClassUpdateManager &upd = *FApp.updateManager;
+        const int idioma = IdiomaBanco();
+        upd.CheckUpdateFiles(idioma);
+        if (upd.FilesToUpdate()) {
+            if (!FApp.onlineAtStart)
+                return ErroFinaliza(QString(), QStringLiteral("FilesToUpdate"));
+            QString erro;
+            if (!upd.DownloadFilesToUpdate(erro)) {
+                if (!DadosLocaisCompletos())
+                    return ErroFinaliza(erro, QStringLiteral("DownloadFilesToUpdate"));
+                AddDebug(QStringLiteral("Usando banco de dados local: ") + erro);
+            }
+        }
+        FApp.mnuManager->LoadFileM000();
+        if (!FApp.mnuManager->LoadMnuObjects(TMnuIdioma(idioma)))
+            return ErroFinaliza(QString(), QStringLiteral("ErrorCreateObjects"));
+        MenuModel()->LoadSearcValues(TMontadoraCategoria::montOtto);
+        MenuModel()->LoadSearcValues(TMontadoraCategoria::montPesados);
+        FTmrControl.Arm(kStepFim);
+    } catch (const std::exception &e) {
+        ErroFinaliza(AppError::Texto(e), QStringLiteral("NewInit1Exception"));
+    }
+}
+
+void TfrmInicialOrva6::Step4()
+{
+    if (FEventResultInit)
+        FEventResultInit(true);
+    Finish(1);
+}
+
+void TfrmInicialOrva6::ErroFinaliza(const QString &_Erro, const QString &_Tag)
+{
+    AddDebug(_Erro);
+    SaveDebugFile(_Tag, true);
+    FFinalizando = true;
+    CommonDialogs::Information(QStringLiteral("Atencao"), _Erro, [this](int) {
+        if (FEventQuit)
+            FEventQuit();
+    });
+}

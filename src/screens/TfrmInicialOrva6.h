@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ScreenBase.h"
+#include "StepTimer.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct AppObjects;
+class QLabel;
+
+// The start-up screen: a 25 ms step machine that creates the process-wide managers and
+// brings folders, configuration, update bookkeeping, dictionary and database up to date
+// before the main menu is usable. It reports the end through FEventResultInit(true); every
+// failure shows its message and ends the program through FEventQuit once it is closed.
+class TfrmInicialOrva6 : public ScreenBase
+{
+    Q_OBJECT
+public:
+    // The program-update descriptor ("update_Orva6.json").
+    struct TJsonApp
+    {
+        QString FVersao;
+        QString FFileName;
+    };
+
+    static constexpr int kStepIdle = 0;
+    static constexpr int kStepCriacao = 1;
+    static constexpr int kStepAtualizacaoPrograma = 2;
+    static constexpr int kStepBancoDados = 3;
+    static constexpr int kStepFim = 4;
+
+    static inline const QString kArquivoUpdatePrograma = QStringLiteral("update_Orva6.json");
+
+    explicit TfrmInicialOrva6(AppObjects &_App, QWidget *_Parent = nullptr);
+    ~TfrmInicialOrva6() override;
+
+    // Step 1 on the timer; the caller sets FEventResultInit (and FEventQuit) first.
+    void Init();
+
+    std::function<void(bool _Ok)> FEventResultInit;
+    // Ends the program after a start-up failure.
+    std::function<void()> FEventQuit;
+
+    StepTimer &Timer() { return FTmrControl; }
+    const std::optional<TJsonApp> &JsonAutoUpdateWin() const { return FJsonAutoUpdateWin; }
+
+    // Compares dotted versions number by number from the left: >0 when _A is higher, <0
+    // when lower, 0 when equal. Missing or non-numeric parts count as 0.
+    static int CompareVersions(const QString &_A, const QString &_B);
+    // The executable-update folder of the update server.
+    static QString PathServerExe(const QString &_PathServerBriselV6);
+    // The descriptor's fields, or nothing when the file is not a readable descriptor.
+    static std::optional<TJsonApp> ReadDescriptor(const QString &_File);
+
+protected:
+    void Back() override {}
+
+private:
+    void RunStep(int _Step);
+    void Step1();
+    void Step2();
+    void Step3();
+    void Step4();
+    void ErroFinaliza(const QString &_Erro, const QString &_Tag);
+    // After a failed fetch: the data already here is complete, so start-up can go on.
+    bool DadosLocaisCompletos() const;
+    int IdiomaBanco() const;
+    void Status(const QString &_Key);
+
+    AppObjects &FApp;
+    StepTimer FTmrControl;
+    std::optional<TJsonApp> FJsonAutoUpdateWin;
+    QLabel *FStatus = nullptr;
+    bool FFinalizando = false;
+};

@@ -1,0 +1,561 @@
+#include "TfrmSelecaoOrva6.h"
+
+#include "AppError.h"
+#include "AppObjects.h"
+#include "CommonDialogs.h"
+#include "ConfLocal.h"
+#include "ScreenHost.h"
+#include "SystemInfo.h"
+#include "TClassConnectionManager.h"
+#include "TClassDictionaryManager.h"
+#include "TClassMenu.h"
+#include "TClassSystemDebug.h"
+#include "TClassUpdateManager.h"
+#include "TfrmAtualizacoesOrva6.h"
+#include "TfrmConfiguracoesOrva6.h"
+#include "TfrmInicialOrva6.h"
+#include "TdmImages.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct BotaoMenu
+{
+    const char *caption;
+    const char *picture;
+};
+
+// Grid order: position = row * 3 + column.
+constexpr BotaoMenu kBotoes[TfrmSelecaoOrva6::kQtdBotoes] = {
+    {"autoPlus", "auto"}, {"ultAcessados", "ult"}, {"atualizacoes", "update"},
+    {"heavyPlus", "heavy"}, {"generico", "gen"},   {"Configuracoes", "conf"},
+};
+
+const QString kMenu = QStringLiteral("menu");
+const QString kIcones = QStringLiteral("icones");
+
+} // namespace
+
+TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenBase(_Parent), FApp(_App)
+{
+    SetTitle(QStringLiteral("ORVA 6"));
+
+    auto *lay = new QVBoxLayout(Content());
+    lay->setContentsMargins(U(48), U(20), U(48), U(16));
+    lay->setSpacing(U(16));
+
+    auto *top = new QHBoxLayout;
+    FLogo = new QPushButton(Content());
+    FLogo->setObjectName(QStringLiteral("imgLogo"));
+    FLogo->setFlat(true);
+    FLogo->setFocusPolicy(Qt::NoFocus);
+    FLogo->setIcon(TdmImages::Instance().Image(QStringLiteral("logo"), QStringLiteral("orva6"), QSize(U(200), U(78))));
+    FLogo->setIconSize(QSize(U(200), U(78)));
+    FLogo->setStyleSheet(QStringLiteral("border: none;"));
+    connect(FLogo, &QPushButton::clicked, this, [this] { LogoClicked(); });
+    FVersao = new QLabel(Content());
+    FVersao->setObjectName(QStringLiteral("lblVersao"));
+    FExit = new QPushButton(Content());
+    FExit->setObjectName(QStringLiteral("imgExit"));
+    FExit->setFocusPolicy(Qt::NoFocus);
+    FExit->setIcon(TdmImages::Instance().Image(kIcones, QStringLiteral("close_black"), QSize(U(56), U(56))));
+    FExit->setIconSize(QSize(U(56), U(56)));
+    FExit->setFlat(true);
+    FExit->setStyleSheet(QStringLiteral("border: none;"));
+    connect(FExit, &QPushButton::clicked, this, [this] { acnConfirmaSaida(); });
+    top->addWidget(FLogo);
+    top->addSpacing(U(16));
+    top->addWidget(FVersao, 1);
+    top->addWidget(FExit, 0, Qt::AlignTop);
+    lay->addLayout(top);
+
+    FGrid = new QWidget(Content());
+    auto *grid = new QGridLayout(FGrid);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(U(24));
+    for (int i = 0; i < kQtdBotoes; ++i) {
+        auto *b = new QToolButton(FGrid);
+        b->setObjectName(QStringLiteral("btn%1").arg(i));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setIconSize(QSize(U(324), U(180)));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(b, &QToolButton::clicked, this, [this, i] { ClickButton(i); });
+        grid->addWidget(b, i / FQtdColunas, i % FQtdColunas);
+        FBotoes[i] = b;
+    }
+    lay->addWidget(FGrid, 1);
+    FGrid->hide();
+
+    FUltimoAcessado = new QPushButton(Content());
+    FUltimoAcessado->setObjectName(QStringLiteral("lblUltimoAcessado"));
+    FUltimoAcessado->setFocusPolicy(Qt::NoFocus);
+    FUltimoAcessado->setFlat(true);
+    FUltimoAcessado->setIconSize(QSize(U(32), U(32)));
+    FUltimoAcessado->setIcon(TdmImages::Instance().Image(kIcones, QStringLiteral("close_black"), QSize(U(32), U(32))));
+    FUltimoAcessado->setAttribute(Qt::WA_Hover);
+    FUltimoAcessado->installEventFilter(this);
+    connect(FUltimoAcessado, &QPushButton::clicked, this, [this] { acnZeraConfLocal(); });
+    lay->addWidget(FUltimoAcessado, 0, Qt::AlignLeft);
+    FUltimoAcessado->hide();
+
+    // Each widget carries its own sheet, like the dialogs do.
+    const CategoryLook &l = Look();
+    FVersao->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(l.detailText.name()).arg(U(18)));
+    FUltimoAcessado->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: %2px; border: none; text-align: left; }"
+                                                  "QPushButton:hover { color: %3; }")
+                                       .arg(l.text.name())
+                                       .arg(U(20))
+                                       .arg(l.accent.name()));
+    for (int i = 0; i < kQtdBotoes; ++i)
+        FBotoes[i]->setStyleSheet(ButtonSheet(false));
+
+    SetFooter(QString());
+    FTmrRelogio.setInterval(1000);
+    connect(&FTmrRelogio, &QTimer::timeout, this, [this] { TickClock(); });
+}
+
+TfrmSelecaoOrva6::~TfrmSelecaoOrva6()
+{
+    FClosing = true;
+    if (FApp.connectionManager) {
+        FApp.connectionManager->Event_AfterConnect = nullptr;
+        FApp.connectionManager->Event_DiagDestroyed = nullptr;
+    }
+}
+
+void TfrmSelecaoOrva6::showEvent(QShowEvent *_Event)
+{
+    ScreenBase::showEvent(_Event);
+    if (!FStartupRequested)
+        StartStartup();
+}
+
+void TfrmSelecaoOrva6::StartStartup()
+{
+    if (FStartupRequested)
+        return;
+    FStartupRequested = true;
+    FGrid->hide();
+    auto inicial = std::make_unique<TfrmInicialOrva6>(FApp);
+    FInicial = inicial.get();
+    FInicial->FEventResultInit = [this](bool _Ok) { ResultInit(_Ok); };
+    FInicial->FEventQuit = [this] {
+        if (FEventQuit)
+            FEventQuit(1);
+    };
+    FInicial->Init();
+    ScreenHost::Instance().Open(std::move(inicial));
+}
+
+void TfrmSelecaoOrva6::ResultInit(bool _Ok)
+{
+    if (!_Ok) {
+        close();
+        if (FEventQuit)
+            FEventQuit(1);
+        return;
+    }
+    FStartupDone = true;
+    FTroca = std::make_unique<TClassTrocaHomologacao>(FApp.homologacao);
+    FillTexts();
+    for (int i = 0; i < kQtdBotoes; ++i) {
+        FBotoes[i]->setIcon(ButtonPicture(i, false));
+        FBotoes[i]->setProperty("on", false);
+    }
+    FCursorPosition = 0;
+    MoveTo(0);
+    FGrid->show();
+    FUltimoAcessado->show();
+    AtualizaUltimoAcessado();
+    TickClock();
+    FTmrRelogio.start();
+    ReativaMenu();
+}
+
+QPixmap TfrmSelecaoOrva6::ButtonPicture(int _Position, bool _On) const
+{
+    return TdmImages::Instance().Image(kMenu, QString::fromLatin1(kBotoes[_Position].picture) + (_On ? "_on" : "_off"),
+                                       FBotoes[_Position]->iconSize());
+}
+
+QString TfrmSelecaoOrva6::ButtonSheet(bool _On) const
+{
+    // The picture is the button; the caption below it takes the highlight colour.
+    return QStringLiteral("QToolButton { background: transparent; border: none; color: %1; font-size: %2px;"
+                          " font-weight: bold; padding: %3px; }")
+        .arg((_On ? Look().accent : Look().text).name())
+        .arg(U(24))
+        .arg(U(4));
+}
+
+QString TfrmSelecaoOrva6::VersionText() const { return FVersao->text(); }
+
+QString TfrmSelecaoOrva6::UltimoAcessadoText() const { return FUltimoAcessado->text(); }
+
+void TfrmSelecaoOrva6::FillTexts()
+{
+    QString versao = TraduzUpper(QStringLiteral("versao")) + QStringLiteral(": ") + FApp.settings.programVersion
+                     + QStringLiteral("\r\nSP ") + QString::number(FApp.updateManager ? FApp.updateManager->SP() : 0)
+                     + QStringLiteral("\r\n") + SystemInfo::OsName();
+    if (FApp.homologacao)
+        versao += QStringLiteral("\r\nEm Homologação");
+    if (GetDebugAtivo())
+        versao += QStringLiteral("\r\nEm Debug");
+    FVersao->setText(versao);
+    SetTitle(QStringLiteral("Orva 6").toUpper());
+    for (int i = 0; i < kQtdBotoes; ++i)
+        FBotoes[i]->setText(TraduzUpper(QString::fromLatin1(kBotoes[i].caption)));
+}
+
+void TfrmSelecaoOrva6::MoveTo(int _Position)
+{
+    if (_Position < 0 || _Position >= kQtdBotoes)
+        return;
+    auto paint = [this](int _P, bool _On) {
+        FBotoes[_P]->setIcon(ButtonPicture(_P, _On));
+        FBotoes[_P]->setProperty("on", _On);
+        FBotoes[_P]->setStyleSheet(ButtonSheet(_On));
+    };
+    paint(FCursorPosition, false);
+    FCursorPosition = _Position;
+    paint(FCursorPosition, true);
+}
+
+void TfrmSelecaoOrva6::acnRight()
+{
+    if (FCursorPosition % FQtdColunas + 1 < FQtdColunas)
+        MoveTo(FCursorPosition + 1);
+}
+
+void TfrmSelecaoOrva6::acnLeft()
+{
+    if (FCursorPosition % FQtdColunas + 1 > 1)
+        MoveTo(FCursorPosition - 1);
+}
+
+void TfrmSelecaoOrva6::acnUp()
+{
+    if (FCursorPosition - FQtdColunas >= 0)
+        MoveTo(FCursorPosition - FQtdColunas);
+}
+
+void TfrmSelecaoOrva6::acnDown()
+{
+    if (FCursorPosition + FQtdColunas < kQtdBotoes)
+        MoveTo(FCursorPosition + FQtdColunas);
+}
+
+void TfrmSelecaoOrva6::MoveHighlight(int _Delta)
+{
+    if (!FStartupDone)
+        return;
+    _Delta > 0 ? acnRight() : acnLeft();
+}
+
+void TfrmSelecaoOrva6::Choose()
+{
+    if (FStartupDone)
+        RunAction(FCursorPosition);
+}
+
+void TfrmSelecaoOrva6::keyPressEvent(QKeyEvent *_Event)
+{
+    if (!FStartupDone) {
+        _Event->accept();
+        return;
+    }
+    if (_Event->key() == Qt::Key_Up) {
+        acnUp();
+        _Event->accept();
+    } else if (_Event->key() == Qt::Key_Down) {
+        acnDown();
+        _Event->accept();
+    } else {
+        ScreenBase::keyPressEvent(_Event);
+    }
+}
+
+bool TfrmSelecaoOrva6::eventFilter(QObject *_Watched, QEvent *_Event)
+{
+    if (_Watched == FUltimoAcessado && (_Event->type() == QEvent::HoverEnter || _Event->type() == QEvent::HoverLeave)) {
+        const bool dentro = _Event->type() == QEvent::HoverEnter;
+        FUltimoAcessado->setIcon(TdmImages::Instance().Image(
+            kIcones, dentro ? QStringLiteral("close_white") : QStringLiteral("close_black"), FUltimoAcessado->iconSize()));
+    }
+    return ScreenBase::eventFilter(_Watched, _Event);
+}
+
+void TfrmSelecaoOrva6::ClickButton(int _Position)
+{
+    if (!FStartupDone || _Position < 0 || _Position >= kQtdBotoes)
+        return;
+    MoveTo(_Position);
+    RunAction(_Position);
+}
+
+void TfrmSelecaoOrva6::RunAction(int _Position)
+{
+    switch (_Position) {
+    case 0: acnMontadorasOtto(); break;
+    case 1: acnUltAcessados(); break;
+    case 2: acnAtualizacoes(); break;
+    case 3: acnMontadorasDiesel(); break;
+    case 4: acnGenerico(); break;
+    case 5: acnConfiguracoes(); break;
+    default: break;
+    }
+}
+
+void TfrmSelecaoOrva6::NaoDisponivel()
+{
+    CommonDialogs::HideStatus();
+    CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("funcaoNaoDisponivel"));
+}
+
+void TfrmSelecaoOrva6::acnMontadorasOtto()
+{
+    if (TClassMenu *menu = MenuModel())
+        menu->SetCategoriaSelecionada(TMontadoraCategoria::montOtto);
+    // The manufacturers screen comes with the vehicle selection.
+    NaoDisponivel();
+}
+
+void TfrmSelecaoOrva6::acnMontadorasDiesel()
+{
+    if (TClassMenu *menu = MenuModel())
+        menu->SetCategoriaSelecionada(TMontadoraCategoria::montPesados);
+    NaoDisponivel();
+}
+
+void TfrmSelecaoOrva6::acnUltAcessados()
+{
+    FFormToOpen = TFormToOpen::foUltAcessados;
+    acnConectar();
+}
+
+void TfrmSelecaoOrva6::acnGenerico()
+{
+    FFormToOpen = TFormToOpen::foObdGenerico;
+    acnConectar();
+}
+
+void TfrmSelecaoOrva6::acnConfiguracoes()
+{
+    FFormToOpen = TFormToOpen::foConfiguracoes;
+    acnConectar();
+}
+
+void TfrmSelecaoOrva6::acnAtualizacoes()
+{
+    FFormToOpen = TFormToOpen::foAtualizacoes;
+    if (!FApp.internet.Online(false)) {
+        CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("lblConnectTotInternetToProceed"));
+        return;
+    }
+    acnConectar();
+}
+
+void TfrmSelecaoOrva6::acnConectar()
+{
+    TClassConnectionManager *cm = FApp.connectionManager.get();
+    if (!cm)
+        return;
+    if (cm->GetConnectionCreated() && cm->GetConnected()) {
+        CommonDialogs::WaitStatus();
+        AfterConnect();
+        return;
+    }
+    if (cm->GetConnectionCreated())
+        cm->DestroyDiag();
+    cm->Event_AfterConnect = [this] { AfterConnect(); };
+    cm->Event_DiagDestroyed = [this] { DiagDestroyed(); };
+    cm->CreateConnection();
+}
+
+void TfrmSelecaoOrva6::ConnectOnly(std::function<void()> _Done)
+{
+    FOnlyConnect = std::move(_Done);
+    acnConectar();
+}
+
+void TfrmSelecaoOrva6::AfterConnect()
+{
+    AtualizaUltimoAcessado();
+    if (FOnlyConnect) {
+        CommonDialogs::HideStatus();
+        std::exchange(FOnlyConnect, nullptr)();
+        return;
+    }
+    TClassConnectionManager *cm = FApp.connectionManager.get();
+    switch (FFormToOpen) {
+    case TFormToOpen::foConfiguracoes: {
+        auto tela = std::make_unique<TfrmConfiguracoesOrva6>();
+        tela->UpdateInfoMeuBrisel(cm ? cm->GetBrisel() : nullptr);
+        // A new language applies from the next start: the exit sequence saves and ends.
+        tela->FEventQuit = [this] { acnFinalizar(); };
+        CommonDialogs::HideStatus();
+        ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
+        // The new screen shows the time at once, not a second later.
+        UpdateClock(ClockText());
+        break;
+    }
+    case TFormToOpen::foUltAcessados: {
+        TClass_Brisel *brisel = cm ? cm->GetBrisel() : nullptr;
+        if (brisel && brisel->GetCheckC4CommandApplicable()) {
+            NaoDisponivel();
+        } else {
+            CommonDialogs::HideStatus();
+            CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("firmwareInvalid"));
+        }
+        break;
+    }
+    case TFormToOpen::foObdGenerico: {
+        TClassMenu *menu = MenuModel();
+        if (menu)
+            menu->SetCategoriaSelecionada(TMontadoraCategoria::montGenerico);
+        if (menu && menu->SetObdGenerico()) {
+            // System loading comes with the diagnosis screens.
+            NaoDisponivel();
+        } else {
+            CommonDialogs::HideStatus();
+            CommonDialogs::Information(QStringLiteral("Atencao"), QStringLiteral("modeloOuSistemaNLocal"));
+        }
+        break;
+    }
+    case TFormToOpen::foAtualizacoes: {
+        CommonDialogs::HideStatus();
+        auto tela = std::make_unique<TfrmAtualizacoesOrva6>(FApp.settings.storeUrl);
+        tela->Prepare();
+        ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
+        // The new screen shows the time at once, not a second later.
+        UpdateClock(ClockText());
+        break;
+    }
+    }
+}
+
+void TfrmSelecaoOrva6::DiagDestroyed()
+{
+    if (!FClosing)
+        AtualizaUltimoAcessado();
+}
+
+void TfrmSelecaoOrva6::ReativaMenu()
+{
+    if (FClosing)
+        return;
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void TfrmSelecaoOrva6::AtualizaUltimoAcessado()
+{
+    TClassConnectionManager *cm = FApp.connectionManager.get();
+    if (!cm)
+        return;
+    cm->LoadInfoLocal();
+    QString texto = Traduz(QStringLiteral("ultimoConectado")) + QLatin1Char(' ');
+    if (cm->GetNrSerieArqConf().isEmpty()) {
+        texto += Traduz(QStringLiteral("semInfoUltimoConectado"));
+    } else {
+        texto += cm->GetNrSerieArqConf() + QStringLiteral(" - ") + cm->GetTipoConexaoArqConfAsString();
+        if (cm->GetTipoConexaoArqConf() == TTypeConexao::tcUSB)
+            texto += QLatin1Char('/') + cm->GetPortaUsbArqConf();
+    }
+    FUltimoAcessado->setText(texto);
+}
+
+void TfrmSelecaoOrva6::acnZeraConfLocal()
+{
+    TClassConnectionManager *cm = FApp.connectionManager.get();
+    if (!cm)
+        return;
+    cm->LoadInfoLocal();
+    if (cm->GetNrSerieArqConf().isEmpty()) {
+        CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("nenhumaInformacaoConexao"));
+        return;
+    }
+    CommonDialogs::Confirmation(QStringLiteral("Confirmacao"), QStringLiteral("confirmaApagarConfLocalConexao"), [this](int _R) {
+        TClassConnectionManager *cm = FApp.connectionManager.get();
+        if (_R != 1 || !cm)
+            return;
+        CommonDialogs::WaitStatus();
+        cm->ZeraConfLocalConexao(FApp.updateManager->PathManager().PathFiles());
+        cm->DestroyDiag();
+        AtualizaUltimoAcessado();
+        CommonDialogs::HideStatus();
+    });
+}
+
+void TfrmSelecaoOrva6::acnConfirmaSaida()
+{
+    if (FClosing)
+        return;
+    CommonDialogs::Confirmation(QStringLiteral("Confirmacao"), QStringLiteral("ConfirmaFecharSW"), [this](int _R) {
+        if (_R != 1)
+            return;
+        FExit->setEnabled(false);
+        acnFinalizar();
+    });
+}
+
+void TfrmSelecaoOrva6::acnFinalizar()
+{
+    try {
+        CommonDialogs::HideStatus();
+        FClosing = true;
+        FTmrRelogio.stop();
+        if (FApp.updateManager)
+            ConfLocalSave(FApp.updateManager->PathManager().PathFiles());
+        if (FApp.connectionManager) {
+            if (FApp.connectionManager->GetConnected())
+                FApp.connectionManager->Disconnect();
+            FApp.connectionManager->Event_AfterConnect = nullptr;
+            FApp.connectionManager->Event_DiagDestroyed = nullptr;
+            FApp.connectionManager.reset();
+        }
+        SaveDebugFile(QStringLiteral("apk_close"), false);
+        close();
+        if (FEventQuit)
+            FEventQuit(0);
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("Exceção ao finalizar aplicação: ") + AppError::Texto(e));
+    }
+}
+
+void TfrmSelecaoOrva6::LogoClicked()
+{
+    if (!FTroca || !FTroca->LogoClicado())
+        return;
+    CommonDialogs::TextEntry(TClassTrocaHomologacao::ChaveTituloPrompt(), Traduz(FTroca->ChaveMensagemPrompt()),
+                             TTipoValor::tvPass, TClassTrocaHomologacao::TamanhoMaximoSenha,
+                             [this](int _R, const QString &_Valor) {
+                                 if (!FTroca || !FTroca->RespostaPrompt(_R == 1, _Valor))
+                                     return;
+                                 CommonDialogs::Information(QStringLiteral("Informacao"),
+                                                            TClassTrocaHomologacao::ChaveSistemaAlterado(),
+                                                            [this](int) { acnFinalizar(); });
+                             });
+}
+
+void TfrmSelecaoOrva6::UpdateClock(const QString &_Text)
+{
+    // The base passes the text on only to screens still open (the host drops freed ones).
+    ScreenBase::UpdateClock(_Text);
+}
+
+void TfrmSelecaoOrva6::TickClock()
+{
+    UpdateClock(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ScreenBase.h"
+#include "TClassTrocaHomologacao.h"
+#include "TfrmInicialOrva6.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+struct AppObjects;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+enum class TFormToOpen { foConfiguracoes = 0, foUltAcessados = 1, foObdGenerico = 2, foAtualizacoes = 3 };
+
+// The main menu: the application's main form. Its first show runs the start-up screen;
+// then a 2 x 3 grid of the program's areas, moved with the arrow keys, the version, the
+// last scanner connected (click to forget it), the clock passed down to the open screens,
+// and the exit with confirmation.
+class TfrmSelecaoOrva6 : public ScreenBase
+{
+    Q_OBJECT
+public:
+    static constexpr int FQtdLinhas = 2;
+    static constexpr int FQtdColunas = 3;
+    static constexpr int kQtdBotoes = FQtdLinhas * FQtdColunas;
+
+    explicit TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent = nullptr);
+    ~TfrmSelecaoOrva6() override;
+
+    // Ends the program (the application's quit; tests observe it).
+    std::function<void(int _Code)> FEventQuit;
+
+    void acnMontadorasOtto();
+    void acnMontadorasDiesel();
+    void acnUltAcessados();
+    void acnAtualizacoes();
+    void acnGenerico();
+    void acnConfiguracoes();
+    void acnConectar();
+    void acnConfirmaSaida();
+    void acnFinalizar();
+    void acnZeraConfLocal();
+    void acnLeft();
+    void acnRight();
+    void acnUp();
+    void acnDown();
+    // One click on the company logo.
+    void LogoClicked();
+    // Runs the action of button _Position (0..5) after moving the highlight to it.
+    void ClickButton(int _Position);
+
+    void UpdateClock(const QString &_Text) override;
+    // The clock timer's tick: the local time as "dd/MM/yyyy hh:mm".
+    void TickClock();
+
+    int CursorPosition() const { return FCursorPosition; }
+    TFormToOpen FormToOpen() const { return FFormToOpen; }
+    bool Closing() const { return FClosing; }
+    bool StartupDone() const { return FStartupDone; }
+    TfrmInicialOrva6 *StartupScreen() const { return FInicial; }
+    QString VersionText() const;
+    QString UltimoAcessadoText() const;
+    QToolButton *Button(int _Position) const { return FBotoes[_Position]; }
+    int CountLogoClicked() const { return FTroca ? FTroca->CountLogoClicked() : 0; }
+
+    // Connects the scanner as the buttons do, then only refreshes the last-connection line
+    // and calls _Done (the screenshot run).
+    void ConnectOnly(std::function<void()> _Done);
+
+    // The start-up screen opens on the first show; tests may start it themselves.
+    void StartStartup();
+    // The start-up handler.
+    void ResultInit(bool _Ok);
+
+protected:
+    void showEvent(QShowEvent *_Event) override;
+    void keyPressEvent(QKeyEvent *_Event) override;
+    bool eventFilter(QObject *_Watched, QEvent *_Event) override;
+    void Back() override { acnConfirmaSaida(); }
+    void Choose() override;
+    void MoveHighlight(int _Delta) override;
+
+private:
+    void MoveTo(int _Position);
+    void RunAction(int _Position);
+    void AfterConnect();
+    void DiagDestroyed();
+    void AtualizaUltimoAcessado();
+    void ReativaMenu();
+    void FillTexts();
+    void NaoDisponivel();
+    QPixmap ButtonPicture(int _Position, bool _On) const;
+    QString ButtonSheet(bool _On) const;
+
+    AppObjects &FApp;
+    bool FClosing = false;
+    bool FStartupDone = false;
+    bool FStartupRequested = false;
+    int FCursorPosition = 0;
+    TFormToOpen FFormToOpen = TFormToOpen::foConfiguracoes;
+    std::unique_ptr<TClassTrocaHomologacao> FTroca;
+    QPointer<TfrmInicialOrva6> FInicial;
+    QTimer FTmrRelogio;
+    std::function<void()> FOnlyConnect;
+
+    QWidget *FGrid = nullptr;
+    std::array<QToolButton *, kQtdBotoes> FBotoes{};
+    QPushButton *FLogo = nullptr;
+    QPushButton *FExit = nullptr;
+    QLabel *FVersao = nullptr;
+    QPushButton *FUltimoAcessado = nullptr;
+};

@@ -1,0 +1,222 @@
+#include "AppRun.h"
+#include "ScreensTestSupport.h"
+
+#include "CommonDialogs.h"
+#include "ConfLocal.h"
+#include "ScreenHost.h"
+
+#include "TClassConnectionManager.h"
+#include "TClassDictionaryManager.h"
+#include "TClassUpdateManager.h"
+#include "TfrmAtualizacoesOrva6.h"
+#include "TfrmConfiguracoesOrva6.h"
+#include "TfrmEntradaDadosOrva6.h"
+#include "TfrmMsgOrva6.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+void Keys(QWidget *_W, const char *_Keys)
+{
+    for (const char *k = _Keys; *k; ++k) {
+        const Qt::Key key = *k == 'R' ? Qt::Key_Right : *k == 'L' ? Qt::Key_Left : *k == 'U' ? Qt::Key_Up : Qt::Key_Down;
+        QTest::keyClick(_W, key);
+    }
+}
+
+} // namespace
+
+TEST_F(AppRun, MainMenuShowsTheGridAndMovesWithoutWrapping)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_EQ(m->Title(), QStringLiteral("ORVA 6"));
+    EXPECT_EQ(m->Button(0)->text(), TraduzUpper(QStringLiteral("autoPlus")));
+    EXPECT_EQ(m->Button(5)->text(), TraduzUpper(QStringLiteral("Configuracoes")));
+    EXPECT_TRUE(m->VersionText().startsWith(TraduzUpper(QStringLiteral("versao")) + QStringLiteral(": 6.0.0.0\r\nSP ")));
+    EXPECT_EQ(m->UltimoAcessadoText(), Traduz(QStringLiteral("ultimoConectado")) + QLatin1Char(' ')
+                                           + Traduz(QStringLiteral("semInfoUltimoConectado")));
+    EXPECT_FALSE(m->ClockText().isEmpty());
+
+    struct Caso { const char *keys; int position; };
+    for (const Caso &c : {Caso{"R", 1}, Caso{"RR", 2}, Caso{"RRR", 2}, Caso{"L", 0}, Caso{"D", 3}, Caso{"DL", 3},
+                          Caso{"DD", 3}, Caso{"RD", 4}, Caso{"RDD", 4}, Caso{"RRDD", 5}, Caso{"RRDU", 2}, Caso{"U", 0},
+                          Caso{"DRRR", 5}, Caso{"DRRL", 4}}) {
+        // Back to the first position.
+        Keys(m, "UULL");
+        ASSERT_EQ(m->CursorPosition(), 0);
+        Keys(m, c.keys);
+        EXPECT_EQ(m->CursorPosition(), c.position) << c.keys;
+        for (int i = 0; i < TfrmSelecaoOrva6::kQtdBotoes; ++i)
+            EXPECT_EQ(m->Button(i)->property("on").toBool(), i == c.position) << c.keys << " button " << i;
+    }
+}
+
+TEST_F(AppRun, AreasOfLaterVersionsSayTheyAreNotAvailable)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    for (int position : {0, 3}) {
+        m->ClickButton(position);
+        Settle();
+        EXPECT_EQ(m->CursorPosition(), position);
+        EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("funcaoNaoDisponivel")) << position;
+        CommonDialogs::Message()->PressRight();
+        Settle();
+    }
+    // Updates while the server cannot be reached: no scanner is looked for.
+    StopStub();
+    m->ClickButton(2);
+    Settle();
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("lblConnectTotInternetToProceed"));
+    EXPECT_FALSE(app->connectionManager->GetConnectionCreated());
+}
+
+TEST_F(AppRun, ForgetConnectionAndExit)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    DebugOn();
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+
+    m->acnZeraConfLocal();
+    Settle();
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("nenhumaInformacaoConexao"));
+    CommonDialogs::Message()->PressRight();
+    Settle();
+
+    ConfLocalAddString(ConfLocalNomes::Equipamento, ConfLocalNomes::NrSerie, QStringLiteral("123456"));
+    ConfLocalAddString(ConfLocalNomes::Equipamento, ConfLocalNomes::TipoConexao, QStringLiteral("USB"));
+    ConfLocalAddString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, QStringLiteral("/dev/ttyUSB3"));
+    m->acnZeraConfLocal();
+    Settle();
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("confirmaApagarConfLocalConexao"));
+    CommonDialogs::Message()->PressLeft();
+    Settle();
+    EXPECT_EQ(ConfLocalReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::NrSerie, {}), QStringLiteral("123456"));
+    m->acnZeraConfLocal();
+    Settle();
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_TRUE(ConfLocalReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::NrSerie, {}).isEmpty());
+    EXPECT_EQ(m->UltimoAcessadoText(), Traduz(QStringLiteral("ultimoConectado")) + QLatin1Char(' ')
+                                           + Traduz(QStringLiteral("semInfoUltimoConectado")));
+
+    // Exit: Cancel keeps the program, OK saves, frees the scanner link and ends.
+    QTest::keyClick(m, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("ConfirmaFecharSW"));
+    CommonDialogs::Message()->PressLeft();
+    Settle();
+    EXPECT_EQ(quitCode, -1);
+    EXPECT_TRUE(m->isVisible());
+    const QString confFile = app->updateManager->PathManager().PathFiles() + QStringLiteral("conf_locais.jsn");
+    QFile::remove(confFile);
+    QTest::keyClick(m, Qt::Key_Backspace);
+    Settle();
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_EQ(quitCode, 0);
+    EXPECT_TRUE(m->Closing());
+    EXPECT_FALSE(m->isVisible());
+    EXPECT_EQ(app->connectionManager, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(confFile));
+    EXPECT_EQ(DebugFiles(QStringLiteral("apk_close")).size(), 1);
+}
+
+TEST_F(AppRun, FifthLogoClickAsksForTheAccessCode)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    auto clicks = [m](int _N) {
+        for (int i = 0; i < _N; ++i)
+            m->LogoClicked();
+        Settle();
+    };
+    clicks(4);
+    EXPECT_EQ(CommonDialogs::TextEntryDialog(), nullptr);
+    clicks(1);
+    ASSERT_NE(CommonDialogs::TextEntryDialog(), nullptr);
+    EXPECT_EQ(CommonDialogs::TextEntryDialog()->Edit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(CommonDialogs::TextEntryDialog()->Edit()->maxLength(), 10);
+    CommonDialogs::TextEntryDialog()->Edit()->setText(QStringLiteral("pint@6842"));
+    CommonDialogs::TextEntryDialog()->PressOk();
+    Settle();
+    EXPECT_EQ(m->CountLogoClicked(), 0);
+    EXPECT_FALSE(CommonDialogs::MessageShowing());
+    EXPECT_FALSE(ConfLocalHomologacao());
+
+    clicks(5);
+    ASSERT_NE(CommonDialogs::TextEntryDialog(), nullptr);
+    CommonDialogs::TextEntryDialog()->Edit()->setText(QStringLiteral("pint@6841"));
+    CommonDialogs::TextEntryDialog()->PressOk();
+    Settle();
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("sistemaAlterado"));
+    EXPECT_TRUE(ConfLocalReadBoolean(ConfLocalNomes::AppConfig, ConfLocalNomes::Homolog, false));
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_EQ(quitCode, 0) << "the switch applies from the next start";
+}
+
+// The clock reaches the open screen, and only screens still open.
+TEST_F(AppRun, ClockReachesOpenScreensOnly)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    QPointer<ScreenBase> tela = ScreenHost::Instance().Open(std::make_unique<TfrmAtualizacoesOrva6>(QStringLiteral("x")));
+    m->UpdateClock(QStringLiteral("01/02/2027 10:20"));
+    EXPECT_EQ(tela->ClockText(), QStringLiteral("01/02/2027 10:20"));
+    tela->Finish(1);
+    Settle();
+    EXPECT_TRUE(tela.isNull());
+    m->TickClock();
+    EXPECT_EQ(m->ClockText(), QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+}
+
+// "Conectar" finds the simulated scanner on its remembered port and opens the settings with
+// the scanner's identity; the connection is then remembered on the main menu.
+TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_TRUE(StartSim());
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    Keys(m, "DRR");
+    QTest::keyClick(m, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([] { return dynamic_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top()) != nullptr; }, 60000))
+        << CommonDialogs::ShownMessageKey().toStdString() << " " << app->connectionManager->GetLastError().toStdString();
+    auto *conf = static_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top());
+    EXPECT_TRUE(conf->FieldText(QStringLiteral("NrSerie")).contains(QStringLiteral(" - ")));
+    EXPECT_FALSE(conf->FieldText(QStringLiteral("Firmware")).isEmpty());
+    EXPECT_TRUE(m->UltimoAcessadoText().contains(QStringLiteral("/") + simLink)) << m->UltimoAcessadoText().toStdString();
+    QTest::keyClick(conf, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(ScreenHost::Instance().Top(), nullptr);
+}
+
+// The homologation switch takes the test server's folders, the database in language 0
+// whatever the program's language, and says so under the version.
+TEST_F(AppRun, HomologationStartUsesTheTestFoldersAndSaysSo)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_EQ(Start(), Outcome::Finished);
+    ASSERT_TRUE(DictionaryManager()->SaveNewLanguage(TTipoIdioma::Alemao));
+    ConfLocalAddBoolean(ConfLocalNomes::AppConfig, ConfLocalNomes::Homolog, true);
+    ASSERT_TRUE(ConfLocalSave(app->updateManager->PathManager().PathFiles()));
+
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_TRUE(app->homologacao);
+    EXPECT_EQ(DictionaryManager()->IdiomaApp(), TTipoIdioma::Alemao);
+    EXPECT_TRUE(m->VersionText().endsWith(QStringLiteral("\r\nEm Homologação"))) << m->VersionText().toStdString();
+    EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselv6/Homolog/mnu/0/FileCrcControl.json")))
+        << stub.Paths("GET").join(' ').toStdString();
+}

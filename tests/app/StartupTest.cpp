@@ -1,0 +1,200 @@
+#include "AppRun.h"
+#include "ScreensTestSupport.h"
+
+#include "CommonDialogs.h"
+#include "ConfLocal.h"
+#include "TClassDictionaryManager.h"
+#include "TClassMenu.h"
+#include "TClassUpdateManager.h"
+#include "TfrmInicialOrva6.h"
+#include "TfrmMsgOrva6.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QStringList DataGets(const ServiceStubProcess &_Stub)
+{
+    QStringList data;
+    for (const QString &p : _Stub.Paths("GET"))
+        if (p != QLatin1String("/") && !p.endsWith(QLatin1String("/FileCrcControl.json")) && !p.endsWith(QLatin1String("/spctrl.txt"))
+            && !p.endsWith(QLatin1String("/update_Orva6.json")))
+            data << p;
+    return data;
+}
+
+QString MnuFile(const AppObjects &_App, const QString &_Name)
+{
+    return _App.updateManager->PathManager().PathMnu() + _Name;
+}
+
+} // namespace
+
+// The first start fetches the whole database and the dictionary into an empty documents
+// folder and loads them; the second fetches nothing; a changed file on the server is
+// fetched alone.
+TEST_F(AppRun, FirstStartFetchesEverythingLaterStartsOnlyWhatChanged)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_EQ(Start(), Outcome::Finished) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_TRUE(app->onlineAtStart);
+    ASSERT_NE(MenuModel(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(MnuFile(*app, QStringLiteral("M000.MNU"))));
+    EXPECT_TRUE(QFileInfo::exists(app->updateManager->PathManager().PathDictionary() + QStringLiteral("dictionary.json")));
+    EXPECT_NE(Traduz(QStringLiteral("ConfirmaFecharSW")), QStringLiteral("ConfirmaFecharSW"));
+    const QStringList first = DataGets(stub);
+    EXPECT_GE(first.size(), 2);
+    EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselv6/Oficial/win/update_Orva6.json")));
+
+    const int before = DataGets(stub).size();
+    ASSERT_EQ(Start(), Outcome::Finished);
+    EXPECT_EQ(DataGets(stub).size(), before) << "nothing changed, nothing fetched";
+
+    // One database file changes on the server.
+    QDir mnu(QStringLiteral(ORVA6_SAMPLE_DB_DIR));
+    const QString changed = QStringLiteral("M000.MNU");
+    QTemporaryDir copy;
+    for (const QString &f : mnu.entryList(QDir::Files))
+        QFile::copy(mnu.filePath(f), copy.filePath(f));
+    {
+        QFile f(copy.filePath(changed));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes.append(char(0));
+        f.resize(0);
+        f.seek(0);
+        f.write(bytes);
+    }
+    stub.Stop();
+    ASSERT_TRUE(stub.Start(QStringList{QStringLiteral("--mnu"), copy.path(), QStringLiteral("--dictionary"),
+                                       QStringLiteral(ORVA6_DICTIONARY_FILE), QStringLiteral("--root"), server.path()}));
+    const int logged = DataGets(stub).size();
+    ASSERT_EQ(Start(), Outcome::Finished) << CommonDialogs::ShownMessageKey().toStdString();
+    const QStringList fetched = DataGets(stub).mid(logged);
+    ASSERT_EQ(fetched.size(), 1) << fetched.join(' ').toStdString();
+    EXPECT_TRUE(fetched[0].endsWith(QLatin1Char('/') + changed));
+    EXPECT_EQ(QFileInfo(MnuFile(*app, changed)).size(), QFileInfo(copy.filePath(changed)).size());
+}
+
+// With complete local data the program starts without its server; without local data it
+// stops with the message and the tagged debug file.
+TEST_F(AppRun, UnreachableServerStartsOnCompleteLocalDataOnly)
+{
+    DebugOn();
+    ASSERT_EQ(Start(), Outcome::Message);
+    EXPECT_FALSE(app->onlineAtStart);
+    ASSERT_NE(CommonDialogs::Message(), nullptr);
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("Arquivo de controle de SP não existe."));
+    EXPECT_EQ(DebugFiles(QStringLiteral("NewInit1Exception")).size(), 1);
+    bool quit = false;
+    startup->FEventQuit = [&quit] { quit = true; };
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_TRUE(quit) << "closing the message ends the program";
+
+    CommonDialogs::CloseAll();
+    startup->Finish(0);
+    Settle();
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_EQ(Start(), Outcome::Finished);
+    StopStub();
+    ASSERT_EQ(Start(), Outcome::Finished) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_FALSE(app->onlineAtStart);
+    EXPECT_NE(MenuModel(), nullptr);
+}
+
+// A server that answers but fails a fetch keeps the old files: the start goes on with them.
+// Only a file that was never here stops it, with the fetch's error and its tag.
+TEST_F(AppRun, FailedFetchWhileOnlineKeepsThePreviousData)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_EQ(Start(), Outcome::Finished);
+    const QByteArray spBefore = [&] {
+        QFile f(app->updateManager->FileSP().FLocalPath + app->updateManager->FileSP().FFileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(spBefore.isEmpty());
+
+    // Every control file and every data file now fails (500).
+    QFile rules(server.filePath(QStringLiteral("rules.json")));
+    ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
+    rules.write(R"({"rules":[{"service":"update","path":"/briselv6/Oficial/spctrl.txt","status":500,"body":"boom"},
+      {"service":"update","path":"/briselv6/Oficial/SP*","status":500,"body":"boom"},
+      {"service":"update","path":"/briselv6/Comuns/*","status":500,"body":"boom"}]})");
+    rules.close();
+    stub.Stop();
+    ASSERT_TRUE(StartStub({QStringLiteral("--answers"), rules.fileName()}));
+    ASSERT_EQ(Start(), Outcome::Finished) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_TRUE(app->onlineAtStart);
+    QFile sp(app->updateManager->FileSP().FLocalPath + app->updateManager->FileSP().FFileName);
+    ASSERT_TRUE(sp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sp.readAll(), spBefore);
+    EXPECT_NE(MenuModel(), nullptr);
+
+    // A database file lost locally cannot be fetched: the program cannot run.
+    ASSERT_TRUE(QFile::remove(MnuFile(*app, QStringLiteral("M000.MNU"))));
+    DebugOn();
+    ASSERT_EQ(Start(), Outcome::Message);
+    EXPECT_FALSE(CommonDialogs::ShownMessageKey().isEmpty());
+    EXPECT_EQ(DebugFiles(QStringLiteral("DownloadFilesToUpdate")).size(), 1);
+}
+
+// Offline with a file missing from the local copy: the "FilesToUpdate" stop.
+TEST_F(AppRun, OfflineWithFilesPendingStops)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_EQ(Start(), Outcome::Finished);
+    ASSERT_TRUE(QFile::remove(MnuFile(*app, QStringLiteral("M000.MNU"))));
+    StopStub();
+    DebugOn();
+    ASSERT_EQ(Start(), Outcome::Message);
+    EXPECT_EQ(DebugFiles(QStringLiteral("FilesToUpdate")).size(), 1);
+}
+
+TEST(VersionCompare, NumberByNumberFromTheLeft)
+{
+    struct Caso { const char *a; const char *b; int esperado; };
+    for (const Caso &c : {Caso{"1.10.0", "1.9.5", 1}, Caso{"1.9.5", "1.10.0", -1}, Caso{"6.0.0.0", "6.0.0.0", 0},
+                          Caso{"6.0.1", "6.0.0.9", 1}, Caso{"6.0", "6.0.0.0", 0}, Caso{"5.9.9.9", "6.0.0.0", -1}})
+        EXPECT_EQ(TfrmInicialOrva6::CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.esperado)
+            << c.a << " vs " << c.b;
+}
+
+// A newer program on the server is offered; accepting says the hand-off is not there yet
+// and the start goes on. The same or an older version is never offered.
+TEST_F(AppRun, NewerProgramVersionIsOffered)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    for (const char *v : {"6.0.0.0", "5.9.12.1"}) {
+        WriteDescriptor(QString::fromLatin1(v));
+        ASSERT_EQ(Start(), Outcome::Finished) << v;
+    }
+    WriteDescriptor(QStringLiteral("6.0.10.0"));
+    ASSERT_EQ(Start(), Outcome::Message);
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("AtualizarExecutavel"));
+    ASSERT_TRUE(startup->JsonAutoUpdateWin().has_value());
+    EXPECT_EQ(startup->JsonAutoUpdateWin()->FFileName, QStringLiteral("orva6-6.0.10.0.zip"));
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("atualizacaoProgramaIndisponivel"));
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    bool finished = false;
+    startup->FEventResultInit = [&finished](bool _Ok) { finished = _Ok; };
+    EXPECT_EQ(RunStartup(*startup, &finished), Outcome::Finished);
+    EXPECT_NE(MenuModel(), nullptr);
+}
+
+// The descriptor is essential: when it cannot be fetched the program says so and ends.
+TEST_F(AppRun, MissingProgramDescriptorEndsWithItsMessage)
+{
+    ASSERT_TRUE(QFile::remove(server.filePath(QStringLiteral("briselv6/Oficial/win/update_Orva6.json"))));
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    DebugOn();
+    ASSERT_EQ(Start(), Outcome::Message);
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(),
+              QStringLiteral("Falha ao baixar arquivo:update_Orva6.json\rEste arquivo é essencial para o funcionamento do aplicativo!"));
+    EXPECT_EQ(DebugFiles(QStringLiteral("InicializacaoErroTratado")).size(), 1);
+}
