@@ -12,6 +12,7 @@
 #include "TClassSystemDebug.h"
 #include "TClassUpdateManager.h"
 #include "TdmImages.h"
+#include "TfrmListaBT.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +129,8 @@ void TfrmInicialOrva6::Step1()
 
         FApp.connectionManager = std::make_unique<TClassConnectionManager>(paths.PathLog(), paths.PathFiles(), FApp.clock);
         FApp.connectionManager->SetConfLocal(ConfLocal(), ConfLocalFileName());
+        TClassConnectionManager *cm = FApp.connectionManager.get();
+        FApp.connectionManager->Event_MostraListaBT = [cm] { TfrmListaBT::Mostra(*cm); };
 
         TClassUpdateManager &upd = *FApp.updateManager;
         QString erro;
