@@ -195,7 +195,7 @@ bool AppRun::WaitFor(const std::function<bool()> &_Done, int _Ms)
     return true;
 }
 
-TfrmSelecaoOrva6 *AppRun::OpenMenu()
+void AppRun::ShowNewMenu()
 {
     realClock = true;
     menu.reset();
@@ -207,6 +207,11 @@ TfrmSelecaoOrva6 *AppRun::OpenMenu()
     menu->setGeometry(ScreenMetrics::Geometry());
     menu->show();
     startup = menu->StartupScreen();
+}
+
+TfrmSelecaoOrva6 *AppRun::OpenMenu()
+{
+    ShowNewMenu();
     if (!WaitFor([this] { return menu->StartupDone() || CommonDialogs::MessageShowing(); }, 60000) || !menu->StartupDone())
         return nullptr;
     Settle();

@@ -54,6 +54,8 @@ protected:
     // The main menu on the system clock, through the real start-up. Null when the start-up
     // did not end within a minute.
     TfrmSelecaoOrva6 *OpenMenu();
+    // A new main menu on the system clock, shown: its start-up screen begins.
+    void ShowNewMenu();
     // Processes events until _Done or _Ms have passed.
     static bool WaitFor(const std::function<bool()> &_Done, int _Ms = 30000);
 

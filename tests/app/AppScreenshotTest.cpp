@@ -32,16 +32,7 @@ TEST_F(AppRun, ScreenshotsOfStartupMainMenuAndSettings)
             ASSERT_TRUE(DictionaryManager()->SaveNewLanguage(l.idioma));
         }
 
-        realClock = true;
-        menu.reset();
-        Settle();
-        NewApp();
-        quitCode = -1;
-        menu = std::make_unique<TfrmSelecaoOrva6>(*app);
-        menu->FEventQuit = [this](int _Code) { quitCode = _Code; };
-        menu->setGeometry(ScreenMetrics::Geometry());
-        menu->show();
-        startup = menu->StartupScreen();
+        ShowNewMenu();
         ASSERT_FALSE(startup.isNull());
         // Step by step until the dictionary is in: the start-up screen as it shows then.
         startup->Timer().SetAutoRun(false);

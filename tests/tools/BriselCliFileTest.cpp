@@ -2,6 +2,7 @@
 // pseudo-terminal, through the real serial port code.
 
 #include "BriselCli.h"
+#include "ConsoleRun.h"
 #include "Clock.h"
 #include "SimProcess.h"
 #include "VehicleProfile.h"
@@ -15,22 +16,14 @@ namespace {
 
 const QString kTarven = QStringLiteral(VEHICLES_DIR "/tarven-luma-16-flex.json");
 
-class ConsoleFiles : public SimProcess
+class ConsoleFiles : public ConsoleRun
 {
 protected:
-    int Run(const QStringList &args)
-    {
-        out.str({});
-        err.str({});
-        BriselCli cli(out, err, Clock::system());
-        return cli.run(args);
-    }
     QByteArray Read(const QString &path)
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     }
-    std::ostringstream out, err;
 };
 
 QByteArray vehicleFile(const QString &name)

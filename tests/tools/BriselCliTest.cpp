@@ -1,6 +1,7 @@
 // The scanner console against the simulator, as QA scripts run it.
 
 #include "BriselCli.h"
+#include "ConsoleRun.h"
 #include "Clock.h"
 #include "LoopbackLink.h"
 #include "LoopbackTransport.h"
@@ -13,18 +14,7 @@
 
 namespace {
 
-class Console : public SimProcess
-{
-protected:
-    int Run(const QStringList &args)
-    {
-        out.str({});
-        err.str({});
-        BriselCli cli(out, err, Clock::system());
-        return cli.run(args);
-    }
-    std::ostringstream out, err;
-};
+using Console = ConsoleRun;
 
 const char kInfo[] = "equipamento: Brisel V6\n"
                      "tipo: 14\n"
