@@ -8,10 +8,14 @@
 #include "TClassAtuadorCompleto.h"
 #include "TClassMenu.h"
 #include "TClassDictionaryManager.h"
+#include "OnlineEnderecos.h"
+#include "SystemInfo.h"
 #include "TClassSystemDebug.h"
+#include "TClass_RestLib.h"
 #include "TClass_JsonIni.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QSysInfo>
 
 namespace {
@@ -52,6 +56,26 @@ TClassConnectionManager::TClassConnectionManager(const QString &_pathLog, const 
     FTimerAcoes.setInterval(kIntervaloAcoesMs);
     QObject::connect(&FTimerAcoes, &QTimer::timeout, this, [this] { ExecutaAcaoPendente(); });
     FDiagFactory = [this](TTypeConexao _tipo) { return std::make_unique<TClassDiagBrisel>(FPathLog, _tipo, FClock); };
+    FRelatorioPortal = [](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware) {
+        EnviaRelatorioPortal(QString::fromUtf8(OnlineEnderecos::PortalGeral), _servicePack, _qtdDiagnosticos, _nrSerie,
+                             _firmware);
+    };
+}
+
+int TClassConnectionManager::EnviaRelatorioPortal(const QString &_servidor, int _servicePack, int _qtdDiagnosticos,
+                                                  quint32 _nrSerie, const QString &_firmware)
+{
+    // Each value is one path segment: the system's name holds blanks and slashes.
+    auto segmento = [](const QString &_texto) { return QString::fromLatin1(QUrl::toPercentEncoding(_texto)); };
+    const QString cauda = QStringLiteral("Orva6Pc/") + segmento(QString::number(_nrSerie)) + QLatin1Char('/')
+        + segmento(QString::number(_servicePack)) + QLatin1Char('/') + segmento(_firmware) + QLatin1Char('/')
+        + segmento(SystemInfo::FileVersion()) + QLatin1Char('/') + segmento(QString::number(_qtdDiagnosticos))
+        + QLatin1Char('/') + segmento(SystemInfo::OsName());
+    QString retorno;
+    const int status =
+        TClass_RestLib::GetInstance().POSTValues(_servidor, QStringLiteral("v1/GER_CF_HIST_SW/v2/"), retorno, cauda);
+    AddDebug(QStringLiteral("Histórico de uso enviado ao portal: ") + QString::number(status));
+    return status;
 }
 
 TClassConnectionManager::~TClassConnectionManager()

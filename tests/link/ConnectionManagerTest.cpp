@@ -11,6 +11,8 @@
 #include "RecordingDialogs.h"
 #include "ScannerSimulator.h"
 #include "FrameCodec.h"
+#include "LocalServer.h"
+#include "SystemInfo.h"
 #include "TClassAjusteCompleto.h"
 #include "TClassAtuadorCompleto.h"
 #include "TClassConnectionManager.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -323,4 +326,26 @@ TEST_F(BluetoothConnection, AdapterOffIsReported)
     EXPECT_TRUE(dialogs.called("Information Informacao/bluetoothDisponivel"));
     EXPECT_FALSE(manager->GetConnectionCreated());
     EXPECT_TRUE(fake == nullptr || fake->buscas.isEmpty());
+}
+
+TEST(ConnectionManagerReport, SoftwareUseHistoryIsPostedWithOneSegmentPerValue)
+{
+    LocalServer portal;
+    std::string path, body = "unset";
+    portal.server().Post(R"(/v1/GER_CF_HIST_SW/v2/.*)", [&](const httplib::Request &req, httplib::Response &res) {
+        path = req.target; // as sent, before decoding
+        body = req.body;
+        res.status = 201;
+    });
+    ASSERT_TRUE(portal.start());
+    const int status = TClassConnectionManager::EnviaRelatorioPortal(portal.baseUrl(), 3, 1523, 123456, "0625");
+    EXPECT_EQ(status, 201);
+    EXPECT_TRUE(body.empty());
+    // Serial, service pack, firmware, program version, diagnoses, system name: the name may
+    // hold blanks and slashes and still arrives as one segment.
+    const QStringList segmentos = QString::fromStdString(path).split('/');
+    ASSERT_EQ(segmentos.size(), 11) << path;
+    EXPECT_EQ(segmentos.mid(0, 10).join('/'),
+              "/v1/GER_CF_HIST_SW/v2/Orva6Pc/123456/3/0625/" + SystemInfo::FileVersion() + "/1523");
+    EXPECT_EQ(QUrl::fromPercentEncoding(segmentos[10].toUtf8()), SystemInfo::OsName());
 }
