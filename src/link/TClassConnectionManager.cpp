@@ -42,11 +42,6 @@ bool FirmwareAceito(int _ordinal, int _firmware)
     }
 }
 
-QString NomeSistemaOperacional()
-{
-    return QSysInfo::prettyProductName();
-}
-
 } // namespace
 
 TClassConnectionManager::TClassConnectionManager(const QString &_pathLog, const QString &_pathFiles, Clock &_clock)
@@ -406,7 +401,7 @@ void TClassConnectionManager::AtualizaDebugInfoEquip()
         AddDebugInfo(QStringLiteral("Tipo Equip: ") + TipoEquipamentoNome(brisel.GetTipoEquipamentoOrdinal()));
         AddDebugInfo(QStringLiteral("Tipo Conexão: ") + TTypeConexaoNome(brisel.GetTipoConexao()));
         AddDebugInfo(QStringLiteral("SO: ") + QSysInfo::kernelType().toUpper());
-        AddDebugInfo(QStringLiteral("SO Version: ") + NomeSistemaOperacional());
+        AddDebugInfo(QStringLiteral("SO Version: ") + SystemInfo::OsName());
 #ifdef NDEBUG
         AddDebugInfo(QStringLiteral("Compilação: Release"));
 #else
@@ -477,7 +472,7 @@ void TClassConnectionManager::OnListaBTVoltar()
 
 void TClassConnectionManager::OnReloadDevices()
 {
-    AddDebug(QStringLiteral("OnReloadDevices - WinVersion: ") + NomeSistemaOperacional());
+    AddDebug(QStringLiteral("OnReloadDevices - WinVersion: ") + SystemInfo::OsName());
     Dialogs().TwoChoice(QStringLiteral("atencao"), QStringLiteral("tipoEquipamento"), QStringLiteral("familiaV3"),
                         QStringLiteral("familiaV6"), QStringLiteral("0"), QStringLiteral("1"),
                         [this](int, const QString &_valor) {

@@ -16,6 +16,7 @@
 #include "TClassAjusteCompleto.h"
 #include "TClassAtuadorCompleto.h"
 #include "TClassConnectionManager.h"
+#include "TClassMenu.h"
 #include "TClass_JsonIni.h"
 
 #include <gtest/gtest.h>
@@ -348,4 +349,31 @@ TEST(ConnectionManagerReport, SoftwareUseHistoryIsPostedWithOneSegmentPerValue)
     EXPECT_EQ(segmentos.mid(0, 10).join('/'),
               "/v1/GER_CF_HIST_SW/v2/Orva6Pc/123456/3/0625/" + SystemInfo::FileVersion() + "/1523");
     EXPECT_EQ(QUrl::fromPercentEncoding(segmentos[10].toUtf8()), SystemInfo::OsName());
+}
+
+TEST_F(ConnectionManager, DescribedFaultListsFollowRequestsAndStatistics)
+{
+    remember("USB", "ttyUSB1");
+    connect();
+    ASSERT_TRUE(manager->GetConnectionCreated());
+    TClassMenu menu; // no system selected: the reserved codes are described by their code
+    manager->GetDiag()->DecodificaFalhas(0x34, "01 2C 01 30");
+    manager->GetDiag()->DecodificaFalhas(0x34, "01 2C 01 31");
+    manager->LoadFalhasDTB(&menu);
+    EXPECT_EQ(manager->GetListaFalhasDTB().Count(), 2);
+    EXPECT_EQ(manager->GetListaFalhasDTBEstatistica().Count(), 2);
+    ASSERT_NE(manager->GetFalhaDTBByIndex(1), nullptr);
+    EXPECT_EQ(manager->GetFalhaDTBByIndex(2), nullptr);
+    EXPECT_EQ(manager->GetFalhaDTBByIndex(-1), nullptr);
+
+    // A new request empties the described list; the statistics keep what was seen.
+    manager->SolicitaFalhas();
+    EXPECT_EQ(manager->GetListaFalhasDTB().Count(), 0);
+    EXPECT_EQ(manager->GetListaFalhasDTBEstatistica().Count(), 2);
+    manager->GetDiag()->DecodificaFalhas(0x34, "01 2C 01 30");
+    manager->LoadFalhasDTB(&menu);
+    EXPECT_EQ(manager->GetListaFalhasDTB().Count(), 1);
+    EXPECT_EQ(manager->GetListaFalhasDTBEstatistica().Count(), 2); // seen before
+    manager->LimpaFalhasEstatistica();
+    EXPECT_EQ(manager->GetListaFalhasDTBEstatistica().Count(), 0);
 }

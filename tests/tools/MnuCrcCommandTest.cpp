@@ -5,8 +5,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include "ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,23 +27,9 @@ quint64 BitwiseCrc64We(const QByteArray &data)
     return ~reg;
 }
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 ToolRun MnuTool(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(MNU_TOOL_EXE), args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunTool(QStringLiteral(MNU_TOOL_EXE), args);
 }
 
 class MnuCrcCommand : public ::testing::Test {

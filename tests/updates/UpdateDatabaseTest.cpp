@@ -4,30 +4,16 @@
 #include "UpdateRunFixture.h"
 
 #include "TClassMnuManager.h"
+#include "ToolRun.h"
 
-#include <QProcess>
 
 #include <random>
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 ToolRun MnuTool(const QStringList &_Args)
 {
-    QProcess p;
-    p.start(QStringLiteral(MNU_TOOL_EXE), _Args);
-    ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return RunTool(QStringLiteral(MNU_TOOL_EXE), _Args);
 }
 
 class UpdateDatabase : public UpdateRun {};
