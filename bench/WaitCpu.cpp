@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "TClass_Brisel.h"
 #include "TClass_BriselConexao.h"
+#include "TClass_USB.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ int main(int argc, char **argv)
 
     int rc = 0;
     {
-        TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB), Clock::system());
+        TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()), Clock::system());
         s.Conectar(path, TTypeConexao::tcUSB);
         if (!s.GetConectado()) {
             std::fprintf(stderr, "wait_cpu: could not open %s\n", qPrintable(path));

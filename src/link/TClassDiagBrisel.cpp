@@ -17,12 +17,6 @@ void descarta(quint8 comando, const HexaString &dados)
 
 } // namespace
 
-TClassDiagBrisel::TClassDiagBrisel(const QString &_Path, TTypeConexao _type, Clock &clock)
-    : FBrisel(std::make_unique<TClass_Brisel>(_Path, _type, clock))
-{
-    Init();
-}
-
 TClassDiagBrisel::TClassDiagBrisel(std::unique_ptr<TClass_Brisel> _brisel) : FBrisel(std::move(_brisel))
 {
     Init();

@@ -16,8 +16,6 @@ class Clock;
 class TClassDiagBrisel
 {
 public:
-    TClassDiagBrisel(const QString &_Path, TTypeConexao _type, Clock &clock);
-    // With a ready session (tests, the in-process simulator).
     explicit TClassDiagBrisel(std::unique_ptr<TClass_Brisel> _brisel);
     ~TClassDiagBrisel();
     TClassDiagBrisel(const TClassDiagBrisel &) = delete;

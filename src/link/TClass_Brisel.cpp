@@ -15,12 +15,6 @@ QString boolText(bool b)
 }
 } // namespace
 
-TClass_Brisel::TClass_Brisel(const QString &_Path, TTypeConexao _type, Clock &clock)
-    : TClass_Brisel(std::make_unique<TClass_BriselConexao>(_type), clock)
-{
-    Q_UNUSED(_Path);
-}
-
 TClass_Brisel::TClass_Brisel(std::unique_ptr<TClass_BriselConexao> _conexao, Clock &clock)
     : FNowUltComando(clock.nowMs()),
       FUltComandoRecebido(clock.nowMs()),

@@ -23,8 +23,8 @@ enum class TTypeStatusProtocolo { protNone, protAtivo, protInativo };
 class TClass_Brisel
 {
 public:
-    TClass_Brisel(const QString &_Path, TTypeConexao _type, Clock &clock);
-    // With a ready connection (tests, fakes, the in-process simulator).
+    // The connection carries its transport: TransportFactory (transports) makes the real
+    // ones; tests, fakes and the in-process simulator bring their own.
     TClass_Brisel(std::unique_ptr<TClass_BriselConexao> _conexao, Clock &clock);
     virtual ~TClass_Brisel();
     TClass_Brisel(const TClass_Brisel &) = delete;

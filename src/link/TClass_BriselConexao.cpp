@@ -4,11 +4,6 @@
 
 #include <algorithm>
 
-TClass_BriselConexao::TClass_BriselConexao(TTypeConexao _tipoConexao) : TClass_Conexao(_tipoConexao)
-{
-    HookFimBusca();
-}
-
 TClass_BriselConexao::TClass_BriselConexao(TTypeConexao _tipoConexao, std::unique_ptr<Transport> _transport)
     : TClass_Conexao(_tipoConexao, std::move(_transport))
 {

@@ -9,7 +9,6 @@
 class TClass_BriselConexao : public TClass_Conexao
 {
 public:
-    explicit TClass_BriselConexao(TTypeConexao _tipoConexao);
     TClass_BriselConexao(TTypeConexao _tipoConexao, std::unique_ptr<Transport> _transport);
 
     static constexpr int kTempoBuscaMs = 6000;

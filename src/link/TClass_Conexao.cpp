@@ -3,12 +3,6 @@
 #include "BluetoothTransport.h"
 #include "LinkError.h"
 #include "TClassSystemDebug.h"
-#include "TClass_USB.h"
-
-TClass_Conexao::TClass_Conexao(TTypeConexao _tipoConexao)
-    : TClass_Conexao(_tipoConexao, _tipoConexao == TTypeConexao::tcUSB ? std::make_unique<TClass_USB>() : nullptr)
-{
-}
 
 TClass_Conexao::TClass_Conexao(TTypeConexao _tipoConexao, std::unique_ptr<Transport> _transport)
     : FTipoConexao(_tipoConexao), FTransport(std::move(_transport))

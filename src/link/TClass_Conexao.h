@@ -15,7 +15,6 @@ class TClass_Conexao
 {
 public:
     // tcUSB creates the USB transport; the Bluetooth kinds get theirs injected.
-    explicit TClass_Conexao(TTypeConexao _tipoConexao);
     TClass_Conexao(TTypeConexao _tipoConexao, std::unique_ptr<Transport> _transport);
     virtual ~TClass_Conexao();
     TClass_Conexao(const TClass_Conexao &) = delete;

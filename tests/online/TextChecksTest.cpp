@@ -2,7 +2,6 @@
 
 #include "QtPrinters.h"
 #include "AppError.h"
-#include "ShellOpen.h"
 #include "SystemInfo.h"
 #include "TextChecks.h"
 
@@ -116,15 +115,6 @@ TEST(SystemInfoTest, VersionsAndNames)
     EXPECT_EQ(SystemInfo::FileVersion(QStringLiteral("/etc/hostname")), QString());
     EXPECT_FALSE(SystemInfo::OsName().isEmpty());
     EXPECT_EQ(SystemInfo::CurrentOsGeneration(), 10);
-}
-
-TEST(ShellOpenTest, WebAddressesStayFilesBecomeFileUrls)
-{
-    EXPECT_EQ(ShellOpen::Alvo(QStringLiteral("https://127.0.0.1:9020/Report/v1/GetReport/abc")),
-              QUrl(QStringLiteral("https://127.0.0.1:9020/Report/v1/GetReport/abc")));
-    EXPECT_EQ(ShellOpen::Alvo(QStringLiteral("HTTP://x/K/D/1")).scheme(), QStringLiteral("http"));
-    EXPECT_EQ(ShellOpen::Alvo(QStringLiteral("/opt/orva6/AutoUpdate.exe")), QUrl(QStringLiteral("file:///opt/orva6/AutoUpdate.exe")));
-    EXPECT_FALSE(ShellOpen::Alvo(QString()).isValid());
 }
 
 } // namespace

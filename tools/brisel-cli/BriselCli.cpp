@@ -166,7 +166,7 @@ int BriselCli::ports()
 int BriselCli::withScanner(const QString &port, const QString &command, const QString &argument,
                            const QString &outFile)
 {
-    TClass_Brisel session(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB), m_clock);
+    TClass_Brisel session(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()), m_clock);
     session.Conectar(port, TTypeConexao::tcUSB);
     if (!session.GetConectado()) {
         m_err << "brisel-cli: cannot open " << TClass_USB::CaminhoPorta(port).toStdString() << ": "

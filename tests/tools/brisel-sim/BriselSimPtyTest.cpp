@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 #include "TClass_Brisel.h"
 #include "TClass_BriselConexao.h"
+#include "TClass_USB.h"
 
 #include "SimProcess.h"
 
@@ -20,7 +21,7 @@ TEST_F(SimProcess, ServesTheUsbSessionAndCleansUpOnSigterm)
     EXPECT_TRUE(QFileInfo(link).symLinkTarget().startsWith("/dev/pts/"));
 
     {
-        TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB), Clock::system());
+        TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()), Clock::system());
         s.Conectar(link, TTypeConexao::tcUSB);
         ASSERT_TRUE(s.GetConectado());
         QString erro;
@@ -57,7 +58,7 @@ TEST_F(SimProcess, ServesTheUsbSessionAndCleansUpOnSigterm)
 TEST_F(SimProcess, ClosingFaultEndsTheLinkAndTheProcess)
 {
     ASSERT_EQ(Start({"--pty", link, "--fault", "close-after=1"}), "ready " + link);
-    TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB), Clock::system());
+    TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()), Clock::system());
     s.Conectar(link, TTypeConexao::tcUSB);
     ASSERT_TRUE(s.GetConectado());
     EXPECT_TRUE(s.ConexaoAtiva());

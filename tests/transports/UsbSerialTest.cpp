@@ -6,6 +6,7 @@
 #include "TClass_Brisel.h"
 #include "TClass_BriselConexao.h"
 #include "TClass_USB.h"
+#include "TransportFactory.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -190,7 +191,8 @@ protected:
     QString m_link;
     int m_desconectados = 0;
     int m_outrasNotificacoes = 0;
-    TClass_Brisel m_session{std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB), Clock::system()};
+    TClass_Brisel m_session{std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, TransportFactory::Create(TTypeConexao::tcUSB)),
+                            Clock::system()};
 };
 
 TEST_F(UsbSerialSession, ConnectLogsOpeningAndSpeed)

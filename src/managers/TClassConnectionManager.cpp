@@ -13,6 +13,7 @@
 #include "TClassSystemDebug.h"
 #include "TClass_RestLib.h"
 #include "TClass_JsonIni.h"
+#include "TransportFactory.h"
 
 #include <QDir>
 #include <QUrl>
@@ -50,7 +51,7 @@ TClassConnectionManager::TClassConnectionManager(const QString &_pathLog, const 
     FTimerAcoes.setSingleShot(true);
     FTimerAcoes.setInterval(kIntervaloAcoesMs);
     QObject::connect(&FTimerAcoes, &QTimer::timeout, this, [this] { ExecutaAcaoPendente(); });
-    FDiagFactory = [this](TTypeConexao _tipo) { return std::make_unique<TClassDiagBrisel>(FPathLog, _tipo, FClock); };
+    FDiagFactory = [this](TTypeConexao _tipo) { return TransportFactory::CreateDiag(_tipo, FClock); };
     FRelatorioPortal = [](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware) {
         EnviaRelatorioPortal(QString::fromUtf8(OnlineEnderecos::PortalGeral), _servicePack, _qtdDiagnosticos, _nrSerie,
                              _firmware);
