@@ -6,6 +6,42 @@
 #include "TClassPathManager.h"
 #include "UpdateServer.h"
 
+#include <QCommandLineParser>
+
+namespace {
+
+struct Opcao
+{
+    const char *nome;
+    const char *valor;
+    const char *descricao;
+    QString AppSettings::*campo;
+};
+
+// Every service address is one setting: the build's default, or the value given here.
+const Opcao kOpcoes[] = {
+    {"documents", "DIR", "Documents folder; the program keeps its data in a folder below it.",
+     &AppSettings::documentsFolder},
+    {"update-server", "URL", "Update server root.", &AppSettings::updateServerRoot},
+    {"internet-check", "URL", "Page asked by the internet check.", &AppSettings::internetCheckUrl},
+    {"store", "URL", "The maker's online store, opened in the browser.", &AppSettings::storeUrl},
+    {"portal-general", "URL", "The portal's general service (usage history).", &AppSettings::portalGeral},
+    {"portal-auth", "URL", "The portal's authentication and AI service.", &AppSettings::portalAuthIa},
+    {"portal-report", "URL", "The portal's report service.", &AppSettings::portalReport},
+    {"portal-sgw", "URL", "The portal's security-gateway service.", &AppSettings::portalSgw},
+    {"scanner-port", "PATH", "Remember PATH as the scanner's USB port (e.g. the simulator's pseudo-terminal).",
+     &AppSettings::scannerPort},
+};
+
+QString ComBarra(QString _Url)
+{
+    if (!_Url.isEmpty() && !_Url.endsWith(QLatin1Char('/')))
+        _Url += QLatin1Char('/');
+    return _Url;
+}
+
+} // namespace
+
 AppSettings AppStart::DefaultSettings()
 {
     AppSettings s;
@@ -13,37 +49,81 @@ AppSettings AppStart::DefaultSettings()
     s.updateServerRoot = QString::fromUtf8(UpdateServer::Root);
     s.internetCheckUrl = QString::fromUtf8(AppDefaults::InternetCheckUrl);
     s.storeUrl = QString::fromUtf8(OnlineEnderecos::LojaOnline);
+    s.portalGeral = QString::fromUtf8(OnlineEnderecos::PortalGeral);
+    s.portalAuthIa = QString::fromUtf8(OnlineEnderecos::PortalAuthIa);
+    s.portalReport = QString::fromUtf8(OnlineEnderecos::PortalReport);
+    s.portalSgw = QString::fromUtf8(OnlineEnderecos::PortalSgw);
     s.programVersion = SystemInfo::FileVersion();
     return s;
 }
 
-bool AppStart::Parse(const QStringList &_Args, AppCommandLine &_Linha, QString &_Erro)
+AppCommandLine AppStart::Parse(const QStringList &_Args)
 {
-    _Linha.settings = DefaultSettings();
-    for (int i = 1; i < _Args.size(); ++i) {
-        const QString &opcao = _Args[i];
-        QString *destino = nullptr;
-        if (opcao == QLatin1String("--documents"))
-            destino = &_Linha.settings.documentsFolder;
-        else if (opcao == QLatin1String("--update-server"))
-            destino = &_Linha.settings.updateServerRoot;
-        else if (opcao == QLatin1String("--internet-check"))
-            destino = &_Linha.settings.internetCheckUrl;
-        else if (opcao == QLatin1String("--store"))
-            destino = &_Linha.settings.storeUrl;
-        else if (opcao == QLatin1String("--scanner-port"))
-            destino = &_Linha.settings.scannerPort;
-        else if (opcao == QLatin1String("--screenshot"))
-            destino = &_Linha.screenshot;
-        if (!destino) {
-            _Erro = QStringLiteral("unknown option: ") + opcao;
-            return false;
-        }
-        if (i + 1 >= _Args.size() || _Args[i + 1].isEmpty()) {
-            _Erro = QStringLiteral("missing value for ") + opcao;
-            return false;
-        }
-        *destino = _Args[++i];
+    AppCommandLine linha;
+    linha.settings = DefaultSettings();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Orva6, the desktop front-end of the Brisel vehicle-diagnostic scanner.\n"
+        "Without options it uses the user's documents folder and the build's service addresses.\n"
+        "Exit status: 0 ok, 1 failure, 2 usage error, 3 (--screenshot) start-up and connection did not end "
+        "within two minutes."));
+    const QCommandLineOption ajuda({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption versao({QStringLiteral("v"), QStringLiteral("version")},
+                                    QStringLiteral("Show the program's version."));
+    parser.addOption(ajuda);
+    parser.addOption(versao);
+    for (const Opcao &o : kOpcoes)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(o.nome), QString::fromLatin1(o.descricao),
+                                            QString::fromLatin1(o.valor)));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("After start-up connect the scanner, save a picture of the main "
+                                                       "menu to FILE and end (no display needed)."),
+                                        QStringLiteral("FILE"));
+    parser.addOption(screenshot);
+
+    if (!parser.parse(_Args)) {
+        linha.acao = AppCommandLine::Acao::Erro;
+        linha.texto = parser.errorText();
+        return linha;
     }
-    return true;
+    if (!parser.positionalArguments().isEmpty()) {
+        linha.acao = AppCommandLine::Acao::Erro;
+        linha.texto = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
+        return linha;
+    }
+    if (parser.isSet(ajuda)) {
+        linha.acao = AppCommandLine::Acao::Ajuda;
+        // Read before the application object exists, the parser cannot know the program's name.
+        linha.texto = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("orva6"));
+        return linha;
+    }
+    if (parser.isSet(versao)) {
+        linha.acao = AppCommandLine::Acao::Versao;
+        linha.texto = QStringLiteral("orva6 ") + QStringLiteral(ORVA6_VERSAO) + QLatin1Char('\n');
+        return linha;
+    }
+    for (const Opcao &o : kOpcoes) {
+        const QString nome = QString::fromLatin1(o.nome);
+        if (!parser.isSet(nome))
+            continue;
+        const QString valor = parser.value(nome);
+        if (valor.isEmpty()) {
+            linha.acao = AppCommandLine::Acao::Erro;
+            linha.texto = QStringLiteral("empty value for --") + nome;
+            return linha;
+        }
+        linha.settings.*o.campo = valor;
+    }
+    for (QString *url : {&linha.settings.updateServerRoot, &linha.settings.portalGeral, &linha.settings.portalAuthIa,
+                         &linha.settings.portalReport, &linha.settings.portalSgw})
+        *url = ComBarra(*url);
+    if (parser.isSet(screenshot)) {
+        linha.screenshot = parser.value(screenshot);
+        if (linha.screenshot.isEmpty()) {
+            linha.acao = AppCommandLine::Acao::Erro;
+            linha.texto = QStringLiteral("empty value for --screenshot");
+        }
+    }
+    return linha;
 }

@@ -5,25 +5,25 @@
 #include <QString>
 #include <QStringList>
 
-// The command line of the application:
-//   --documents DIR      documents folder (the program keeps its data in a folder below it)
-//   --update-server URL  update server root
-//   --internet-check URL page asked by the internet check
-//   --store URL          the maker's online store
-//   --scanner-port PATH  remember PATH as the scanner's USB port (the simulator's pty)
-//   --screenshot FILE    after start-up, connect the scanner, save a picture of the main
-//                        menu to FILE and end
+// The application's command line, read before the window system starts so that --help,
+// --version and a usage error work without a display.
 struct AppCommandLine
 {
+    enum class Acao { Executa, Ajuda, Versao, Erro };
+
+    Acao acao = Acao::Executa;
     AppSettings settings;
-    QString screenshot;
+    QString screenshot; // after start-up, connect, save a picture of the main menu here and end
+    QString texto;      // the help, the version or the usage error to print
 };
 
 class AppStart
 {
 public:
+    // Exit codes besides 0 (ok), 1 (failure) and 2 (usage error).
+    static constexpr int kSaidaScreenshotSemConexao = 3;
+
     // The build's defaults: the user's documents folder and the local stand-in's addresses.
     static AppSettings DefaultSettings();
-    // False with _Erro on an unknown option or a missing value.
-    static bool Parse(const QStringList &_Args, AppCommandLine &_Linha, QString &_Erro);
+    static AppCommandLine Parse(const QStringList &_Args);
 };

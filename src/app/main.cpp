@@ -28,31 +28,33 @@ void UseOffscreenScreen(QTemporaryDir &_Dir)
     }
 }
 
-bool WantsScreenshot(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--screenshot") == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The command line first: --help, --version and usage errors need no window system.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const AppCommandLine linha = AppStart::Parse(args);
+    switch (linha.acao) {
+    case AppCommandLine::Acao::Ajuda:
+    case AppCommandLine::Acao::Versao:
+        std::fputs(qPrintable(linha.texto), stdout);
+        return 0;
+    case AppCommandLine::Acao::Erro:
+        std::fprintf(stderr, "orva6: %s\nTry 'orva6 --help'.\n", qPrintable(linha.texto));
+        return 2;
+    case AppCommandLine::Acao::Executa:
+        break;
+    }
+
     QTemporaryDir configDir;
-    if (WantsScreenshot(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && configDir.isValid())
+    if (!linha.screenshot.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && configDir.isValid())
         UseOffscreenScreen(configDir);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orva 6"));
-
-    AppCommandLine linha;
-    QString erro;
-    if (!AppStart::Parse(QApplication::arguments(), linha, erro)) {
-        std::fprintf(stderr, "orva6: %s\n", qPrintable(erro));
-        return 2;
-    }
 
     OrvaDialogService dialogs;
     SetDialogService(&dialogs);
@@ -71,7 +73,7 @@ int main(int argc, char **argv)
         };
         // Start-up, then the connection; a failure leaves its message on screen: give up
         // after two minutes with the picture of what is shown.
-        QTimer::singleShot(120000, &menu, [salva] { salva(3); });
+        QTimer::singleShot(120000, &menu, [salva] { salva(AppStart::kSaidaScreenshotSemConexao); });
         espera.setInterval(100);
         QObject::connect(&espera, &QTimer::timeout, &menu, [&menu, &espera, salva] {
             if (!menu.StartupDone())

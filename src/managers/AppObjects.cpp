@@ -1,12 +1,35 @@
 #include "AppObjects.h"
 
 #include "TClassConnectionManager.h"
+#include "TClassDictionaryManager.h"
+#include "TClassHttpLib.h"
 #include "TClassMnuManager.h"
+#include "TClassPathManager.h"
 #include "TClassUpdateManager.h"
 
 AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
-    : settings(std::move(_Settings)), clock(_Clock), internet(settings.internetCheckUrl)
+    : settings(std::move(_Settings)),
+      clock(_Clock),
+      internet(settings.internetCheckUrl),
+      http(std::make_unique<TClassHttpLib>()),
+      updateManager(std::make_unique<TClassUpdateManager>())
 {
+    SetDictionaryManager(std::make_unique<TClassDictionaryManager>());
+
+    TClassPathManager &paths = updateManager->PathManager();
+    paths.SetLocalPaths(settings.documentsFolder);
+    paths.SetServerRoot(settings.updateServerRoot);
+    updateManager->SetHttpLib(http.get());
+
+    connectionManager = std::make_unique<TClassConnectionManager>(paths.PathLog(), paths.PathFiles(), clock);
+    // The program reports each accepted connection to the portal; tools and tests do not.
+    connectionManager->SetRelatorioPortal([this](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie,
+                                                 const QString &_firmware) {
+        TClassConnectionManager::EnviaRelatorioPortal(rest, settings.portalGeral, _servicePack, _qtdDiagnosticos,
+                                                      _nrSerie, _firmware);
+    });
+
+    mnuManager = std::make_unique<TClassMnuManager>(paths.PathMnu());
 }
 
 AppObjects::~AppObjects() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InternetCheck.h"
+#include "TClass_RestLib.h"
 
 #include <QString>
 
@@ -8,6 +9,7 @@
 
 class Clock;
 class TClassConnectionManager;
+class TClassHttpLib;
 class TClassMnuManager;
 class TClassUpdateManager;
 
@@ -19,20 +21,29 @@ struct AppSettings
     QString updateServerRoot;  // update server root, ending in "/"
     QString internetCheckUrl;  // page asked by the internet check
     QString storeUrl;          // the maker's online store (browser)
+    QString portalGeral;       // the portal's general service (usage history), ending in "/"
+    QString portalAuthIa;      // the portal's authentication and AI service
+    QString portalReport;      // the portal's report service
+    QString portalSgw;         // the portal's security-gateway service
     QString programVersion;    // version compared with the program-update descriptor
     QString scannerPort;       // when set, remembered as the scanner's USB port at start
 };
 
-// The process-wide managers the start-up creates; they live until the program ends (the
-// connection manager until the exit action frees it).
+// The process-wide objects, built once by main() (and by the tests that run the application)
+// before the first screen opens, and living until the program ends. Screens use them; no
+// screen step creates one. Whether the machine is online decides what runs, not what exists.
 struct AppObjects
 {
-    explicit AppObjects(AppSettings _Settings, Clock &_Clock);
+    AppObjects(AppSettings _Settings, Clock &_Clock);
     ~AppObjects();
+    AppObjects(const AppObjects &) = delete;
+    AppObjects &operator=(const AppObjects &) = delete;
 
     AppSettings settings;
     Clock &clock;
     InternetCheck internet;
+    std::unique_ptr<TClassHttpLib> http;
+    TClass_RestLib rest;
     std::unique_ptr<TClassUpdateManager> updateManager;
     std::unique_ptr<TClassConnectionManager> connectionManager;
     std::unique_ptr<TClassMnuManager> mnuManager;

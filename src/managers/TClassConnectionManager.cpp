@@ -8,7 +8,6 @@
 #include "TClassAtuadorCompleto.h"
 #include "TClassMenu.h"
 #include "TClassDictionaryManager.h"
-#include "OnlineEnderecos.h"
 #include "SystemInfo.h"
 #include "TClassSystemDebug.h"
 #include "TClass_RestLib.h"
@@ -52,14 +51,10 @@ TClassConnectionManager::TClassConnectionManager(const QString &_pathLog, const 
     FTimerAcoes.setInterval(kIntervaloAcoesMs);
     QObject::connect(&FTimerAcoes, &QTimer::timeout, this, [this] { ExecutaAcaoPendente(); });
     FDiagFactory = [this](TTypeConexao _tipo) { return TransportFactory::CreateDiag(_tipo, FClock); };
-    FRelatorioPortal = [](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware) {
-        EnviaRelatorioPortal(QString::fromUtf8(OnlineEnderecos::PortalGeral), _servicePack, _qtdDiagnosticos, _nrSerie,
-                             _firmware);
-    };
 }
 
-int TClassConnectionManager::EnviaRelatorioPortal(const QString &_servidor, int _servicePack, int _qtdDiagnosticos,
-                                                  quint32 _nrSerie, const QString &_firmware)
+int TClassConnectionManager::EnviaRelatorioPortal(TClass_RestLib &_rest, const QString &_servidor, int _servicePack,
+                                                  int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware)
 {
     // Each value is one path segment: the system's name holds blanks and slashes.
     auto segmento = [](const QString &_texto) { return QString::fromLatin1(QUrl::toPercentEncoding(_texto)); };
@@ -69,7 +64,7 @@ int TClassConnectionManager::EnviaRelatorioPortal(const QString &_servidor, int 
         + QLatin1Char('/') + segmento(SystemInfo::OsName());
     QString retorno;
     const int status =
-        TClass_RestLib::GetInstance().POSTValues(_servidor, QStringLiteral("v1/GER_CF_HIST_SW/v2/"), retorno, cauda);
+        _rest.POSTValues(_servidor, QStringLiteral("v1/GER_CF_HIST_SW/v2/"), retorno, cauda);
     AddDebug(QStringLiteral("Histórico de uso enviado ao portal: ") + QString::number(status));
     return status;
 }

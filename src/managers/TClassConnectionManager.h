@@ -11,6 +11,7 @@
 #include <memory>
 
 class Clock;
+class TClass_RestLib;
 class TClassAjusteCompleto;
 class TClassAtuadorCompleto;
 class TClassMenu;
@@ -58,11 +59,13 @@ public:
 
     // Tests and the in-process simulator make their own facades.
     void SetDiagFactory(TDiagFactory _factory) { FDiagFactory = std::move(_factory); }
+    // What reports an accepted connection; none by default, so that tools and tests send
+    // nothing (the application installs EnviaRelatorioPortal).
     void SetRelatorioPortal(TRelatorioPortal _relatorio) { FRelatorioPortal = std::move(_relatorio); }
-    // The default report: the software-use history POST of the portal's general service at
-    // _servidor (its base URL). Gives the status (999 when it failed).
-    static int EnviaRelatorioPortal(const QString &_servidor, int _servicePack, int _qtdDiagnosticos,
-                                    quint32 _nrSerie, const QString &_firmware);
+    // The software-use history POST of the portal's general service at _servidor (its base
+    // URL). Gives the status (999 when it failed).
+    static int EnviaRelatorioPortal(TClass_RestLib &_rest, const QString &_servidor, int _servicePack,
+                                    int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware);
 
     bool GetConnectionCreated() const { return FDiag != nullptr; }
     bool GetConnected() const { return FDiag && FDiag->Brisel().ConexaoAtiva(); }

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::unique_ptr<TClassHttpLib> &Instancia()
-{
-    static std::unique_ptr<TClassHttpLib> instancia;
-    return instancia;
-}
-
 // Data on disk before the rename, so that a crash right after it cannot leave an empty
 // target in place of the old file.
 bool Sincroniza(QFile &_Arquivo)
@@ -42,27 +36,6 @@ TClassHttpLib::TClassHttpLib() = default;
 TClassHttpLib::TClassHttpLib(Limites _Limites) : FLimites(std::move(_Limites)) {}
 
 TClassHttpLib::~TClassHttpLib() = default;
-
-TClassHttpLib *TClassHttpLib::GetInstance()
-{
-    return Instancia().get();
-}
-
-TClassHttpLib &TClassHttpLib::CriaInstancia()
-{
-    return CriaInstancia(Limites());
-}
-
-TClassHttpLib &TClassHttpLib::CriaInstancia(Limites _Limites)
-{
-    Instancia() = std::make_unique<TClassHttpLib>(std::move(_Limites));
-    return *Instancia();
-}
-
-void TClassHttpLib::LiberaInstancia()
-{
-    Instancia().reset();
-}
 
 int TClassHttpLib::Percentual() const
 {

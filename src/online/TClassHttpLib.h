@@ -38,12 +38,6 @@ public:
     explicit TClassHttpLib(Limites _Limites);
     ~TClassHttpLib();
 
-    // The instance created at start-up when the internet check succeeded, or null.
-    static TClassHttpLib *GetInstance();
-    static TClassHttpLib &CriaInstancia();
-    static TClassHttpLib &CriaInstancia(Limites _Limites);
-    static void LiberaInstancia();
-
     // Downloads _FTPFolder + _FileNameOrigem into _DestFolder under _FileNameDestino (the
     // remote name when empty). True only when the new file is complete and in place.
     bool GetFile(const QString &_FTPFolder, const QString &_DestFolder, const QString &_FileNameDestino,

@@ -26,12 +26,6 @@ QString Motivo(const HttpReply &_R)
 
 } // namespace
 
-TClass_RestLib &TClass_RestLib::GetInstance()
-{
-    static TClass_RestLib instancia;
-    return instancia;
-}
-
 HttpOptions TClass_RestLib::OpcoesCom(int _TimeoutMs) const
 {
     HttpOptions o = FOpcoes;

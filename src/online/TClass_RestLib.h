@@ -21,7 +21,7 @@ struct TRestAsyncResponse
     QString Erro;
 };
 
-// The REST client of the portal services: one process-wide instance, one call at a time from
+// The REST client of the portal services (the application keeps one): one call at a time from
 // the UI thread (the asynchronous request aside). Requests block without an event loop.
 //
 // Addresses are _Servidor (a base URL ending in "/") + _Resource + _ParamValue, used as given.
@@ -36,7 +36,9 @@ public:
 
     using TReturnEvent = std::function<void(const TRestAsyncResponse &)>;
 
-    static TClass_RestLib &GetInstance();
+    TClass_RestLib() = default;
+    TClass_RestLib(const TClass_RestLib &) = delete;
+    TClass_RestLib &operator=(const TClass_RestLib &) = delete;
 
     // Trust and limits of the following calls (time-outs come from each call).
     void SetOpcoes(const HttpOptions &_Opcoes) { FOpcoes = _Opcoes; }
@@ -75,8 +77,6 @@ public:
     void OpenRestUrlAsync(const QString &_Url, const QString &_Token, TReturnEvent _ReturnEvent, QObject *_Receiver);
 
 private:
-    TClass_RestLib() = default;
-
     HttpOptions OpcoesCom(int _TimeoutMs) const;
     QString GetTexto(const QString &_Url, int _Timeout, const QString &_Token);
     int Post(const QString &_Url, const QByteArray &_Corpo, const QByteArray &_ContentType, const QString &_Token,

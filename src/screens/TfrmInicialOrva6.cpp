@@ -99,16 +99,9 @@ void TfrmInicialOrva6::Step1()
 {
     AddDebug(QStringLiteral("NewInit1"));
     try {
-        FApp.updateManager = std::make_unique<TClassUpdateManager>();
-        SetDictionaryManager(std::make_unique<TClassDictionaryManager>());
-
         FApp.onlineAtStart = FApp.internet.Online();
-        if (FApp.onlineAtStart && !TClassHttpLib::GetInstance())
-            TClassHttpLib::CriaInstancia();
 
         TClassPathManager &paths = FApp.updateManager->PathManager();
-        paths.SetLocalPaths(FApp.settings.documentsFolder);
-        paths.SetServerRoot(FApp.settings.updateServerRoot);
         SetDebugPath(paths.PathLog());
         QString erroPastas;
         if (!paths.CreateDirectories(&erroPastas))
@@ -127,7 +120,6 @@ void TfrmInicialOrva6::Step1()
             ConfLocalAddString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, FApp.settings.scannerPort);
         }
 
-        FApp.connectionManager = std::make_unique<TClassConnectionManager>(paths.PathLog(), paths.PathFiles(), FApp.clock);
         FApp.connectionManager->SetConfLocal(ConfLocal(), ConfLocalFileName());
         TClassConnectionManager *cm = FApp.connectionManager.get();
         FApp.connectionManager->Event_MostraListaBT = [cm] { TfrmListaBT::Mostra(*cm); };
@@ -155,7 +147,6 @@ void TfrmInicialOrva6::Step1()
         if (!upd.LoadCrcControlList(erro))
             return ErroFinaliza(erro, QStringLiteral("LoadCrcControl"));
 
-        FApp.mnuManager = std::make_unique<TClassMnuManager>(paths.PathMnu());
         FApp.mnuManager->PrepareMnuList();
         upd.SetMnuManager(FApp.mnuManager.get());
 
@@ -213,8 +204,7 @@ void TfrmInicialOrva6::Step2()
         const QString local = paths.PathFiles() + kArquivoUpdatePrograma;
         QFile::remove(local);
         QString erro;
-        TClassHttpLib *http = TClassHttpLib::GetInstance();
-        if (!http || !http->GetFile(PathServerExe(paths.PathServerBriselV6()), paths.PathFiles(), QString(),
+        if (!FApp.http->GetFile(PathServerExe(paths.PathServerBriselV6()), paths.PathFiles(), QString(),
                                     kArquivoUpdatePrograma))
             erro = QStringLiteral("Falha ao baixar arquivo:") + kArquivoUpdatePrograma;
         else if (!QFileInfo(local).isFile())

@@ -257,7 +257,7 @@ QString TClassUpdateManager::DownloadFile(const TClassFileEssential &_File, cons
             AddDebug(QStringLiteral("Nome de arquivo rejeitado (") + motivo + QStringLiteral("): ") + nome);
             return QStringLiteral("Falha ao baixar arquivo:") + nome;
         }
-        TClassHttpLib *http = FHttpLib ? FHttpLib : TClassHttpLib::GetInstance();
+        TClassHttpLib *http = FHttpLib;
         if (!http) {
             AddDebug(QStringLiteral("Sem cliente HTTP para baixar: ") + nome);
             return QStringLiteral("Falha ao baixar arquivo:") + nome;

@@ -32,7 +32,7 @@ public:
     TClassPathManager &PathManager() { return *FPathManager; }
     const TClassPathManager &PathManager() const { return *FPathManager; }
 
-    // The downloader to use; null (the default) takes TClassHttpLib::GetInstance().
+    // The downloader to use (the application's HTTP client); without one nothing downloads.
     void SetHttpLib(TClassHttpLib *_HttpLib) { FHttpLib = _HttpLib; }
     // The database loader that names the generic files; without one a prepared loader of
     // our own answers.

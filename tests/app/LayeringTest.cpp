@@ -109,7 +109,7 @@ TEST(Layering, IncludesGoOnlyDownward)
 {
     const Tree tree = ReadTree(kSrc);
     const auto allowed = AllowedEdges();
-    const std::regex include(R"(^\s*#\s*include\s*"([^"]+)")");
+    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> faults;
     size_t crossings = 0;
     for (const auto &[path, layer] : tree.sources) {
@@ -145,7 +145,7 @@ TEST(Layering, IncludesGoOnlyDownward)
 TEST(Layering, EachFolderBuildsOneTargetFromItsOwnSources)
 {
     const std::regex target(R"(\badd_(library|executable)\s*\(\s*([A-Za-z0-9_.-]+))");
-    const std::regex source(R"(([^\s()"]+\.(h|cpp)))");
+    const std::regex source(R"re(([^\s()"]+\.(h|cpp))(?=[\s)"]|$))re");
     for (const auto &layerDir : fs::directory_iterator(kSrc)) {
         if (!layerDir.is_directory())
             continue;

@@ -25,11 +25,15 @@ public:
 
     httplib::Server &server() { return *m_server; }
 
-    bool start()
+    // On a free port, or on _port when given (false when it is taken).
+    bool start(int _port = 0)
     {
         if (!m_server->is_valid())
             return false;
-        m_port = m_server->bind_to_any_port("127.0.0.1");
+        if (_port > 0)
+            m_port = m_server->bind_to_port("127.0.0.1", _port) ? _port : -1;
+        else
+            m_port = m_server->bind_to_any_port("127.0.0.1");
         if (m_port <= 0)
             return false;
         m_thread = std::thread([this] { m_server->listen_after_bind(); });

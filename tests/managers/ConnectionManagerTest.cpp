@@ -18,6 +18,7 @@
 #include "TClassConnectionManager.h"
 #include "TClassMenu.h"
 #include "TClass_JsonIni.h"
+#include "TClass_RestLib.h"
 
 #include <gtest/gtest.h>
 
@@ -339,7 +340,8 @@ TEST(ConnectionManagerReport, SoftwareUseHistoryIsPostedWithOneSegmentPerValue)
         res.status = 201;
     });
     ASSERT_TRUE(portal.start());
-    const int status = TClassConnectionManager::EnviaRelatorioPortal(portal.baseUrl(), 3, 1523, 123456, "0625");
+    TClass_RestLib rest;
+    const int status = TClassConnectionManager::EnviaRelatorioPortal(rest, portal.baseUrl(), 3, 1523, 123456, "0625");
     EXPECT_EQ(status, 201);
     EXPECT_TRUE(body.empty());
     // Serial, service pack, firmware, program version, diagnoses, system name: the name may

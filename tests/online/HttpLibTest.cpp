@@ -364,8 +364,7 @@ TEST_F(HttpsTest, RestClientTrustsOnlyWhatItIsGiven)
         res.set_content(R"({"result":["S"]})", "application/json");
     });
     ASSERT_TRUE(server.start());
-    TClass_RestLib &rest = TClass_RestLib::GetInstance();
-    rest.SetOpcoes(HttpOptions());
+    TClass_RestLib rest;
     EXPECT_EQ(rest.GetResponseAsString(server.baseUrl(), QStringLiteral("ok")), QStringLiteral("ERRO"));
     HttpOptions confia;
     confia.extraCaFile = s_certs->caFile();

@@ -61,11 +61,11 @@ protected:
         });
         ASSERT_TRUE(m_server.start());
         m_base = m_server.baseUrl();
-        TClass_RestLib::GetInstance().SetOpcoes(HttpOptions());
     }
 
-    TClass_RestLib &Rest() { return TClass_RestLib::GetInstance(); }
+    TClass_RestLib &Rest() { return m_rest; }
 
+    TClass_RestLib m_rest;
     LocalServer m_server;
     QString m_base;
     std::string m_autorizacao, m_caminho, m_corpo, m_contentType;

@@ -96,6 +96,10 @@ AppSettings AppRun::Settings() const
     s.updateServerRoot = stubUp ? stub.BaseUrl("update") : deadUrl;
     s.internetCheckUrl = s.updateServerRoot;
     s.storeUrl = QStringLiteral("http://127.0.0.1:1/loja/");
+    s.portalGeral = stubUp ? stub.BaseUrl("general") : deadUrl;
+    s.portalAuthIa = stubUp ? stub.BaseUrl("auth") : deadUrl;
+    s.portalReport = stubUp ? stub.BaseUrl("report") : deadUrl;
+    s.portalSgw = stubUp ? stub.BaseUrl("sgw") : deadUrl;
     s.programVersion = programVersion;
     s.scannerPort = simLink;
     return s;

@@ -197,6 +197,13 @@ TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
     EXPECT_TRUE(conf->FieldText(QStringLiteral("NrSerie")).contains(QStringLiteral(" - ")));
     EXPECT_FALSE(conf->FieldText(QStringLiteral("Firmware")).isEmpty());
     EXPECT_TRUE(m->UltimoAcessadoText().contains(QStringLiteral("/") + simLink)) << m->UltimoAcessadoText().toStdString();
+    // The accepted connection is reported to the portal's general service it was given.
+    std::vector<std::string> historico;
+    for (const nlohmann::json &r : stub.Requests())
+        if (r.value("service", "") == "general" && r.value("method", "") == "POST")
+            historico.push_back(r.value("path", ""));
+    ASSERT_EQ(historico.size(), 1u);
+    EXPECT_EQ(historico[0].rfind("/v1/GER_CF_HIST_SW/v2/Orva6Pc/123456/", 0), 0u) << historico[0];
     QTest::keyClick(conf, Qt::Key_Escape);
     Settle();
     EXPECT_EQ(ScreenHost::Instance().Top(), nullptr);

@@ -197,6 +197,13 @@ qint64 ServiceStub::ServePortal(Service _Service, const httplib::Request &_Req, 
     std::string body;
     if (_Service == Service::General && _Req.method == "POST" && _Req.path.rfind("/v1/GER_CF_HIST_SW/v2/", 0) == 0) {
         body = R"({"result":["OK"]})";
+    } else if (_Service == Service::General && _Req.method == "GET" && _Req.path.rfind("/loja/", 0) == 0) {
+        // The maker's online store, for the program's "open the store" button.
+        body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Loja Brisel</title></head>"
+               "<body><h1>Loja Brisel</h1><p>Online store stand-in: service-stub.</p></body></html>";
+        _Res.status = 200;
+        _Res.set_content(body, "text/html; charset=utf-8");
+        return qint64(body.size());
     } else if (_Service == Service::Auth && _Req.method == "POST" && _Req.path == "/Auth/v1/Login") {
         body = "\"" + Token() + "\"";
     } else if (_Service == Service::Report && _Req.method == "POST" && _Req.path == "/Report/v1/CreateReport") {

@@ -6,6 +6,7 @@
 #include "LinkError.h"
 #include "QtPrinters.h"
 #include "TClassDiagBrisel.h"
+#include "TransportFactory.h"
 #include "TClass_BriselConexao.h"
 
 #include "SimProcess.h"
@@ -40,8 +41,8 @@ TEST_F(VehiclePty, FaultsLiveDataAndAnAdjustmentOverTheSerialTransport)
                      "--fault", "stray=00", "--fault", "drop=1:30"}),
               "ready " + link);
     {
-        TClassDiagBrisel diag(QString(), TTypeConexao::tcUSB, Clock::system());
-        TClass_Brisel &s = diag.Brisel();
+        const std::unique_ptr<TClassDiagBrisel> diag = TransportFactory::CreateDiag(TTypeConexao::tcUSB, Clock::system());
+        TClass_Brisel &s = diag->Brisel();
         int protocol = 0, faultsEnded = 0, ended = 0, lost = 0;
         QStringList live, requests;
         s.Event_ProtocoloAtivo = [&] { ++protocol; };
@@ -63,9 +64,9 @@ TEST_F(VehiclePty, FaultsLiveDataAndAnAdjustmentOverTheSerialTransport)
         ASSERT_NO_THROW(s.InicioComunicacao());
         ASSERT_TRUE(Pump(s, 3000, [&] { return protocol > 0; }));
 
-        EXPECT_TRUE(diag.SolicitaFalhas());
+        EXPECT_TRUE(diag->SolicitaFalhas());
         ASSERT_TRUE(Pump(s, 3000, [&] { return faultsEnded > 0; }));
-        EXPECT_EQ(diag.ListaFalhas().size(), 5u);
+        EXPECT_EQ(diag->ListaFalhas().size(), 5u);
 
         ASSERT_TRUE(s.LimpaPIDS());
         EXPECT_FALSE(s.ConfiguraPID(268)) << "its reply is dropped";

@@ -170,6 +170,13 @@ TEST_F(ServiceStub, ConfiguredAnswersCoverTheReplyFormsAndAreReadAgainWhenChange
     slowClient.set_read_timeout(0, 300000);
     EXPECT_FALSE(slowClient.Get("/slow")) << "a 1.5 s answer beats a 0.3 s read time-out";
 
+    // The store page the program opens in the browser.
+    auto loja = Client("general").Get("/loja/");
+    ASSERT_TRUE(loja);
+    EXPECT_EQ(loja->status, 200);
+    EXPECT_NE(loja->body.find("<h1>Loja Brisel</h1>"), std::string::npos);
+    EXPECT_EQ(loja->get_header_value("Content-Type"), "text/html; charset=utf-8");
+
     // Without rules for it the login answers a token whose payload carries "exp".
     auto login = Client("auth").Post("/Auth/v1/Login", R"({"value":"NONE"})", "application/json");
     ASSERT_TRUE(login);
