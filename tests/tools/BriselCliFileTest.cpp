@@ -88,7 +88,7 @@ TEST_F(ConsoleInProcess, FileTheScannerDoesNotHold)
     old.write("older");
     old.close();
     EXPECT_EQ(Run(kTarven, {}, {"--port", "sim", "file", "NOTHERE.BIN", "--out", target}), BriselCli::OtherError);
-    EXPECT_EQ(err.str(), "brisel-cli: the scanner reports no file NOTHERE.BIN (no size)\n");
+    EXPECT_EQ(err.str(), "brisel-cli: the scanner reports no file \"NOTHERE.BIN\" (no size)\n");
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "older");
 }

@@ -325,7 +325,7 @@ int BriselCli::connect(const QString &remembered, const QString &dataDir)
     if (!manager.GetConnected() || !session) {
         m_err << "brisel-cli: no scanner found on any candidate port";
         if (!manager.GetLastError().isEmpty())
-            m_err << " (" << manager.GetLastError().toStdString() << ")";
+            m_err << " (last error: " << quoted(manager.GetLastError()) << ")";
         m_err << "\n";
         return NoAnswer;
     }
