@@ -4,6 +4,7 @@
 #include "OnlineEnderecos.h"
 #include "SystemInfo.h"
 #include "TClassPathManager.h"
+#include "ToolCommandLine.h"
 #include "UpdateServer.h"
 
 #include <QCommandLineParser>
@@ -68,9 +69,8 @@ AppCommandLine AppStart::Parse(const QStringList &_Args)
         "Without options it uses the user's documents folder and the build's service addresses.\n"
         "Exit status: 0 ok, 1 failure, 2 usage error, 3 (--screenshot) start-up and connection did not end "
         "within two minutes."));
-    const QCommandLineOption ajuda({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
-    const QCommandLineOption versao({QStringLiteral("v"), QStringLiteral("version")},
-                                    QStringLiteral("Show the program's version."));
+    const QCommandLineOption ajuda = ToolCommandLine::HelpOption();
+    const QCommandLineOption versao = ToolCommandLine::VersionOption();
     parser.addOption(ajuda);
     parser.addOption(versao);
     for (const Opcao &o : kOpcoes)
@@ -94,13 +94,12 @@ AppCommandLine AppStart::Parse(const QStringList &_Args)
     }
     if (parser.isSet(ajuda)) {
         linha.acao = AppCommandLine::Acao::Ajuda;
-        // Read before the application object exists, the parser cannot know the program's name.
-        linha.texto = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("orva6"));
+        linha.texto = ToolCommandLine::HelpText(parser, QStringLiteral("orva6"));
         return linha;
     }
     if (parser.isSet(versao)) {
         linha.acao = AppCommandLine::Acao::Versao;
-        linha.texto = QStringLiteral("orva6 ") + QStringLiteral(ORVA6_VERSAO) + QLatin1Char('\n');
+        linha.texto = ToolCommandLine::VersionText(QStringLiteral("orva6"), QStringLiteral(ORVA6_VERSAO));
         return linha;
     }
     for (const Opcao &o : kOpcoes) {

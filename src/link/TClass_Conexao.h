@@ -31,6 +31,7 @@ public:
     bool BTEnabled() const;
     QString DeviceName() const;
     QString UltimoErro() const { return FTransport ? FTransport->UltimoErro() : QString(); }
+    bool PortaEmUso() const { return FTransport && FTransport->PortaEmUso(); }
     TTypeConexao TipoConexao() const { return FTipoConexao; }
     bool Connecting() const { return FConnecting; }
 

@@ -27,6 +27,8 @@ public:
     virtual bool BTEnabled() const { return false; }
     // Why the last Conectar failed, for people reading a console or a log.
     virtual QString UltimoErro() const { return {}; }
+    // Whether the last Conectar failed because another program holds the port.
+    virtual bool PortaEmUso() const { return false; }
     // Bluetooth LE delivers by notification; a forced read asks for the characteristic.
     virtual void ForcarLeitura() {}
     // The ports a scanner search tries, in order (serial links; others have none).

@@ -4,6 +4,8 @@
 #include "TClassSystemDebug.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -19,10 +21,41 @@ TClass_USB::~TClass_USB()
 
 QString TClass_USB::CaminhoPorta(const QString &_Value)
 {
-    if (_Value.startsWith(QLatin1Char('/')))
+    if (_Value.contains(QLatin1Char('/')))
         return _Value;
+    const QSerialPortInfo info(_Value);
+    if (!info.isNull())
+        return info.systemLocation();
+    // Not present now: where it would appear, so that the error names it.
+#ifdef Q_OS_WIN
+    return QStringLiteral("\\\\.\\") + _Value;
+#else
     return QStringLiteral("/dev/") + _Value;
+#endif
 }
+
+namespace {
+
+// QSerialPort puts "/dev/" in front of any name that does not begin with "/", "./" or
+// "../": a relative path reaches it as an absolute one.
+QString NomeParaSerialPort(const QString &_Value)
+{
+    const QString caminho = TClass_USB::CaminhoPorta(_Value);
+    return QDir::isRelativePath(caminho) ? QFileInfo(caminho).absoluteFilePath() : caminho;
+}
+
+// A port that refuses us although we may read and write it is held by another program:
+// QSerialPort reports the lock file (and the exclusive mode of a held terminal) as a
+// permission error.
+bool EmUso(const QSerialPort &_Port, const QString &_Caminho)
+{
+    if (_Port.error() != QSerialPort::PermissionError)
+        return false;
+    const QFileInfo info(_Caminho);
+    return info.exists() && info.isReadable() && info.isWritable();
+}
+
+} // namespace
 
 void TClass_USB::Fecha()
 {
@@ -39,10 +72,13 @@ void TClass_USB::Conectar(const QString &_Value)
     FConectado = false;
     FPortaConectada.clear();
     FUltimoErro.clear();
+    FPortaEmUso = false;
     auto port = std::make_unique<QSerialPort>();
-    port->setPortName(CaminhoPorta(_Value));
+    const QString caminho = NomeParaSerialPort(_Value);
+    port->setPortName(caminho);
     if (!port->open(QIODevice::ReadWrite)) {
         FUltimoErro = port->errorString();
+        FPortaEmUso = EmUso(*port, caminho);
         return;
     }
     AddDebug(QStringLiteral("Abriu porta - Definir velocidade"));
@@ -144,7 +180,7 @@ QStringList TClass_USB::GetPortList()
             candidates << path;
     for (const QString &name : candidates) {
         QSerialPort probe;
-        probe.setPortName(CaminhoPorta(name));
+        probe.setPortName(NomeParaSerialPort(name));
         if (!probe.open(QIODevice::ReadWrite))
             continue;
         FPortList << name;

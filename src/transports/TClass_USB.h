@@ -15,7 +15,9 @@ public:
     TClass_USB();
     ~TClass_USB() override;
 
-    // A name beginning with "/" is a path used as given; any other gets "/dev/" in front.
+    // A value with a slash ("/dev/ttyUSB0", "demo/scanner") is a path, used as given (a
+    // relative one from the working folder); a bare name ("ttyUSB0") is a device, located
+    // as QSerialPortInfo names it ("/dev/ttyUSB0").
     static QString CaminhoPorta(const QString &_Value);
 
     void Conectar(const QString &_Value) override;
@@ -25,6 +27,7 @@ public:
     bool Conectado() const override { return FConectado; }
     QString DeviceName() const override { return FPortaConectada; }
     QString UltimoErro() const override { return FUltimoErro; }
+    bool PortaEmUso() const override { return FPortaEmUso; }
 
     // Serial ports that may hold a scanner, in name order; each one that opens is closed
     // again through Desconectar.
@@ -48,4 +51,5 @@ private:
     bool FConectado = false;
     QString FPortaConectada;
     QString FUltimoErro;
+    bool FPortaEmUso = false;
 };

@@ -13,9 +13,13 @@ struct ToolRun
     QString err;
 };
 
-inline ToolRun RunTool(const QString &_Exe, const QStringList &_Args, int _TimeoutMs = 120000)
+// _WorkingDir: where the tool runs (empty: here).
+inline ToolRun RunTool(const QString &_Exe, const QStringList &_Args, int _TimeoutMs = 120000,
+                       const QString &_WorkingDir = {})
 {
     QProcess p;
+    if (!_WorkingDir.isEmpty())
+        p.setWorkingDirectory(_WorkingDir);
     p.start(_Exe, _Args);
     ToolRun r;
     if (!p.waitForFinished(_TimeoutMs))

@@ -195,6 +195,30 @@ protected:
                             Clock::system()};
 };
 
+// A second open of a held port fails on the first one's lock: "in use", not a missing
+// port; the holder keeps its port.
+TEST_F(UsbSerialSession, SecondOpenOfAHeldPortSaysInUse)
+{
+    Conectar();
+    TClass_USB second;
+    second.Conectar(m_link);
+    EXPECT_FALSE(second.Conectado());
+    EXPECT_TRUE(second.PortaEmUso()) << second.UltimoErro().toStdString();
+    EXPECT_TRUE(m_session.GetConectado());
+
+    TClass_USB missing;
+    missing.Conectar(m_dir.filePath(QStringLiteral("nothing-here")));
+    EXPECT_FALSE(missing.Conectado());
+    EXPECT_FALSE(missing.PortaEmUso());
+    EXPECT_EQ(missing.UltimoErro(), QStringLiteral("No such file or directory"));
+
+    // Once the holder lets go, the port opens again.
+    m_session.Desconectar();
+    second.Conectar(m_link);
+    EXPECT_TRUE(second.Conectado()) << second.UltimoErro().toStdString();
+    EXPECT_FALSE(second.PortaEmUso());
+}
+
 TEST_F(UsbSerialSession, ConnectLogsOpeningAndSpeed)
 {
     m_session.Conectar(m_link, TTypeConexao::tcUSB);
@@ -294,7 +318,11 @@ TEST_P(UsbSerialPortName, MapsToADevicePath)
 INSTANTIATE_TEST_SUITE_P(UsbSerial, UsbSerialPortName,
                          ::testing::Values(PortName{"/tmp/x", "/tmp/x"}, PortName{"ttyUSB0", "/dev/ttyUSB0"},
                                            PortName{"/dev/ttyACM1", "/dev/ttyACM1"},
-                                           PortName{"rfcomm0", "/dev/rfcomm0"}));
+                                           PortName{"rfcomm0", "/dev/rfcomm0"},
+                                           // With a slash, relative or not: a path, never under /dev.
+                                           PortName{"demo/scanner", "demo/scanner"},
+                                           PortName{"./scanner", "./scanner"},
+                                           PortName{"../demo/scanner", "../demo/scanner"}));
 
 } // namespace
 

@@ -8,6 +8,9 @@
 #include "TClass_Brisel.h"
 #include "TClass_USB.h"
 
+#include "ToolCommandLine.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,22 +20,65 @@
 #include <ostream>
 
 namespace {
-const char kUsage[] =
-    "usage: brisel-cli [--debug-log DIR] ports\n"
-    "       brisel-cli [--debug-log DIR] --port PATH info|ping|reset\n"
-    "       brisel-cli [--debug-log DIR] --port PATH file NAME [--out FILE]\n"
-    "       brisel-cli [--debug-log DIR] --port PATH load SYSTEM_ID\n"
-    "       brisel-cli [--debug-log DIR] connect [--remembered PATH] [--data DIR]\n"
+
+const char kDescription[] =
+    "The scanner console: one command per run; answers on standard output, errors on standard\n"
+    "error, the result in the exit status.\n"
     "\n"
-    "  file NAME     reads a file stored on the scanner (LSYSLOAD.INF, LSYSBA.INF) and\n"
-    "                writes it to FILE (default: NAME in the current folder)\n"
-    "  load ID       loads the program of system ID (0..65535) into the scanner\n"
-    "  connect       looks for a scanner as the application does: the remembered port\n"
-    "                first (--remembered, or conf_locais.jsn of --data DIR), then every\n"
-    "                candidate port; prints the port and the scanner found there\n"
+    "  brisel-cli ports                        the serial ports that may hold a scanner, one a line\n"
+    "  brisel-cli --port PORT info             probes the scanner, prints its identification\n"
+    "  brisel-cli --port PORT ping             prints \"ok\" when the scanner answers the probe\n"
+    "  brisel-cli --port PORT reset            resets the scanner\n"
+    "  brisel-cli --port PORT file NAME [--out FILE]\n"
+    "                                          reads a file stored on the scanner (LSYSLOAD.INF,\n"
+    "                                          LSYSBA.INF) into FILE (default: NAME here)\n"
+    "  brisel-cli --port PORT load SYSTEM_ID   loads the program of a system (0..65535)\n"
+    "  brisel-cli connect [--remembered PORT] [--data DIR]\n"
+    "                                          looks for a scanner as the application does: the\n"
+    "                                          remembered port first (--remembered, or\n"
+    "                                          conf_locais.jsn of --data DIR), then every\n"
+    "                                          candidate port; prints the port and the scanner\n"
     "\n"
-    "exit status: 0 success; 2 the port cannot be opened; 3 the scanner does not answer\n"
-    "(or, for connect, no scanner found); 1 any other error\n";
+    "PORT: a value with a slash (/dev/ttyUSB0, demo/scanner) is a path, used as given; a bare\n"
+    "name (ttyUSB0) is a serial device, looked up as the system names it (/dev/ttyUSB0).";
+
+const char kExitStatus[] =
+    "Exit status: 0 success; 1 any other failure (a file the scanner does not hold, a refused\n"
+    "program load, a file that could not be completed or written); 2 a usage error (unknown\n"
+    "command or option, missing or bad value); 3 the port cannot be opened or another program\n"
+    "holds it; 4 the scanner does not answer (for connect: no scanner on any port).\n";
+
+const QStringList kPortCommands{QStringLiteral("info"), QStringLiteral("ping"), QStringLiteral("reset"),
+                                QStringLiteral("file"), QStringLiteral("load")};
+
+// The options, declared once for parsing and for the help text.
+struct Declared
+{
+    QCommandLineOption help = ToolCommandLine::HelpOption();
+    QCommandLineOption version = ToolCommandLine::VersionOption();
+    QCommandLineOption port{QStringLiteral("port"), QStringLiteral("The scanner's port (see PORT above)."),
+                            QStringLiteral("PORT")};
+    QCommandLineOption out{QStringLiteral("out"), QStringLiteral("file: where to write the file."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption remembered{QStringLiteral("remembered"), QStringLiteral("connect: the port to try first."),
+                                  QStringLiteral("PORT")};
+    QCommandLineOption data{QStringLiteral("data"),
+                            QStringLiteral("connect: the application's data folder (conf_locais.jsn); the port "
+                                           "found is remembered there."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption debugLog{QStringLiteral("debug-log"), QStringLiteral("Write the debug trace into DIR."),
+                                QStringLiteral("DIR")};
+
+    explicit Declared(QCommandLineParser &parser)
+    {
+        parser.setApplicationDescription(QString::fromLatin1(kDescription));
+        parser.addOptions({help, version, port, out, remembered, data, debugLog});
+        parser.addPositionalArgument(QStringLiteral("command"),
+                                     QStringLiteral("ports, info, ping, reset, file, load or connect."));
+        parser.addPositionalArgument(QStringLiteral("argument"), QStringLiteral("NAME for file, SYSTEM_ID for load."),
+                                     QStringLiteral("[argument]"));
+    }
+};
 
 // Commands and the one argument each takes.
 bool takesArgument(const QString &command)
@@ -40,88 +86,93 @@ bool takesArgument(const QString &command)
     return command == QLatin1String("file") || command == QLatin1String("load");
 }
 
+bool isPlainFileName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String("..")
+        && name != QLatin1String(".");
+}
+
+std::string quoted(const QString &text)
+{
+    return "\"" + text.toStdString() + "\"";
+}
+
 } // namespace
 
-BriselCli::BriselCli(std::ostream &out, std::ostream &err, Clock &clock) : m_out(out), m_err(err), m_clock(clock) {}
-
-int BriselCli::usage(int code)
+BriselCli::BriselCli(std::ostream &out, std::ostream &err, Clock &clock, ConnectionFactory connection)
+    : m_out(out), m_err(err), m_clock(clock), m_connection(std::move(connection))
 {
-    (code == Ok ? m_out : m_err) << kUsage;
-    return code;
+    if (!m_connection)
+        m_connection = [] { return std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()); };
+}
+
+QString BriselCli::Help()
+{
+    QCommandLineParser parser;
+    const Declared d(parser);
+    return ToolCommandLine::HelpText(parser, QStringLiteral("brisel-cli"), QString::fromLatin1(kExitStatus));
+}
+
+int BriselCli::usageError(const QString &message)
+{
+    m_err << "brisel-cli: " << message.toStdString() << "\n(brisel-cli --help lists the commands and options)\n";
+    return UsageError;
 }
 
 int BriselCli::run(const QStringList &args)
 {
-    QString port;
-    QString command;
-    QString argument;
-    QString outFile;
-    QString remembered;
-    QString dataDir;
-    bool hasArgument = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            return usage(Ok);
-        if (a == QLatin1String("--out") || a == QLatin1String("--remembered") || a == QLatin1String("--data")) {
-            if (i + 1 >= args.size()) {
-                m_err << "brisel-cli: " << a.toStdString() << " needs a value\n";
-                return usage(OtherError);
-            }
-            (a == QLatin1String("--out") ? outFile : a == QLatin1String("--remembered") ? remembered : dataDir) =
-                args.at(++i);
-            continue;
+    QCommandLineParser parser;
+    const Declared d(parser);
+    if (!parser.parse(QStringList{QStringLiteral("brisel-cli")} + args))
+        return usageError(parser.errorText());
+    if (parser.isSet(d.help)) {
+        m_out << Help().toStdString();
+        return Ok;
+    }
+    if (parser.isSet(d.version)) {
+        m_out << ToolCommandLine::VersionText(QStringLiteral("brisel-cli"), QStringLiteral(ORVA6_VERSION)).toStdString();
+        return Ok;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(QStringLiteral("no command given"));
+    const QString command = positional.first();
+    if (command != QLatin1String("ports") && command != QLatin1String("connect") && !kPortCommands.contains(command))
+        return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
+    const int arguments = takesArgument(command) ? 1 : 0;
+    if (positional.size() - 1 < arguments)
+        return usageError(command == QLatin1String("file") ? QStringLiteral("file needs a file NAME")
+                                                            : QStringLiteral("load needs a SYSTEM_ID"));
+    if (positional.size() - 1 > arguments)
+        return usageError(QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1 + arguments)));
+    const QString argument = arguments ? positional.at(1) : QString();
+    const QString port = parser.value(d.port);
+    if (kPortCommands.contains(command) && port.isEmpty())
+        return usageError(QStringLiteral("%1 needs --port PORT").arg(command));
+    if (command == QLatin1String("load")) {
+        bool ok = false;
+        const uint id = argument.toUInt(&ok, 10);
+        if (!ok || id > 0xFFFF)
+            return usageError(QStringLiteral("load: expected a system id 0..65535, got \"%1\"").arg(argument));
+    }
+    // The name goes to the scanner as it is, but a default output name must stay here.
+    if (command == QLatin1String("file") && !parser.isSet(d.out) && !isPlainFileName(argument))
+        return usageError(QStringLiteral("\"%1\" is not a plain file name: give --out FILE").arg(argument));
+
+    if (parser.isSet(d.debugLog)) {
+        const QString folder = parser.value(d.debugLog);
+        if (!QDir().mkpath(folder)) {
+            m_err << "brisel-cli: cannot create the debug-log folder " << quoted(folder) << "\n";
+            return OtherError;
         }
-        if (a == QLatin1String("--port") || a == QLatin1String("--debug-log")) {
-            if (i + 1 >= args.size()) {
-                m_err << "brisel-cli: " << a.toStdString() << " needs a value\n";
-                return usage(OtherError);
-            }
-            const QString value = args.at(++i);
-            if (a == QLatin1String("--port")) {
-                port = value;
-            } else {
-                if (!QDir().mkpath(value)) {
-                    m_err << "brisel-cli: cannot create the debug-log folder " << value.toStdString() << "\n";
-                    return OtherError;
-                }
-                SetDebugPath(QFileInfo(value).absoluteFilePath());
-                SetDebugAtivo(true);
-            }
-            continue;
-        }
-        if (!command.isEmpty() && takesArgument(command) && !hasArgument) {
-            argument = a;
-            hasArgument = true;
-            continue;
-        }
-        if (!command.isEmpty()) {
-            m_err << "brisel-cli: unexpected argument " << a.toStdString() << "\n";
-            return usage(OtherError);
-        }
-        command = a;
+        SetDebugPath(QFileInfo(folder).absoluteFilePath());
+        SetDebugAtivo(true);
     }
     if (command == QLatin1String("ports"))
         return ports();
     if (command == QLatin1String("connect"))
-        return connect(remembered, dataDir);
-    if (command == QLatin1String("ping") || command == QLatin1String("reset") || command == QLatin1String("info")
-        || takesArgument(command)) {
-        if (port.isEmpty()) {
-            m_err << "brisel-cli: " << command.toStdString() << " needs --port PATH\n";
-            return usage(OtherError);
-        }
-        if (takesArgument(command) && !hasArgument) {
-            m_err << "brisel-cli: " << command.toStdString()
-                  << (command == QLatin1String("file") ? " needs a file NAME\n" : " needs a SYSTEM_ID\n");
-            return usage(OtherError);
-        }
-        return withScanner(port, command, argument, outFile);
-    }
-    if (command.isEmpty())
-        return usage(OtherError);
-    m_err << "brisel-cli: unknown command " << command.toStdString() << "\n";
-    return usage(OtherError);
+        return connect(parser.value(d.remembered), parser.value(d.data));
+    return withScanner(port, command, argument, parser.value(d.out));
 }
 
 bool BriselCli::ReadInfo(TClass_Brisel &s)
@@ -166,15 +217,18 @@ int BriselCli::ports()
 int BriselCli::withScanner(const QString &port, const QString &command, const QString &argument,
                            const QString &outFile)
 {
-    TClass_Brisel session(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()), m_clock);
+    TClass_Brisel session(m_connection(), m_clock);
     session.Conectar(port, TTypeConexao::tcUSB);
     if (!session.GetConectado()) {
-        m_err << "brisel-cli: cannot open " << TClass_USB::CaminhoPorta(port).toStdString() << ": "
-              << session.GetConexao().UltimoErro().toStdString() << "\n";
+        if (session.GetConexao().PortaEmUso())
+            m_err << "brisel-cli: port " << quoted(port) << " is in use by another program\n";
+        else
+            m_err << "brisel-cli: cannot open port " << quoted(TClass_USB::CaminhoPorta(port)) << ": "
+                  << session.GetConexao().UltimoErro().toStdString() << "\n";
         return PortError;
     }
     const auto noAnswer = [&] {
-        m_err << "brisel-cli: the scanner on " << port.toStdString() << " does not answer\n";
+        m_err << "brisel-cli: the scanner on " << quoted(port) << " does not answer\n";
         return NoAnswer;
     };
     if (command == QLatin1String("reset")) {
@@ -203,12 +257,6 @@ int BriselCli::withScanner(const QString &port, const QString &command, const QS
 
 int BriselCli::readFile(TClass_Brisel &session, const QString &name, const QString &outFile)
 {
-    // The name goes to the scanner as it is, but a default output name must stay here.
-    if (outFile.isEmpty() && (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-                              || name == QLatin1String("..") || name == QLatin1String("."))) {
-        m_err << "brisel-cli: " << name.toStdString() << " is not a plain file name: give --out FILE\n";
-        return OtherError;
-    }
     ScannerFileReader reader(session, m_clock);
     QString error;
     const std::optional<QByteArray> bytes = reader.Read(name, error);
@@ -219,7 +267,7 @@ int BriselCli::readFile(TClass_Brisel &session, const QString &name, const QStri
     const QString target = outFile.isEmpty() ? name : outFile;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        m_err << "brisel-cli: cannot write " << target.toStdString() << ": " << file.errorString().toStdString() << "\n";
+        m_err << "brisel-cli: cannot write " << quoted(target) << ": " << file.errorString().toStdString() << "\n";
         return OtherError;
     }
     m_out << target.toStdString() << ": " << bytes->size() << " bytes (" << reader.PiecesReceived()
@@ -229,12 +277,7 @@ int BriselCli::readFile(TClass_Brisel &session, const QString &name, const QStri
 
 int BriselCli::loadProgram(TClass_Brisel &session, const QString &systemId)
 {
-    bool ok = false;
-    const uint id = systemId.toUInt(&ok, 10);
-    if (!ok || id > 0xFFFF) {
-        m_err << "brisel-cli: load: expected a system id 0..65535, got " << systemId.toStdString() << "\n";
-        return OtherError;
-    }
+    const uint id = systemId.toUInt(); // checked by run()
     const QString program = TClass_Brisel::NomeArquivoFLX(id, session.GetTipoEquipamento());
     if (!session.CarregarFLX(id)) {
         m_err << "brisel-cli: the scanner did not load system " << id << "\n";
@@ -254,7 +297,7 @@ int BriselCli::connect(const QString &remembered, const QString &dataDir)
     QTemporaryDir scratch;
     const QString folder = dataDir.isEmpty() ? scratch.path() : dataDir;
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        m_err << "brisel-cli: cannot use the data folder " << folder.toStdString() << "\n";
+        m_err << "brisel-cli: cannot use the data folder " << quoted(folder) << "\n";
         return OtherError;
     }
     const QString confFile = QDir(folder).filePath(ConfLocalNomes::Arquivo);
@@ -282,7 +325,7 @@ int BriselCli::connect(const QString &remembered, const QString &dataDir)
     if (!manager.GetConnected() || !session) {
         m_err << "brisel-cli: no scanner found on any candidate port";
         if (!manager.GetLastError().isEmpty())
-            m_err << " (" << manager.GetLastError().toStdString() << ")";
+            m_err << " (last error: " << quoted(manager.GetLastError()) << ")";
         m_err << "\n";
         return NoAnswer;
     }

@@ -67,11 +67,11 @@ std::optional<QByteArray> ScannerFileReader::Read(const QString &name, QString &
 
     const qint64 size = m_session.RequestFileSize(name);
     if (size <= 0) {
-        error = QStringLiteral("the scanner reports no file %1 (no size)").arg(name);
+        error = QStringLiteral("the scanner reports no file \"%1\" (no size)").arg(name);
         return std::nullopt;
     }
     if (quint64(size) > m_limits.maxFileBytes) {
-        error = QStringLiteral("the scanner announces %1 bytes for %2; at most %3 are read")
+        error = QStringLiteral("the scanner announces %1 bytes for \"%2\"; at most %3 are read")
                     .arg(size)
                     .arg(name)
                     .arg(m_limits.maxFileBytes);
@@ -82,14 +82,14 @@ std::optional<QByteArray> ScannerFileReader::Read(const QString &name, QString &
 
     const PieceSlot slot(m_session, [this](const HexaString &data) { OnPiece(HexaToBytes(data)); });
     if (!m_session.RequestFileBytesC4(name)) {
-        error = QStringLiteral("cannot ask for %1").arg(name);
+        error = QStringLiteral("cannot ask for \"%1\"").arg(name);
         return std::nullopt;
     }
     m_lastPieceMs = m_clock.nowMs();
     while (!m_manager.FileComplete() && m_clock.nowMs() - m_lastPieceMs <= m_limits.quietMs) {
         // A scanner that repeats pieces for ever must not hold the read for ever.
         if (m_clock.nowMs() - start > m_limits.deadlineMs) {
-            error = QStringLiteral("%1 is still incomplete after %2 ms").arg(name).arg(m_limits.deadlineMs);
+            error = QStringLiteral("\"%1\" is still incomplete after %2 ms").arg(name).arg(m_limits.deadlineMs);
             return std::nullopt;
         }
         if (!m_session.GetConectado()) {
@@ -110,14 +110,14 @@ bool ScannerFileReader::FetchMissing(const QString &name, qint64 start, QString 
     int failedInRow = 0;
     while (!m_manager.FileComplete()) {
         if (m_clock.nowMs() - start > m_limits.deadlineMs) {
-            error = QStringLiteral("%1 is still incomplete after %2 ms").arg(name).arg(m_limits.deadlineMs);
+            error = QStringLiteral("\"%1\" is still incomplete after %2 ms").arg(name).arg(m_limits.deadlineMs);
             return false;
         }
         quint64 pos = 0;
         quint64 count = 0;
         m_manager.GetBuraco(pos, count);
         if (count == 0 || pos >= quint64(m_buffer.size())) {
-            error = QStringLiteral("%1: the received pieces overlap; no missing range to ask for").arg(name);
+            error = QStringLiteral("\"%1\": the received pieces overlap; no missing range to ask for").arg(name);
             return false;
         }
         count = std::min<quint64>({count, m_limits.maxPartBytes, quint64(m_buffer.size()) - pos});
@@ -125,7 +125,7 @@ bool ScannerFileReader::FetchMissing(const QString &name, qint64 start, QString 
         if (!m_session.RequestFileBytesBF(name, quint32(pos), quint32(count))) {
             ++m_failedParts;
             if (++failedInRow >= m_limits.maxFailedParts) {
-                error = QStringLiteral("%1: %2 part reads in a row failed (bytes %3 to %4)")
+                error = QStringLiteral("\"%1\": %2 part reads in a row failed (bytes %3 to %4)")
                             .arg(name)
                             .arg(failedInRow)
                             .arg(pos)
@@ -136,12 +136,12 @@ bool ScannerFileReader::FetchMissing(const QString &name, qint64 start, QString 
         }
         const QByteArray part = HexaToBytes(m_session.GetPartialFileBytesReceived());
         if (quint64(part.size()) != count) {
-            error = QStringLiteral("%1: a part of %2 bytes came for %3 asked").arg(name).arg(part.size()).arg(count);
+            error = QStringLiteral("\"%1\": a part of %2 bytes came for %3 asked").arg(name).arg(part.size()).arg(count);
             return false;
         }
         failedInRow = 0;
         if (!m_manager.AddInPos(pos, TClass_FileBytesReceived(pos, HexaFromBytes(part)))) {
-            error = QStringLiteral("%1: the part at %2 cannot be placed among the pieces").arg(name).arg(pos);
+            error = QStringLiteral("\"%1\": the part at %2 cannot be placed among the pieces").arg(name).arg(pos);
             return false;
         }
         std::copy(part.begin(), part.end(), m_buffer.begin() + qsizetype(pos));

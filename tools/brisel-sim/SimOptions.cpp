@@ -2,6 +2,8 @@
 
 #include "ConfigError.h"
 
+#include "ToolCommandLine.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -30,108 +32,122 @@ const Override kOverrides[] = {
     {"clock", "\"DD/MM/YY HH:MM:SS\"|now", "clock", "scanner clock, fixed or the wall clock"},
 };
 
+// Every option, declared once for parsing and for the help text.
+struct Declared
+{
+    QCommandLineOption help = ToolCommandLine::HelpOption();
+    QCommandLineOption version = ToolCommandLine::VersionOption();
+    QCommandLineOption pty{QStringLiteral("pty"),
+                           QStringLiteral("Where to put the port (required; an existing symbolic link is replaced)."),
+                           QStringLiteral("PATH")};
+    QCommandLineOption profileFile{QStringLiteral("profile"),
+                                   QStringLiteral("Scanner profile (JSON, see data/scanners); default a Brisel V6."),
+                                   QStringLiteral("FILE")};
+    QCommandLineOption vehicle{QStringLiteral("vehicle"),
+                               QStringLiteral("Vehicle behind the scanner (JSON, see data/vehicles): systems, live "
+                                              "values, faults, actuator tests and adjustments."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption livePeriod{QStringLiteral("live-period"),
+                                  QStringLiteral("How often live data go out (10..60000; default from the vehicle; "
+                                                 "needs --vehicle)."),
+                                  QStringLiteral("MS")};
+    QCommandLineOption readyDelay{QStringLiteral("ready-delay"),
+                                  QStringLiteral("How long a program load (B3) takes before the ready frame "
+                                                 "(0..60000; default 300)."),
+                                  QStringLiteral("MS")};
+    QCommandLineOption files{QStringLiteral("files"),
+                             QStringLiteral("Serve every file of DIR as a scanner file (C0, C4, BF); a name the "
+                                            "vehicle also has is replaced; a program file such as 00123.FLX makes B3 "
+                                            "accept that system; may be repeated."),
+                             QStringLiteral("DIR")};
+    QCommandLineOption trace{QStringLiteral("trace"),
+                             QStringLiteral("Log every frame on standard error (\"< \" received, \"> \" sent).")};
+    QCommandLineOption fault{QStringLiteral("fault"), QStringLiteral("Add a fault rule (below); may be repeated."),
+                             QStringLiteral("RULE")};
+    QList<QCommandLineOption> overrides;
+
+    explicit Declared(QCommandLineParser &parser)
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "Plays a scanner on a pseudo-terminal: PATH becomes a symbolic link to its port.\n"
+            "Prints \"ready PATH\" once serving; SIGTERM or SIGINT removes PATH and ends.\n"
+            "Options from --model on override the profile."));
+        parser.addOptions({help, version, pty, profileFile, vehicle, livePeriod, readyDelay, files, trace, fault});
+        for (const Override &o : kOverrides) {
+            overrides << QCommandLineOption(QString::fromLatin1(o.option),
+                                            QStringLiteral("Profile override: %1.").arg(QString::fromUtf8(o.help)),
+                                            QString::fromLatin1(o.valueName));
+            parser.addOption(overrides.back());
+        }
+    }
+};
+
 } // namespace
 
 SimOptions SimOptions::Parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption pty(QStringLiteral("pty"), {}, QStringLiteral("PATH"));
-    const QCommandLineOption profileFile(QStringLiteral("profile"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption trace(QStringLiteral("trace"));
-    const QCommandLineOption fault(QStringLiteral("fault"), {}, QStringLiteral("RULE"));
-    const QCommandLineOption vehicle(QStringLiteral("vehicle"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption livePeriod(QStringLiteral("live-period"), {}, QStringLiteral("MS"));
-    const QCommandLineOption readyDelay(QStringLiteral("ready-delay"), {}, QStringLiteral("MS"));
-    const QCommandLineOption files(QStringLiteral("files"), {}, QStringLiteral("DIR"));
-    parser.addOptions({help, pty, profileFile, trace, fault, vehicle, livePeriod, readyDelay, files});
-    QList<QCommandLineOption> overrides;
-    for (const Override &o : kOverrides) {
-        overrides << QCommandLineOption(QString::fromLatin1(o.option), {}, QString::fromLatin1(o.valueName));
-        parser.addOption(overrides.back());
-    }
-
+    const Declared d(parser);
     if (!parser.parse(arguments))
         throw ConfigError(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        throw ConfigError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
     SimOptions o;
-    o.help = parser.isSet(help);
-    if (o.help)
+    o.help = parser.isSet(d.help);
+    o.version = parser.isSet(d.version);
+    if (o.help || o.version)
         return o;
-    o.trace = parser.isSet(trace);
-    o.ptyPath = parser.value(pty);
+    if (!parser.positionalArguments().isEmpty())
+        throw ConfigError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    o.trace = parser.isSet(d.trace);
+    o.ptyPath = parser.value(d.pty);
     if (o.ptyPath.isEmpty())
         throw ConfigError(QStringLiteral("--pty PATH is required"));
-    if (parser.isSet(profileFile))
-        o.profile = ScannerProfile::FromFile(parser.value(profileFile));
-    for (int i = 0; i < overrides.size(); ++i) {
-        if (!parser.isSet(overrides[i]))
+    if (parser.isSet(d.profileFile))
+        o.profile = ScannerProfile::FromFile(parser.value(d.profileFile));
+    for (int i = 0; i < d.overrides.size(); ++i) {
+        if (!parser.isSet(d.overrides[i]))
             continue;
         try {
-            o.profile.Set(QString::fromLatin1(kOverrides[i].field), parser.value(overrides[i]));
+            o.profile.Set(QString::fromLatin1(kOverrides[i].field), parser.value(d.overrides[i]));
         } catch (const ConfigError &e) {
             throw ConfigError(QStringLiteral("--%1: ").arg(QString::fromLatin1(kOverrides[i].option)) + e.message());
         }
     }
-    for (const QString &rule : parser.values(fault))
+    for (const QString &rule : parser.values(d.fault))
         o.faults.Apply(rule);
-    if (parser.isSet(vehicle))
-        o.vehicle = VehicleProfile::FromFile(parser.value(vehicle));
-    if (parser.isSet(livePeriod)) {
+    if (parser.isSet(d.vehicle))
+        o.vehicle = VehicleProfile::FromFile(parser.value(d.vehicle));
+    if (parser.isSet(d.livePeriod)) {
         if (!o.vehicle)
             throw ConfigError(QStringLiteral("--live-period needs --vehicle"));
         bool ok = false;
-        const int ms = parser.value(livePeriod).toInt(&ok);
+        const int ms = parser.value(d.livePeriod).toInt(&ok);
         if (!ok || ms < 10 || ms > 60000)
             throw ConfigError(QStringLiteral("--live-period: expected 10 to 60000 milliseconds, got \"%1\"")
-                                  .arg(parser.value(livePeriod)));
+                                  .arg(parser.value(d.livePeriod)));
         o.vehicle->livePeriodMs = ms;
     }
-    if (parser.isSet(readyDelay)) {
+    if (parser.isSet(d.readyDelay)) {
         bool ok = false;
-        const int ms = parser.value(readyDelay).toInt(&ok);
+        const int ms = parser.value(d.readyDelay).toInt(&ok);
         if (!ok || ms < 0 || ms > 60000)
             throw ConfigError(QStringLiteral("--ready-delay: expected 0 to 60000 milliseconds, got \"%1\"")
-                                  .arg(parser.value(readyDelay)));
+                                  .arg(parser.value(d.readyDelay)));
         o.readyDelayMs = ms;
     }
-    for (const QString &dir : parser.values(files))
+    for (const QString &dir : parser.values(d.files))
         o.files.LoadFolder(dir);
     return o;
 }
 
 QString SimOptions::Usage()
 {
-    QString text = QStringLiteral(
-        "Usage: brisel-sim --pty PATH [--profile FILE] [--vehicle FILE [--live-period MS]] [--ready-delay MS]\n"
-        "                  [--files DIR]... [overrides...] [--trace] [--fault RULE]...\n"
-        "\n"
-        "Plays a scanner on a pseudo-terminal: PATH becomes a symbolic link to its port.\n"
-        "Prints \"ready PATH\" once serving; SIGTERM or SIGINT removes PATH and ends.\n"
-        "\n"
-        "  --pty PATH       where to put the port (an existing symbolic link is replaced)\n"
-        "  --profile FILE   scanner profile (JSON, see data/scanners); default a Brisel V6\n"
-        "  --vehicle FILE   vehicle behind the scanner (JSON, see data/vehicles): systems,\n"
-        "                   live values, faults, actuator tests and adjustments\n"
-        "  --live-period MS how often live data go out (10..60000; default from the vehicle)\n"
-        "  --ready-delay MS how long a program load (B3) takes before the ready frame\n"
-        "                   (0..60000; default 300)\n"
-        "  --files DIR      serve every file of DIR as a scanner file (C0, C4, BF); a name\n"
-        "                   the vehicle also has is replaced; a program file such as\n"
-        "                   00123.FLX makes B3 accept that system; may be repeated\n"
-        "  --trace          log every frame on standard error (\"< \" received, \"> \" sent)\n"
-        "  --fault RULE     add a fault rule; may be repeated\n"
-        "  -h, --help       this text\n"
-        "\n"
-        "Overrides of the profile:\n");
-    for (const Override &o : kOverrides) {
-        const QString left = QStringLiteral("--%1 %2").arg(QString::fromLatin1(o.option), QString::fromLatin1(o.valueName));
-        text += QStringLiteral("  %1  %2\n").arg(left, -34).arg(QString::fromLatin1(o.help));
-    }
-    text += QStringLiteral("\nFault rules:\n") + FaultPlan::Help();
-    text += QStringLiteral("\nExit status: 0 ended by a signal or a closing fault; 2 bad arguments or profile; 1 other "
-                           "errors.\n");
-    return text;
+    QCommandLineParser parser;
+    const Declared d(parser);
+    return ToolCommandLine::HelpText(
+        parser, QStringLiteral("brisel-sim"),
+        QStringLiteral("Fault rules:\n") + FaultPlan::Help()
+            + QStringLiteral("\nExit status: 0 ended by a signal or a closing fault; 1 any other failure; 2 a usage\n"
+                             "error (unknown option, missing or bad value, an unreadable or invalid profile,\n"
+                             "vehicle or files folder, a PATH that cannot be made a link).\n"));
 }

@@ -20,6 +20,7 @@ public:
     static QString Usage();
 
     bool help = false;
+    bool version = false;
     bool trace = false;
     QString ptyPath;
     ScannerProfile profile;

@@ -4,6 +4,7 @@
 #include "ScannerSimulator.h"
 #include "SignalWatch.h"
 #include "SimOptions.h"
+#include "ToolCommandLine.h"
 #include "VehicleSimulation.h"
 
 #include <csignal>
@@ -32,11 +33,18 @@ int main(int argc, char **argv)
         options = SimOptions::Parse(args);
     } catch (const ConfigError &e) {
         printErr(e.message() + QStringLiteral("\n(brisel-sim --help lists the options)"));
-        return 2;
+        return ToolCommandLine::kUsageError;
     }
     if (options.help) {
         std::fputs(SimOptions::Usage().toLocal8Bit().constData(), stdout);
-        return 0;
+        return ToolCommandLine::kOk;
+    }
+    if (options.version) {
+        std::fputs(ToolCommandLine::VersionText(QStringLiteral("brisel-sim"), QStringLiteral(ORVA6_VERSION))
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return ToolCommandLine::kOk;
     }
 
     // A reader of our output that goes away must not kill us before the link is removed.
@@ -68,12 +76,12 @@ int main(int argc, char **argv)
         std::fputs(("ready " + options.ptyPath + "\n").toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
         pty.Serve(stop.Fd(), [&sim] { sim.Poll(); });
-        return 0;
+        return ToolCommandLine::kOk;
     } catch (const ConfigError &e) {
         printErr(e.message());
-        return 2;
+        return ToolCommandLine::kUsageError;
     } catch (const std::exception &e) {
         printErr(QString::fromLocal8Bit(e.what()));
-        return 1;
+        return ToolCommandLine::kFailure;
     }
 }

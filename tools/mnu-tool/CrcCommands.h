@@ -9,8 +9,8 @@ namespace mnutool {
 class CrcCommands {
 public:
     static void addTo(CommandDispatcher &dispatcher);
-    static int crc(const QStringList &args, QTextStream &out, QTextStream &err);
-    static int crcList(const QStringList &args, QTextStream &out, QTextStream &err);
+    static int crc(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);
+    static int crcList(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);
 };
 
 } // namespace mnutool

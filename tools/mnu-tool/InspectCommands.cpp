@@ -7,6 +7,7 @@
 #include "TClassMenu.h"
 #include "TClassMnuManager.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -16,67 +17,66 @@ namespace mnutool {
 
 namespace {
 
-struct Options {
-    QString dir;
-    int language = int(TMnuIdioma::mnuEN);
-    qint64 system = -1;
-    qint64 flx = -1;
-};
+// The file the loader reads first (the database release): a folder without it is no database.
+const QString kControlFile = QStringLiteral("M000.MNU");
 
-// DIR and the options a command allows; false (with the message written) on a bad argument.
-bool parse(const QStringList &args, bool systemOptions, Options &o, QTextStream &err, const QString &usage)
+const QString kLanguages = QStringLiteral("0 pt-BR, 1 es, 2 en, 3 it, 4 pt-PT, 5 de, 6 fr");
+
+const QCommandLineOption kLang(QStringLiteral("lang"),
+                               QStringLiteral("Language digit 0..6 (%1); default 2.").arg(kLanguages),
+                               QStringLiteral("N"));
+const QCommandLineOption kSystem(QStringLiteral("system"), QStringLiteral("System ID (required)."),
+                                 QStringLiteral("ID"));
+const QCommandLineOption kFlx(QStringLiteral("flx"), QStringLiteral("Model flx of the system (required)."),
+                              QStringLiteral("N"));
+
+const CommandDispatcher::Argument kDirArgument{QStringLiteral("DIR"), QStringLiteral("The database folder.")};
+
+int language(const QCommandLineParser &parser)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        bool ok = true;
-        if (a == QLatin1String("--lang") && i + 1 < args.size()) {
-            o.language = args[++i].toInt(&ok);
-            ok = ok && o.language >= 0 && o.language < QtdMnuIdiomas;
-        } else if (systemOptions && a == QLatin1String("--system") && i + 1 < args.size()) {
-            o.system = args[++i].toLongLong(&ok);
-            ok = ok && o.system >= 0 && o.system <= 0xFFFFFFFFLL;
-        } else if (systemOptions && a == QLatin1String("--flx") && i + 1 < args.size()) {
-            o.flx = args[++i].toLongLong(&ok);
-            ok = ok && o.flx >= 0 && o.flx <= 0xFFFF;
-        } else if (!a.startsWith(QLatin1String("--")) && o.dir.isEmpty()) {
-            o.dir = a;
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            err << "mnu-tool: bad argument \"" << a << "\"\n" << "usage: mnu-tool " << usage << "\n";
-            return false;
-        }
+    if (!parser.isSet(kLang))
+        return int(TMnuIdioma::mnuEN);
+    return int(CommandDispatcher::number(parser, kLang, 0, QtdMnuIdiomas - 1,
+                                         QStringLiteral("a language digit 0..6 (%1)").arg(kLanguages)));
+}
+
+// A folder the loader can start on: it exists and holds the control file. False with the
+// reason written.
+bool isDatabaseFolder(const QString &dir, QTextStream &err)
+{
+    if (!QFileInfo(dir).isDir()) {
+        err << "mnu-tool: \"" << dir << "\" is not a folder\n";
+        return false;
     }
-    if (o.dir.isEmpty() || (systemOptions && (o.system < 0 || o.flx < 0))) {
-        err << "usage: mnu-tool " << usage << "\n";
+    if (!QFileInfo(QDir(dir).filePath(kControlFile)).isFile()) {
+        err << "mnu-tool: \"" << dir << "\" is not a database folder: it has no " << kControlFile << "\n";
         return false;
     }
     return true;
 }
 
-const QString kDumpUsage = QStringLiteral("dump DIR [--lang N]   (N: 0 pt-BR, 1 es, 2 en, 3 it, 4 pt-PT, 5 de, 6 fr)");
-const QString kSystemUsage = QStringLiteral("system DIR --system ID --flx N [--lang N]");
-const QString kCheckUsage = QStringLiteral("check DIR");
-
-// The application's start-up load: release, then the bulk load. Null with the loader's
-// error written when it fails; the menu model is then the process-wide one.
-std::unique_ptr<TClassMnuManager> load(const Options &o, QTextStream &err)
+// The application's start-up load: release, then the bulk load. Null with the reason
+// written when it fails (the loader's own text quoted); the menu model is then the
+// process-wide one.
+std::unique_ptr<TClassMnuManager> load(const QString &dir, int language, QTextStream &err)
 {
-    auto manager = std::make_unique<TClassMnuManager>(o.dir);
+    if (!isDatabaseFolder(dir, err))
+        return nullptr;
+    auto manager = std::make_unique<TClassMnuManager>(dir);
     manager->PrepareMnuList();
     try {
         manager->LoadFileM000();
     } catch (const std::exception &e) {
-        err << "mnu-tool: " << o.dir << ": " << AppError::Texto(e) << "\n";
+        err << "mnu-tool: \"" << dir << "\": cannot read the release from " << kControlFile << ": \""
+            << AppError::Texto(e) << "\"\n";
         return nullptr;
     }
     // The loader reports a failed step only to the debug log: catch it there.
     DebugCapture log;
-    if (!manager->LoadMnuObjects(TMnuIdioma(o.language))) {
-        err << "mnu-tool: " << o.dir << ": the bulk load failed";
+    if (!manager->LoadMnuObjects(TMnuIdioma(language))) {
+        err << "mnu-tool: \"" << dir << "\": the bulk load failed";
         if (!log.lines().isEmpty())
-            err << ": " << log.lines().join(QStringLiteral("; "));
+            err << ": \"" << log.lines().join(QStringLiteral("; ")) << "\"";
         err << "\n";
         return nullptr;
     }
@@ -128,44 +128,67 @@ TClassAssocSistema *select(TClassMenu &menu, quint32 id, quint16 flx, std::uniqu
 
 void InspectCommands::addTo(CommandDispatcher &dispatcher)
 {
-    dispatcher.add(QStringLiteral("dump"), kDumpUsage, &InspectCommands::dump);
-    dispatcher.add(QStringLiteral("system"), kSystemUsage, &InspectCommands::system);
-    dispatcher.add(QStringLiteral("check"), kCheckUsage, &InspectCommands::check);
+    dispatcher.add({QStringLiteral("dump"),
+                    QStringLiteral("dump DIR [--lang N]   (N: %1)").arg(kLanguages),
+                    QStringLiteral("Prints the menu model of the bulk load as one JSON object (release, language, "
+                                   "both manufacturer trees, acronyms, adapters)."),
+                    {kLang},
+                    {kDirArgument},
+                    false,
+                    &InspectCommands::dump});
+    dispatcher.add({QStringLiteral("system"), QStringLiteral("system DIR --system ID --flx N [--lang N]"),
+                    QStringLiteral("Selects a system as the application does and prints its on-demand load as "
+                                   "JSON (information record, parameters, gauges, faults)."),
+                    {kSystem, kFlx, kLang},
+                    {kDirArgument},
+                    false,
+                    &InspectCommands::system});
+    dispatcher.add({QStringLiteral("check"), QStringLiteral("check DIR"),
+                    QStringLiteral("Prints every inconsistency between the files of a database, one per line."),
+                    {},
+                    {kDirArgument},
+                    false,
+                    &InspectCommands::check});
 }
 
-int InspectCommands::dump(const QStringList &args, QTextStream &out, QTextStream &err)
+int InspectCommands::dump(const QCommandLineParser &parser, QTextStream &out, QTextStream &err)
 {
-    Options o;
-    if (!parse(args, false, o, err, kDumpUsage))
-        return 2;
-    const auto manager = load(o, err);
+    const QString dir = parser.positionalArguments().at(0);
+    const int lang = language(parser);
+    const auto manager = load(dir, lang, err);
     if (!manager)
         return 1;
-    MenuModelJson::writeMenu(*MenuModel(), manager->SP_M000(), o.language, out);
+    MenuModelJson::writeMenu(*MenuModel(), manager->SP_M000(), lang, out);
     return 0;
 }
 
-int InspectCommands::system(const QStringList &args, QTextStream &out, QTextStream &err)
+int InspectCommands::system(const QCommandLineParser &parser, QTextStream &out, QTextStream &err)
 {
-    Options o;
-    if (!parse(args, true, o, err, kSystemUsage))
-        return 2;
-    const auto manager = load(o, err);
+    const QString dir = parser.positionalArguments().at(0);
+    if (!parser.isSet(kSystem))
+        throw UsageError(QStringLiteral("missing --system ID"));
+    if (!parser.isSet(kFlx))
+        throw UsageError(QStringLiteral("missing --flx N"));
+    const qint64 system = CommandDispatcher::number(parser, kSystem, 0, 0xFFFFFFFFLL,
+                                                    QStringLiteral("a system ID 0..4294967295"));
+    const qint64 flx = CommandDispatcher::number(parser, kFlx, 0, 0xFFFF, QStringLiteral("a model flx 0..65535"));
+    const int lang = language(parser);
+    const auto manager = load(dir, lang, err);
     if (!manager)
         return 1;
     TClassMenu &menu = *MenuModel();
     std::unique_ptr<TClassAssocSistema> loose;
-    select(menu, quint32(o.system), quint16(o.flx), loose);
+    select(menu, quint32(system), quint16(flx), loose);
     if (!menu.SistemaSelecionadoInfo()) {
-        err << "mnu-tool: system " << o.system << " with model flx " << o.flx
-            << " has no information record in " << o.dir << "\n";
+        err << "mnu-tool: system " << system << " with model flx " << flx << " has no information record in \""
+            << dir << "\"\n";
         menu.SetSistemaSelecionado(nullptr);
         return 1;
     }
     try {
-        manager->LoadSelectedSystem(TMnuIdioma(o.language));
+        manager->LoadSelectedSystem(TMnuIdioma(lang));
     } catch (const std::exception &e) {
-        err << "mnu-tool: " << o.dir << ": " << AppError::Texto(e) << "\n";
+        err << "mnu-tool: \"" << dir << "\": the system's load failed: \"" << AppError::Texto(e) << "\"\n";
         menu.SetSistemaSelecionado(nullptr);
         return 1;
     }
@@ -175,28 +198,22 @@ int InspectCommands::system(const QStringList &args, QTextStream &out, QTextStre
     return 0;
 }
 
-int InspectCommands::check(const QStringList &args, QTextStream &out, QTextStream &err)
+int InspectCommands::check(const QCommandLineParser &parser, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
-        err << "usage: mnu-tool " << kCheckUsage << "\n";
-        return 2;
-    }
-    Options o;
-    o.dir = args[0];
-    if (!QFileInfo(o.dir).isDir()) {
-        err << "mnu-tool: " << o.dir << ": not a folder\n";
+    const QString dir = parser.positionalArguments().at(0);
+    // Without the control file every table would be listed as missing: say what it is.
+    if (!isDatabaseFolder(dir, err))
         return 1;
-    }
-    MnuChecker checker(o.dir);
+    MnuChecker checker(dir);
     const QStringList problems = checker.run();
     for (const QString &p : problems)
         out << p << "\n";
     if (problems.isEmpty()) {
-        out << o.dir << ": no inconsistency in " << checker.fileCount() << " files\n";
+        out << dir << ": no inconsistency in " << checker.fileCount() << " files\n";
         return 0;
     }
-    err << "mnu-tool: " << problems.size() << " inconsistenc" << (problems.size() == 1 ? "y" : "ies")
-        << " in " << o.dir << "\n";
+    err << "mnu-tool: " << problems.size() << " inconsistenc" << (problems.size() == 1 ? "y" : "ies") << " in \""
+        << dir << "\"\n";
     return 1;
 }
 

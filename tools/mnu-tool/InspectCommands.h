@@ -10,9 +10,9 @@ namespace mnutool {
 class InspectCommands {
 public:
     static void addTo(CommandDispatcher &dispatcher);
-    static int dump(const QStringList &args, QTextStream &out, QTextStream &err);
-    static int system(const QStringList &args, QTextStream &out, QTextStream &err);
-    static int check(const QStringList &args, QTextStream &out, QTextStream &err);
+    static int dump(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);
+    static int system(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);
+    static int check(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);
 };
 
 } // namespace mnutool

@@ -23,56 +23,64 @@ int report(const MnuWriter::Result &result, const QString &dir, QTextStream &out
 
 } // namespace
 
+namespace {
+const QCommandLineOption kAssociations(QStringLiteral("associations"),
+                                       QStringLiteral("System associations per category (required)."),
+                                       QStringLiteral("N"));
+const QCommandLineOption kSeed(QStringLiteral("seed"), QStringLiteral("Seed of the generator (default 1)."),
+                               QStringLiteral("S"));
+} // namespace
+
 void ToolCommands::addTo(CommandDispatcher &dispatcher)
 {
-    dispatcher.add(QStringLiteral("build"), QStringLiteral("build SRC.json OUTDIR"), &ToolCommands::build);
-    dispatcher.add(QStringLiteral("gen-large"), QStringLiteral("gen-large OUTDIR --associations N [--seed S]"),
-                   &ToolCommands::genLarge);
+    dispatcher.add({QStringLiteral("build"), QStringLiteral("build SRC.json OUTDIR"),
+                    QStringLiteral("Writes a complete database from a JSON source, or refuses the source naming "
+                                   "each problem."),
+                    {},
+                    {{QStringLiteral("SRC.json"), QStringLiteral("The database source (docs/mnu-source.md).")},
+                     {QStringLiteral("OUTDIR"), QStringLiteral("The folder that receives the .MNU files.")}},
+                    false,
+                    &ToolCommands::build});
+    dispatcher.add({QStringLiteral("gen-large"), QStringLiteral("gen-large OUTDIR --associations N [--seed S]"),
+                    QStringLiteral("Writes a synthetic database with N system associations per category "
+                                   "(1 <= N <= %1), for benchmarks.")
+                        .arg(LargeDbGenerator::kMaxAssociations),
+                    {kAssociations, kSeed},
+                    {{QStringLiteral("OUTDIR"), QStringLiteral("The folder that receives the .MNU files.")}},
+                    false,
+                    &ToolCommands::genLarge});
 }
 
-int ToolCommands::build(const QStringList &args, QTextStream &out, QTextStream &err)
+int ToolCommands::build(const QCommandLineParser &parser, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 2) {
-        err << "usage: mnu-tool build SRC.json OUTDIR\n";
-        return 2;
-    }
+    const QString sourceFile = parser.positionalArguments().at(0);
+    const QString dir = parser.positionalArguments().at(1);
     std::vector<std::string> errors;
-    const auto source = SourceReader::readFile(args[0], errors);
+    const auto source = SourceReader::readFile(sourceFile, errors);
     if (!source) {
         for (const auto &e : errors)
-            err << "mnu-tool: " << args[0] << ": " << QString::fromStdString(e) << "\n";
+            err << "mnu-tool: \"" << sourceFile << "\": " << QString::fromStdString(e) << "\n";
         return 1;
     }
     MnuWriter writer(*source);
-    return report(writer.write(args[1]), args[1], out, err);
+    return report(writer.write(dir), dir, out, err);
 }
 
-int ToolCommands::genLarge(const QStringList &args, QTextStream &out, QTextStream &err)
+int ToolCommands::genLarge(const QCommandLineParser &parser, QTextStream &out, QTextStream &err)
 {
-    QString dir;
-    qint64 associations = -1;
+    const QString dir = parser.positionalArguments().at(0);
+    if (!parser.isSet(kAssociations))
+        throw UsageError(QStringLiteral("missing --associations N"));
+    const qint64 associations =
+        CommandDispatcher::number(parser, kAssociations, 1, LargeDbGenerator::kMaxAssociations,
+                                  QStringLiteral("a count 1 <= N <= %1").arg(LargeDbGenerator::kMaxAssociations));
     quint64 seed = 1;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        bool ok = true;
-        if (a == QLatin1String("--associations") && i + 1 < args.size()) {
-            associations = args[++i].toLongLong(&ok);
-        } else if (a == QLatin1String("--seed") && i + 1 < args.size()) {
-            seed = args[++i].toULongLong(&ok);
-        } else if (!a.startsWith(QLatin1String("--")) && dir.isEmpty()) {
-            dir = a;
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            err << "mnu-tool gen-large: bad argument \"" << a << "\"\n";
-            return 2;
-        }
-    }
-    if (dir.isEmpty() || associations < 1 || associations > LargeDbGenerator::kMaxAssociations) {
-        err << "usage: mnu-tool gen-large OUTDIR --associations N [--seed S]   (1 <= N <= "
-            << LargeDbGenerator::kMaxAssociations << ")\n";
-        return 2;
+    if (parser.isSet(kSeed)) {
+        bool ok = false;
+        seed = parser.value(kSeed).toULongLong(&ok);
+        if (!ok)
+            throw UsageError(QStringLiteral("--seed: expected a whole number of at least 0, got \"%1\"")
+                                 .arg(parser.value(kSeed)));
     }
     const MnuSource source = LargeDbGenerator(associations, seed).generate();
     MnuWriter writer(source);

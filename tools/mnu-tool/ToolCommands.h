@@ -8,8 +8,8 @@ namespace mnutool {
 class ToolCommands {
 public:
     static void addTo(CommandDispatcher &dispatcher);
-    static int build(const QStringList &args, QTextStream &out, QTextStream &err);
-    static int genLarge(const QStringList &args, QTextStream &out, QTextStream &err);
+    static int build(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);
+    static int genLarge(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);
 };
 
 } // namespace mnutool

@@ -1,6 +1,11 @@
 #include "StubOptions.h"
 
+#include "ToolCommandLine.h"
+
+#include <QCommandLineParser>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace servicestub {
 
@@ -24,82 +29,131 @@ std::optional<Service> ServiceByName(const QString &_Name)
     return std::nullopt;
 }
 
+namespace {
+
+// The options, declared once for parsing and for the help text.
+struct Declared {
+    QCommandLineOption help = ToolCommandLine::HelpOption();
+    QCommandLineOption version = ToolCommandLine::VersionOption();
+    QCommandLineOption root{QStringLiteral("root"), QStringLiteral("A folder laid out as the update server (DIR/briselv6/...)."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption mnu{QStringLiteral("mnu"),
+                           QStringLiteral("Database folder, served as Oficial/SP<n>/mnu/<0..6>/ and Homolog/mnu/0/."),
+                           QStringLiteral("DIR")};
+    QCommandLineOption dictionary{QStringLiteral("dictionary"),
+                                  QStringLiteral("Dictionary file or folder, served as Comuns/dicionarios/win/."),
+                                  QStringLiteral("PATH")};
+    QCommandLineOption adapters{QStringLiteral("adapters"), QStringLiteral("Served as Comuns/adaptadores/."),
+                                QStringLiteral("DIR")};
+    QCommandLineOption locations{QStringLiteral("locations"), QStringLiteral("Served as Comuns/localizacoes/."),
+                                 QStringLiteral("DIR")};
+    QCommandLineOption swDiag{QStringLiteral("sw-diag"),
+                              QStringLiteral("Served as Oficial/SP<n>/sw_diag/ and Homolog/sw_diag/."),
+                              QStringLiteral("DIR")};
+    QCommandLineOption sp{QStringLiteral("sp"),
+                          QStringLiteral("Service pack announced by Oficial/spctrl.txt (default: the highest "
+                                         "Oficial/SP<n> under --root, else 1)."),
+                          QStringLiteral("N")};
+    QCommandLineOption answers{QStringLiteral("answers"),
+                               QStringLiteral("JSON rules: method + path -> status, body, delay (see README.md); "
+                                              "read again when it changes."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption log{QStringLiteral("log"),
+                           QStringLiteral("One JSON line per request; - for standard output."), QStringLiteral("FILE")};
+    QCommandLineOption cert{QStringLiteral("cert"), QStringLiteral("With --key: HTTPS on every port (PEM)."),
+                            QStringLiteral("FILE")};
+    QCommandLineOption key{QStringLiteral("key"), QStringLiteral("The certificate's private key (PEM)."),
+                           QStringLiteral("FILE")};
+    std::vector<QCommandLineOption> ports;
+
+    explicit Declared(QCommandLineParser &_Parser)
+    {
+        const StubOptions defaults;
+        for (Service s : kServices)
+            ports.emplace_back(QStringLiteral("%1-port").arg(QLatin1String(ServiceName(s))),
+                               QStringLiteral("Port of the %1 service on 127.0.0.1 (default %2; 0 picks a free port).")
+                                   .arg(QLatin1String(ServiceName(s)))
+                                   .arg(defaults.port(s)),
+                               QStringLiteral("N"));
+        _Parser.setApplicationDescription(QStringLiteral(
+            "The stand-in for the maker's servers on 127.0.0.1: the update server's folders and the portal\n"
+            "services. Prints the ports it listens on as one JSON line, then serves until SIGINT or SIGTERM."));
+        _Parser.addOptions({help, version, root, mnu, dictionary, adapters, locations, swDiag, sp, answers, log,
+                            cert, key});
+        for (const QCommandLineOption &p : ports)
+            _Parser.addOption(p);
+    }
+};
+
+const char kExitStatus[] =
+    "Exit status: 0 ended by SIGINT or SIGTERM; 1 it could not start (a port taken, an unusable\n"
+    "certificate, answers or log file); 2 a usage error (unknown option, missing or bad value, a\n"
+    "folder that does not exist).\n";
+
+} // namespace
+
 QString StubOptions::Usage()
 {
-    return QStringLiteral(
-        "usage: service-stub [options]\n"
-        "  content of the update server (any combination):\n"
-        "    --root DIR          a folder laid out as the server (DIR/briselv6/...)\n"
-        "    --mnu DIR           database folder, served as Oficial/SP<n>/mnu/<0..6>/ and Homolog/mnu/0/\n"
-        "    --dictionary PATH   dictionary file or folder, served as Comuns/dicionarios/win/\n"
-        "    --adapters DIR      Comuns/adaptadores/\n"
-        "    --locations DIR     Comuns/localizacoes/\n"
-        "    --sw-diag DIR       Oficial/SP<n>/sw_diag/ and Homolog/sw_diag/\n"
-        "    --sp N              service pack announced by Oficial/spctrl.txt\n"
-        "  answers and log:\n"
-        "    --answers FILE      JSON rules: method + path -> status, body, delay (see README.md)\n"
-        "    --log FILE          one JSON line per request; - for standard output\n"
-        "  transport (127.0.0.1 only; port 0 picks a free port):\n"
-        "    --update-port N (9000) --general-port N (9011) --auth-port N (9012)\n"
-        "    --report-port N (9020) --sgw-port N (9021)\n"
-        "    --cert FILE --key FILE   HTTPS on every port\n");
+    QCommandLineParser parser;
+    const Declared declared(parser);
+    return ToolCommandLine::HelpText(parser, QStringLiteral("service-stub"), QString::fromLatin1(kExitStatus));
 }
 
-std::optional<StubOptions> StubOptions::Parse(const QStringList &_Args, QString &_Erro, bool &_Help)
+StubOptions::CommandLine StubOptions::Parse(const QStringList &_Arguments, StubOptions &_Options)
 {
+    using Action = CommandLine::Action;
+    const auto refuse = [](const QString &_Erro) { return CommandLine{Action::UsageError, _Erro}; };
+    QCommandLineParser parser;
+    const Declared d(parser);
+    if (!parser.parse(_Arguments))
+        return refuse(parser.errorText());
+    if (parser.isSet(d.help))
+        return {Action::Help, {}};
+    if (parser.isSet(d.version))
+        return {Action::Version, {}};
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
+
     StubOptions o;
-    _Help = false;
-    for (int i = 0; i < _Args.size(); ++i) {
-        const QString &a = _Args[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            _Help = true;
-            return o;
-        }
-        if (i + 1 >= _Args.size()) {
-            _Erro = QStringLiteral("missing value or unknown option: ") + a;
-            return std::nullopt;
-        }
-        const QString v = _Args[++i];
-        bool ok = true;
-        if (a == QLatin1String("--root")) o.root = v;
-        else if (a == QLatin1String("--mnu")) o.mnu = v;
-        else if (a == QLatin1String("--dictionary")) o.dictionary = v;
-        else if (a == QLatin1String("--adapters")) o.adapters = v;
-        else if (a == QLatin1String("--locations")) o.locations = v;
-        else if (a == QLatin1String("--sw-diag")) o.swDiag = v;
-        else if (a == QLatin1String("--sp")) { o.servicePack = v.toInt(&ok); ok = ok && o.servicePack >= 0; }
-        else if (a == QLatin1String("--answers")) o.answers = v;
-        else if (a == QLatin1String("--log")) o.log = v;
-        else if (a == QLatin1String("--cert")) o.cert = v;
-        else if (a == QLatin1String("--key")) o.key = v;
-        else if (a.endsWith(QLatin1String("-port")) && ServiceByName(a.mid(2, a.size() - 7))) {
-            int &p = o.port(*ServiceByName(a.mid(2, a.size() - 7)));
-            p = v.toInt(&ok);
-            ok = ok && p >= 0 && p <= 65535;
-        } else {
-            _Erro = QStringLiteral("unknown option: ") + a;
-            return std::nullopt;
-        }
-        if (!ok) {
-            _Erro = QStringLiteral("bad value for ") + a + QStringLiteral(": ") + v;
-            return std::nullopt;
-        }
+    o.root = parser.value(d.root);
+    o.mnu = parser.value(d.mnu);
+    o.dictionary = parser.value(d.dictionary);
+    o.adapters = parser.value(d.adapters);
+    o.locations = parser.value(d.locations);
+    o.swDiag = parser.value(d.swDiag);
+    o.answers = parser.value(d.answers);
+    o.log = parser.value(d.log);
+    o.cert = parser.value(d.cert);
+    o.key = parser.value(d.key);
+    if (parser.isSet(d.sp)) {
+        bool ok = false;
+        o.servicePack = parser.value(d.sp).toInt(&ok);
+        if (!ok || o.servicePack < 0)
+            return refuse(QStringLiteral("--sp: expected a whole number of at least 0, got \"%1\"").arg(parser.value(d.sp)));
     }
-    if (o.cert.isEmpty() != o.key.isEmpty()) {
-        _Erro = QStringLiteral("--cert and --key go together");
-        return std::nullopt;
+    for (std::size_t i = 0; i < kServices.size(); ++i) {
+        const QCommandLineOption &option = d.ports[i];
+        if (!parser.isSet(option))
+            continue;
+        bool ok = false;
+        int &p = o.port(kServices[i]);
+        p = parser.value(option).toInt(&ok);
+        if (!ok || p < 0 || p > 65535)
+            return refuse(QStringLiteral("--%1: expected a port 0..65535, got \"%2\"")
+                              .arg(option.names().constFirst(), parser.value(option)));
     }
-    for (const QString *folder : {&o.root, &o.mnu, &o.adapters, &o.locations, &o.swDiag}) {
-        if (!folder->isEmpty() && !QFileInfo(*folder).isDir()) {
-            _Erro = QStringLiteral("no such folder: ") + *folder;
-            return std::nullopt;
-        }
+    if (o.cert.isEmpty() != o.key.isEmpty())
+        return refuse(QStringLiteral("--cert and --key go together"));
+    const std::pair<const QString *, const char *> folders[] = {
+        {&o.root, "root"}, {&o.mnu, "mnu"}, {&o.adapters, "adapters"}, {&o.locations, "locations"}, {&o.swDiag, "sw-diag"}};
+    for (const auto &[folder, option] : folders) {
+        if (!folder->isEmpty() && !QFileInfo(*folder).isDir())
+            return refuse(QStringLiteral("--%1: no such folder \"%2\"").arg(QLatin1String(option), *folder));
     }
-    if (!o.dictionary.isEmpty() && !QFileInfo::exists(o.dictionary)) {
-        _Erro = QStringLiteral("no such file or folder: ") + o.dictionary;
-        return std::nullopt;
-    }
-    return o;
+    if (!o.dictionary.isEmpty() && !QFileInfo::exists(o.dictionary))
+        return refuse(QStringLiteral("--dictionary: no such file or folder \"%1\"").arg(o.dictionary));
+    _Options = std::move(o);
+    return {Action::Run, {}};
 }
 
 } // namespace servicestub

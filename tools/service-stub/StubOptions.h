@@ -34,8 +34,15 @@ struct StubOptions {
     int &port(Service _Service) { return ports[static_cast<std::size_t>(_Service)]; }
     int port(Service _Service) const { return ports[static_cast<std::size_t>(_Service)]; }
 
-    // Nothing and a message in _Erro for a bad command line; _Help set for --help.
-    static std::optional<StubOptions> Parse(const QStringList &_Args, QString &_Erro, bool &_Help);
+    // What a command line asks for.
+    struct CommandLine {
+        enum class Action { Run, Help, Version, UsageError };
+        Action action = Action::Run;
+        QString error; // what is wrong, for UsageError
+    };
+    // _Arguments as in main, the program first; the options are filled for Action::Run.
+    static CommandLine Parse(const QStringList &_Arguments, StubOptions &_Options);
+    // The --help text.
     static QString Usage();
 };
 

@@ -1,4 +1,5 @@
 #include "ServiceStub.h"
+#include "ToolCommandLine.h"
 
 #include <QCoreApplication>
 
@@ -16,22 +17,31 @@ void OnSignal(int) { g_stop = true; }
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    using servicestub::StubOptions;
+    StubOptions options;
+    const StubOptions::CommandLine commandLine = StubOptions::Parse(app.arguments(), options);
+    switch (commandLine.action) {
+    case StubOptions::CommandLine::Action::Help:
+        std::fputs(StubOptions::Usage().toLocal8Bit().constData(), stdout);
+        return ToolCommandLine::kOk;
+    case StubOptions::CommandLine::Action::Version:
+        std::fputs(ToolCommandLine::VersionText(QStringLiteral("service-stub"), QStringLiteral(ORVA6_VERSION))
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return ToolCommandLine::kOk;
+    case StubOptions::CommandLine::Action::UsageError:
+        std::fprintf(stderr, "service-stub: %s\n(service-stub --help lists the options)\n",
+                     commandLine.error.toLocal8Bit().constData());
+        return ToolCommandLine::kUsageError;
+    case StubOptions::CommandLine::Action::Run:
+        break;
+    }
     QString error;
-    bool help = false;
-    const auto options = servicestub::StubOptions::Parse(app.arguments().mid(1), error, help);
-    if (help) {
-        std::fputs(servicestub::StubOptions::Usage().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (!options) {
-        std::fprintf(stderr, "service-stub: %s\n%s", error.toLocal8Bit().constData(),
-                     servicestub::StubOptions::Usage().toLocal8Bit().constData());
-        return 2;
-    }
-    servicestub::ServiceStub stub(*options);
+    servicestub::ServiceStub stub(options);
     if (!stub.Start(error)) {
         std::fprintf(stderr, "service-stub: %s\n", error.toLocal8Bit().constData());
-        return 1;
+        return ToolCommandLine::kFailure;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -8,6 +8,7 @@
 #include "VehicleProfile.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 
 #include <sstream>
@@ -75,23 +76,48 @@ TEST_F(ConsoleFiles, FileFromTheFilesFolder)
     const QString target = dir.filePath("dump.out");
     ASSERT_EQ(Run({"--port", link, "file", "DUMP.BIN", "--out", target}), BriselCli::Ok) << err.str();
     EXPECT_EQ(Read(target), bytes);
-
-    EXPECT_EQ(Run({"--port", link, "file", "NOTHERE.BIN", "--out", target}), BriselCli::OtherError);
-    EXPECT_EQ(err.str(), "brisel-cli: the scanner reports no file NOTHERE.BIN (no size)\n");
-    EXPECT_EQ(Read(target), bytes); // a failed read leaves the old file alone
-    EXPECT_EQ(Run({"--port", link, "file"}), BriselCli::OtherError);
-    EXPECT_EQ(Run({"--port", link, "file", "../x"}), BriselCli::OtherError);
 }
 
-TEST_F(ConsoleFiles, LoadSucceedsOrIsRefused)
+// A file the scanner does not hold: refused at once, an older file of that name kept.
+TEST_F(ConsoleInProcess, FileTheScannerDoesNotHold)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("dump.out");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older");
+    old.close();
+    EXPECT_EQ(Run(kTarven, {}, {"--port", "sim", "file", "NOTHERE.BIN", "--out", target}), BriselCli::OtherError);
+    EXPECT_EQ(err.str(), "brisel-cli: the scanner reports no file \"NOTHERE.BIN\" (no size)\n");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "older");
+}
+
+TEST_F(ConsoleFiles, LoadSucceeds)
 {
     ASSERT_EQ(Start({"--pty", link, "--profile", profile, "--vehicle", kTarven, "--ready-delay", "50"}), "ready " + link);
     EXPECT_EQ(Run({"--port", link, "load", "101"}), BriselCli::Ok) << err.str();
     EXPECT_EQ(out.str(), "loaded system 101 (00101.FLX)\n");
-    EXPECT_EQ(Run({"--port", link, "load", "banana"}), BriselCli::OtherError);
-    // The vehicle has no system 999: acknowledged, never ready (the PC waits its 30 s).
-    EXPECT_EQ(Run({"--port", link, "load", "999"}), BriselCli::OtherError);
+}
+
+// The vehicle has no system 999: acknowledged, never ready; the PC waits its 30 s on the
+// manual clock.
+TEST_F(ConsoleInProcess, LoadIsRefused)
+{
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(Run(kTarven, {}, {"--port", "sim", "load", "999"}), BriselCli::OtherError);
     EXPECT_EQ(err.str(), "brisel-cli: the scanner did not load system 999\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_GE(clock.nowMs() - start, 30000);
+}
+
+// No acknowledgement of the load: the console waits it out on the manual clock and fails.
+TEST_F(ConsoleInProcess, LoadNeverAcknowledged)
+{
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(Run(kTarven, {"drop=1000:B3"}, {"--port", "sim", "load", "101"}), BriselCli::OtherError);
+    EXPECT_EQ(err.str(), "brisel-cli: the scanner did not load system 101\n");
+    EXPECT_GT(clock.nowMs(), start);
 }
 
 TEST_F(ConsoleFiles, ConnectFindsTheScannerOnAnExtraPort)

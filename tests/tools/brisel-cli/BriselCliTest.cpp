@@ -84,27 +84,39 @@ TEST_F(Console, SameInfoInProcess)
     }
 }
 
-TEST_F(Console, PingResetAndExitCodes)
+TEST_F(Console, PingAndReset)
 {
     ASSERT_EQ(Start({"--pty", link, "--profile", profile}), "ready " + link);
-    EXPECT_EQ(Run({"--port", link, "ping"}), BriselCli::Ok);
+    EXPECT_EQ(Run({"--port", link, "ping"}), BriselCli::Ok) << err.str();
     EXPECT_EQ(out.str(), "ok\n");
-    EXPECT_EQ(Run({"--port", link, "reset"}), BriselCli::Ok);
+    EXPECT_EQ(Run({"--port", link, "reset"}), BriselCli::Ok) << err.str();
+    EXPECT_EQ(out.str(), "ok\n");
+}
 
-    TearDown();
-    ASSERT_EQ(Start({"--pty", link, "--profile", profile, "--fault", "drop=100"}), "ready " + link);
-    EXPECT_EQ(Run({"--port", link, "ping"}), BriselCli::NoAnswer);
-    EXPECT_NE(err.str().find("does not answer"), std::string::npos);
+// `ports` lists the extra ports a simulator adds, after the system's own.
+TEST_F(Console, PortsListsAnExtraPort)
+{
+    ASSERT_EQ(Start({"--pty", link, "--profile", profile}), "ready " + link);
+    const QByteArray saved = qgetenv("ORVA6_EXTRA_PORTS");
+    qputenv("ORVA6_EXTRA_PORTS", link.toLocal8Bit());
+    const int code = Run({"ports"});
+    qputenv("ORVA6_EXTRA_PORTS", saved);
+    EXPECT_EQ(code, BriselCli::Ok) << err.str();
+    EXPECT_TRUE(QString::fromStdString(out.str()).endsWith(link + "\n")) << out.str();
+}
 
-    const QString missing = dir.filePath("nothing-here");
-    EXPECT_EQ(Run({"--port", missing, "info"}), BriselCli::PortError);
-    EXPECT_EQ(err.str(), "brisel-cli: cannot open " + missing.toStdString() + ": No such file or directory\n");
-
-    EXPECT_EQ(Run({"info"}), BriselCli::OtherError);
-    EXPECT_EQ(Run({"--port"}), BriselCli::OtherError);
-    EXPECT_EQ(Run({"frobnicate"}), BriselCli::OtherError);
-    EXPECT_EQ(Run({"--help"}), BriselCli::Ok);
-    EXPECT_NE(out.str().find("usage: brisel-cli"), std::string::npos);
+// A scanner that never answers: each port command gives up on the manual clock and says so.
+TEST_F(ConsoleInProcess, SilentScannerDoesNotAnswer)
+{
+    const QString car = QStringLiteral(VEHICLES_DIR "/tarven-luma-16-flex.json");
+    for (const char *command : {"ping", "reset", "info"}) {
+        SCOPED_TRACE(command);
+        const qint64 start = clock.nowMs();
+        EXPECT_EQ(Run(car, {"drop=1000"}, {"--port", "sim", command}), BriselCli::NoAnswer);
+        EXPECT_EQ(err.str(), "brisel-cli: the scanner on \"sim\" does not answer\n");
+        EXPECT_EQ(out.str(), "");
+        EXPECT_GT(clock.nowMs(), start) << "the wait ran on the manual clock";
+    }
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST(ScannerFiles, PartReadsThatKeepFailingGiveUp)
     ScannerFileReader reader(b.session, b.clock);
     QString error;
     EXPECT_FALSE(reader.Read("LSYSBA.INF", error));
-    EXPECT_EQ(error, "LSYSBA.INF: 5 part reads in a row failed (bytes 0 to 127)");
+    EXPECT_EQ(error, "\"LSYSBA.INF\": 5 part reads in a row failed (bytes 0 to 127)");
     EXPECT_EQ(reader.FailedPartReads(), 5);
 }
 
@@ -114,7 +114,7 @@ TEST(ScannerFiles, SizeOfAMissingFileIsZero)
     ScannerFileReader reader(b.session, b.clock);
     QString error;
     EXPECT_FALSE(reader.Read("NOTHERE.INF", error));
-    EXPECT_EQ(error, "the scanner reports no file NOTHERE.INF (no size)");
+    EXPECT_EQ(error, "the scanner reports no file \"NOTHERE.INF\" (no size)");
 }
 
 // A part beyond the end, an empty part or an unknown file gets the 20-byte refusal, which
@@ -296,7 +296,7 @@ TEST(ScannerFiles, EndlessStreamGivesUpAtTheDeadline)
     QString error;
     const qint64 start = clock.nowMs();
     EXPECT_FALSE(reader.Read("LOOP.BIN", error));
-    EXPECT_EQ(error, "LOOP.BIN is still incomplete after 5000 ms");
+    EXPECT_EQ(error, "\"LOOP.BIN\" is still incomplete after 5000 ms");
     EXPECT_LT(clock.nowMs() - start, 6000);
     EXPECT_EQ(reader.PiecesReceived(), 1);
 }

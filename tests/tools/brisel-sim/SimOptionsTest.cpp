@@ -89,10 +89,13 @@ TEST(SimOptions, BadArgumentsGiveClearMessages)
     }
 }
 
-TEST(SimOptions, HelpNeedsNothingElse)
+TEST(SimOptions, HelpAndVersionNeedNothingElse)
 {
     EXPECT_TRUE(SimOptions::Parse(Args({"--help"})).help);
-    EXPECT_TRUE(SimOptions::Usage().contains("--fault RULE"));
+    EXPECT_TRUE(SimOptions::Parse(Args({"--version"})).version);
+    EXPECT_FALSE(SimOptions::Parse(Args({"--pty", "p"})).version);
+    EXPECT_TRUE(SimOptions::Usage().contains("--fault <RULE>"));
+    EXPECT_TRUE(SimOptions::Usage().startsWith("Usage: brisel-sim [options]\n")) << SimOptions::Usage().toStdString();
 }
 
 TEST(FaultPlan, RulesAsWrittenOnTheCommandLine)

@@ -108,8 +108,9 @@ TEST(VehicleProfiles, AgreeWithTheSampleDatabase)
                 for (const VehicleTest &t : *tests)
                     for (const TestStep &step : t.steps)
                         if (step.kind != TestStep::Kind::Wait && step.kind != TestStep::Kind::End
-                            && step.kind != TestStep::Kind::Refuse)
+                            && step.kind != TestStep::Kind::Refuse) {
                             EXPECT_TRUE(userMessages.count(step.textId)) << "message " << step.textId;
+                        }
 
             // Faults: what the application looks up for each form is in the system's groups.
             std::set<int> scannerIds;

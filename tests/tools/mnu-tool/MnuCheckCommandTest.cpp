@@ -135,6 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
                "M000.MNU: empty or unreadable, no release"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Without the control file the loader would not start: the folder is no database, said in
+// one line instead of listing every table as missing.
+TEST(MnuCheckNoDatabase, FolderWithoutTheControlFile)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("mnu"));
+    copyDb(sampleDbDir(), dir);
+    ASSERT_TRUE(QFile::remove(path(dir, "M000.MNU")));
+    const CommandResult r = runTool({"check", dir});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.err, "mnu-tool: \"" + dir + "\" is not a database folder: it has no M000.MNU\n");
+}
+
 TEST(MnuCheckClean, SampleDatabase)
 {
     const CommandResult r = runTool({"check", sampleDbDir()});

@@ -1,0 +1,103 @@
+// brisel-cli run as a user runs it: help, version, usage errors, ports that cannot be opened,
+// and the port rule (a value with a slash is a path) on a pseudo-terminal.
+
+#include "ConsoleRun.h"
+#include "ToolCommandLineCase.h"
+
+#include <QDir>
+#include <QSerialPort>
+
+namespace {
+
+const QString kCli = QStringLiteral(BRISEL_CLI_EXE);
+
+class BriselCliCommandLine : public ::testing::TestWithParam<ToolCommandLineCase> {};
+
+TEST_P(BriselCliCommandLine, ExitCodeAndMessage)
+{
+    ExpectToolCommandLine(kCli, QStringLiteral("brisel-cli"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Process, BriselCliCommandLine,
+    ::testing::Values(
+        ToolCommandLineCase{"Help", {"--help"}, 0, "Usage: brisel-cli [options] command [argument]\n", nullptr},
+        ToolCommandLineCase{"HelpListsTheCommands", {"-h"}, 0, "brisel-cli --port PORT load SYSTEM_ID", nullptr},
+        ToolCommandLineCase{"HelpGivesThePortRule", {"--help"}, 0, "a value with a slash", nullptr},
+        ToolCommandLineCase{"HelpListsTheExitStatus", {"--help"}, 0, "3 the port cannot be opened", nullptr},
+        ToolCommandLineCase{"Version", {"--version"}, 0, "brisel-cli " ORVA6_VERSION "\n", nullptr},
+        ToolCommandLineCase{"NoCommand", {}, 2, nullptr, "brisel-cli: no command given\n"},
+        ToolCommandLineCase{"UnknownOption", {"--bogus", "ping"}, 2, nullptr,
+                            "brisel-cli: Unknown option 'bogus'.\n(brisel-cli --help lists"},
+        ToolCommandLineCase{"MissingValue", {"ping", "--port"}, 2, nullptr,
+                            "brisel-cli: Missing value after '--port'.\n"},
+        ToolCommandLineCase{"UnknownCommand", {"frobnicate"}, 2, nullptr, "brisel-cli: unknown command \"frobnicate\"\n"},
+        ToolCommandLineCase{"NoPort", {"info"}, 2, nullptr, "brisel-cli: info needs --port PORT\n"},
+        ToolCommandLineCase{"ExtraArgument", {"--port", "{dir}/p", "ping", "twice"}, 2, nullptr,
+                            "brisel-cli: unexpected argument \"twice\"\n"},
+        ToolCommandLineCase{"FileWithoutName", {"--port", "{dir}/p", "file"}, 2, nullptr,
+                            "brisel-cli: file needs a file NAME\n"},
+        ToolCommandLineCase{"FileNameThatIsAPath", {"--port", "{dir}/p", "file", "../x"}, 2, nullptr,
+                            "brisel-cli: \"../x\" is not a plain file name: give --out FILE\n"},
+        ToolCommandLineCase{"LoadWithoutId", {"--port", "{dir}/p", "load"}, 2, nullptr,
+                            "brisel-cli: load needs a SYSTEM_ID\n"},
+        ToolCommandLineCase{"LoadBadId", {"--port", "{dir}/p", "load", "banana"}, 2, nullptr,
+                            "brisel-cli: load: expected a system id 0..65535, got \"banana\"\n"},
+        ToolCommandLineCase{"LoadIdTooLarge", {"--port", "{dir}/p", "load", "65536"}, 2, nullptr,
+                            "brisel-cli: load: expected a system id 0..65535, got \"65536\"\n"},
+        ToolCommandLineCase{"NoSuchPath", {"--port", "{dir}/nothing-here", "info"}, 3, nullptr,
+                            "brisel-cli: cannot open port \"{dir}/nothing-here\": No such file or directory\n"},
+        // A relative path stays one: never under /dev.
+        ToolCommandLineCase{"NoSuchRelativePath", {"--port", "demo/scanner", "ping"}, 3, nullptr,
+                            "brisel-cli: cannot open port \"demo/scanner\": No such file or directory\n"},
+        ToolCommandLineCase{"NoSuchDevice", {"--port", "ttyNoSuchPort9", "ping"}, 3, nullptr,
+                            "brisel-cli: cannot open port \"/dev/ttyNoSuchPort9\""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The executable against the simulator's pseudo-terminal.
+class ConsolePort : public SimProcess
+{
+protected:
+    void SetUp() override
+    {
+        SimProcess::SetUp();
+        ASSERT_EQ(Start({"--pty", link, "--profile", profile}), "ready " + link);
+    }
+};
+
+// "folder/scanner" from the folder above: the path from the working folder.
+TEST_F(ConsolePort, RelativePathIsUsedAsGiven)
+{
+    const QFileInfo where(link);
+    const QString above = where.dir().absolutePath() + QStringLiteral("/..");
+    const QString relative = where.dir().dirName() + QLatin1Char('/') + where.fileName();
+    const ToolRun r = RunTool(kCli, {"--port", relative, "ping"}, 30000, above);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("ok\n"));
+}
+
+// Two opens of one pseudo-terminal: the second program is told the port is taken.
+TEST_F(ConsolePort, PortHeldByAnotherProgramIsInUse)
+{
+    QSerialPort holder;
+    holder.setPortName(link);
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+
+    ToolRun r = RunTool(kCli, {"--port", link, "ping"}, 30000);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "brisel-cli: port \"" + link + "\" is in use by another program\n");
+    EXPECT_EQ(r.out, QString());
+
+    // The same port reached by a relative path is the same port.
+    const QFileInfo where(link);
+    const QString relative = where.dir().dirName() + QLatin1Char('/') + where.fileName();
+    r = RunTool(kCli, {"--port", relative, "info"}, 30000, where.dir().absolutePath() + QStringLiteral("/.."));
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "brisel-cli: port \"" + relative + "\" is in use by another program\n");
+
+    holder.close();
+    r = RunTool(kCli, {"--port", link, "ping"}, 30000);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+}
+
+} // namespace
