@@ -43,7 +43,7 @@ struct Memoria
 {
     qint64 picoRss = -1;  // rise of the resident set at its highest point during the load
     qint64 heapEmUso = -1; // heap bytes still in use after it (the model and the index)
-    double primeiraCargaMs = -1; // the same load timed once, as at start-up: a fresh heap and pool
+    double primeiraCargaMs = -1; // the same load timed once, as at start-up: a fresh heap
 };
 
 // A generated database in a temporary folder, with the list of files the bulk load reads.
@@ -357,8 +357,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // Memory first, in children of a process that has loaded nothing yet: the texts the
-    // load shares live in a process-wide pool, which an earlier load would have filled.
+    // Memory first, in children of a process that has loaded nothing yet: a fresh heap, as
+    // at start-up (the texts the load shares go with the model, see MnuTextPool).
     for (qint64 n : kTamanhos)
         memoria(n);
     if (!mesmosRegistros()) {

@@ -1,32 +1,24 @@
 #include "MnuFullName.h"
 
-#include "MnuTextPool.h"
-
 MnuFullName::MnuFullName(const QString &_prefixo, const QString &_nome)
-    : MnuFullName(FromPooled(MnuTextPool::Share(_prefixo + QLatin1Char(' ')), MnuTextPool::Share(_nome)))
 {
-}
-
-MnuFullName MnuFullName::FromPooled(const QString &_cabeca, const QString &_nome)
-{
-    MnuFullName r;
-    r.FCabeca = _cabeca.constData();
-    r.FTamCabeca = qint32(_cabeca.size());
-    r.FNome = _nome.constData();
-    r.FTamNome = qint32(_nome.size());
-    return r;
+    // A pool of its own, dropped at once: the two texts live on in this name.
+    MnuTextPool textos;
+    FCabeca = textos.Share(QString(_prefixo + QLatin1Char(' ')));
+    FNome = textos.Share(_nome);
 }
 
 QString MnuFullName::toString() const
 {
     QString r;
     r.reserve(size());
-    r.append(cabeca()).append(nome());
+    r.append(FCabeca.toString()).append(FNome.toString());
     return r;
 }
 
 bool operator==(const MnuFullName &_a, const QString &_b)
 {
-    return _b.size() == _a.size() && QStringView(_b).first(_a.FTamCabeca) == _a.cabeca()
-           && QStringView(_b).sliced(_a.FTamCabeca) == _a.nome();
+    const qsizetype cabeca = _a.FCabeca.size();
+    return _b.size() == _a.size() && QStringView(_b).first(cabeca) == _a.FCabeca.view()
+           && QStringView(_b).sliced(cabeca) == _a.FNome.view();
 }

@@ -1,30 +1,37 @@
 #pragma once
 
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QString>
 
+class PooledText;
+
 // A name as the search compares it: upper-cased once, with whether the original holds "@".
-// One process-wide entry per distinct name (see MnuTextPool); a holder keeps a pointer, so
-// copies cost nothing and the search reads shared, cache-friendly data.
+// Holders share one entry (a pointer and a reference count), so copies are cheap and a
+// search pass reads few, shared entries. An entry stays valid as long as someone holds it.
 class MnuSearchText
 {
 public:
     MnuSearchText() = default;
+    // An entry of its own for _nome (names built outside a bulk load).
     explicit MnuSearchText(const QString &_nome);
-    // The same for a name from MnuTextPool::Share: found by its address, without hashing
-    // or comparing the text.
-    static MnuSearchText FromPooled(const QString &_nome);
+    // The entry of a pooled text: made on first demand, then shared by every holder of that
+    // text. It belongs to the text (and so to the text's pool), never to another text: a
+    // plain QString does not convert to PooledText, so no other text can reach it.
+    static MnuSearchText FromPooled(const PooledText &_nome);
 
     bool isNull() const { return !FEntrada; }
     const QString &upper() const;
     bool comArroba() const { return FEntrada && FEntrada->arroba; }
+    // True when both hold the same entry (not merely equal texts).
+    bool sameEntry(const MnuSearchText &_outro) const { return FEntrada == _outro.FEntrada; }
 
 private:
-    struct Entrada
+    struct Entrada : QSharedData
     {
         QString upper;
         bool arroba = false;
     };
-    static const Entrada *entrada(const QString &_pooled);
 
-    const Entrada *FEntrada = nullptr;
+    QExplicitlySharedDataPointer<const Entrada> FEntrada;
 };

@@ -1,7 +1,6 @@
 #include "MnuSystemTexts.h"
 
 #include "MnuPrefetch.h"
-#include "MnuTextPool.h"
 
 #include <cstring>
 
@@ -30,10 +29,10 @@ quint64 hashDe(const char *_p)
 MnuSystemTexts::Textos MnuSystemTexts::decodifica(const MnuRecord &_r)
 {
     Textos t;
-    t.nome = MnuTextPool::Share(_r.text(8, 22));
+    t.nome = FPool.Share(_r.text(8, 22));
     t.busca = MnuSearchText::FromPooled(t.nome);
-    t.sigla = MnuTextPool::Share(_r.text(30, 2));
-    t.faixaAno = MnuTextPool::Share(_r.text(32, 8));
+    t.sigla = FPool.Share(_r.text(30, 2));
+    t.faixaAno = FPool.Share(_r.text(32, 8));
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MnuRecord.h"
 #include "MnuSearchText.h"
+#include "MnuTextPool.h"
 
 #include <QString>
 
@@ -9,8 +10,8 @@
 #include <vector>
 
 // The texts of system-association records (name, acronym, year range: bytes 8 to 39),
-// decoded once per distinct content of those bytes and shared (through MnuTextPool) by
-// every record that repeats them. A large database has a few thousand distinct systems over
+// decoded once per distinct content of those bytes and shared (through the load's
+// MnuTextPool) by every record that repeats them. A large database has a few thousand distinct systems over
 // hundreds of thousands of associations, so this saves both the decoding and one copy of
 // each text per association.
 class MnuSystemTexts
@@ -18,11 +19,14 @@ class MnuSystemTexts
 public:
     struct Textos
     {
-        QString nome;
+        PooledText nome;
         MnuSearchText busca; // what the search compares with
-        QString sigla;
-        QString faixaAno;
+        PooledText sigla;
+        PooledText faixaAno;
     };
+
+    // The texts go into _pool, which must outlive this object (the model's pool does).
+    explicit MnuSystemTexts(MnuTextPool &_pool) : FPool(_pool) {}
 
     // The texts of a 64-byte system record. The reference is valid until the next call.
     const Textos &get(const MnuRecord &_r);
@@ -38,7 +42,7 @@ private:
     static constexpr int kLargura = 32;
     using Chave = std::array<char, kLargura>;
 
-    static Textos decodifica(const MnuRecord &_r);
+    Textos decodifica(const MnuRecord &_r);
     void cresce();
 
     struct Entrada
@@ -49,4 +53,5 @@ private:
     std::vector<Entrada> FEntradas; // key and texts together: one cache miss per lookup
     std::vector<quint32> FSlots;    // open addressing: 0 free, else index into FEntradas + 1
     Textos FAvulso; // a record too short for the key is decoded on its own
+    MnuTextPool &FPool;
 };

@@ -16,13 +16,12 @@ public:
         FFullName = MnuFullName(_prefixo, _nome);
         FBusca = MnuSearchText(_nome);
     }
-    // The same for the loader, which holds each distinct name once with its search form
-    // and each model's full name with the blank already appended (_cabeca), both from
-    // MnuTextPool.
-    void SetNomeCompartilhado(const QString &_cabeca, const QString &_nome, const MnuSearchText &_busca)
+    // The same for the loader, which holds each distinct name once in the load's pool with
+    // its search form, and each model's full name with the blank already appended (_cabeca).
+    void SetNomeCompartilhado(const PooledText &_cabeca, const PooledText &_nome, const MnuSearchText &_busca)
     {
-        FNome = _nome;
-        FFullName = MnuFullName::FromPooled(_cabeca, _nome);
+        FNome = _nome.toString();
+        FFullName = MnuFullName(_cabeca, _nome);
         FBusca = _busca;
     }
 

@@ -21,11 +21,11 @@ public:
         FNomeUpper = _nome.toUpper();
     }
 
-    // The same with the full name already built (the loader hands a view of a pooled text).
-    void SetNomeFull(const QString &_nome, const QString &_fullName)
+    // The same with the full name already built (the loader builds it in its own buffer).
+    void SetNomeFull(const QString &_nome, QString _fullName)
     {
         FNome = _nome;
-        FFullName = _fullName;
+        FFullName = std::move(_fullName);
         FNomeUpper = _nome.toUpper();
     }
 

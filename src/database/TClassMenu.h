@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MnuTextPool.h"
 #include "TClassAdaptador.h"
 #include "TClassAjusteCompleto.h"
 #include "TClassAjustes.h"
@@ -134,6 +135,11 @@ public:
     // How GetParamInfo gets the title table when it is not there yet (set by the loader).
     void SetParamTablesLoader(std::function<void()> _loader) { FLoadParamTables = std::move(_loader); }
 
+    // The pool of the texts the bulk load shared out into this model: it goes with the
+    // model, the texts with their last holder (see MnuTextPool).
+    MnuTextPool &TextPool() { return FTextPool; }
+    const MnuTextPool &TextPool() const { return FTextPool; }
+
     // The data, filled by the loader.
     std::vector<TClassMontGrupoModSis> FListaMontGrModSisOtto;
     std::vector<TClassMontGrupoModSis> FListaMontGrModSisDiesel;
@@ -206,6 +212,8 @@ private:
     QUuid FGuidBaseDiesel;
 
     std::function<void()> FLoadParamTables;
+
+    MnuTextPool FTextPool;
 };
 
 // The process-wide menu model: none until the bulk load creates it. Replacing it frees the

@@ -131,7 +131,7 @@ QByteArray TClassMnuManager::LoadMnuStream(const QString &_fileName) const
 
 void TClassMnuManager::loadCategory(TMontadoraCategoria _categoria, TMnuIdioma _idioma,
                                     std::vector<std::unique_ptr<TClassMontadora>> &_destino,
-                                    MnuSystemTexts &_textos) const
+                                    MnuTextPool &_pool, MnuSystemTexts &_textos) const
 {
     const auto &descritores = _categoria == TMontadoraCategoria::montOtto ? FListOtto : FListDiesel;
     QString nomes[4];
@@ -182,17 +182,17 @@ void TClassMnuManager::loadCategory(TMontadoraCategoria _categoria, TMnuIdioma _
                 const MnuRecord rm = modelos.record(m);
                 auto modelo = std::make_unique<TClassModelo>();
                 DecodeRecordNumbers(rm, *modelo);
-                // The systems' head (the model's full name and a blank) is pooled; the
-                // model's name and full name are views of it, so they cost no copy of their own.
+                // The model's full name, then the systems' head (that and a blank), built in
+                // one reused buffer; the name and the head go into the pool, the full name
+                // (one per model, nothing to share) is copied as it is.
                 montaCabeca.resize(0); // keeps its capacity: no allocation per model
                 montaCabeca.append(grupo->FFullName).append(QLatin1Char(' '));
                 const qsizetype inicioNome = montaCabeca.size();
                 rm.appendText(montaCabeca, 8, 22);
-                const qsizetype tamanhoNome = montaCabeca.size() - inicioNome;
+                const PooledText nomeModelo = _pool.Share(QStringView(montaCabeca).sliced(inicioNome));
+                modelo->SetNomeFull(nomeModelo.toString(), QString(montaCabeca.constData(), montaCabeca.size()));
                 montaCabeca.append(QLatin1Char(' '));
-                const QString cabeca = MnuTextPool::Share(montaCabeca);
-                modelo->SetNomeFull(QString::fromRawData(cabeca.constData() + inicioNome, tamanhoNome),
-                                    QString::fromRawData(cabeca.constData(), cabeca.size() - 1));
+                const PooledText cabeca = _pool.Share(montaCabeca);
                 const qint64 fimSistemas = fimDoRun(sistemas, modelo->FRegPosterior, nSistema, m);
                 modelo->FLista.reserve(size_t(qMax<qint64>(0, fimSistemas - modelo->FRegPosterior)));
                 for (qint64 s = modelo->FRegPosterior; s < fimSistemas; ++s) {
@@ -202,8 +202,8 @@ void TClassMnuManager::loadCategory(TMontadoraCategoria _categoria, TMnuIdioma _
                     auto sistema = std::make_unique<TClassAssocSistema>();
                     DecodeRecordNumbers(r, *sistema);
                     const MnuSystemTexts::Textos &t = _textos.get(r);
-                    sistema->FSigla = t.sigla;
-                    sistema->FFaixaAno = t.faixaAno;
+                    sistema->FSigla = t.sigla.toString();
+                    sistema->FFaixaAno = t.faixaAno.toString();
                     sistema->SetNomeCompartilhado(cabeca, t.nome, t.busca);
                     modelo->FLista.push_back(std::move(sistema));
                 }
@@ -293,10 +293,12 @@ bool TClassMnuManager::LoadMnuObjects(TMnuIdioma _mnuIdioma)
         menuPtr->FJsonContentVisualgraph = std::move(visualGraph);
     });
 
-    MnuSystemTexts textosDeSistema;
+    // The texts of this load go into the new model's pool: the previous model, replaced
+    // above, took its pool with it.
+    MnuSystemTexts textosDeSistema(menu.TextPool());
     const std::function<void()> passos[] = {
-        [&] { loadCategory(TMontadoraCategoria::montOtto, _mnuIdioma, menu.FListaOtto, textosDeSistema); },
-        [&] { loadCategory(TMontadoraCategoria::montPesados, _mnuIdioma, menu.FListaDiesel, textosDeSistema); },
+        [&] { loadCategory(TMontadoraCategoria::montOtto, _mnuIdioma, menu.FListaOtto, menu.TextPool(), textosDeSistema); },
+        [&] { loadCategory(TMontadoraCategoria::montPesados, _mnuIdioma, menu.FListaDiesel, menu.TextPool(), textosDeSistema); },
         [&] { loadSiglas(menu, _mnuIdioma); },
         [&] { loadGenericTables(menu); },
         [&] { loadLanguageTables(menu, _mnuIdioma); },

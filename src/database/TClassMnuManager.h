@@ -12,6 +12,7 @@
 #include <vector>
 
 class MnuSystemTexts;
+class MnuTextPool;
 class TClassMenu;
 class TClassMontadora;
 
@@ -66,9 +67,11 @@ public:
     const std::vector<TClassMnuFileCategoria> &ListDiesel() const { return FListDiesel; }
 
 private:
-    // _textos: the system texts decoded so far, shared by both categories of one load.
+    // _pool: the model's text pool; _textos: the system texts decoded so far, shared by
+    // both categories of one load.
     void loadCategory(TMontadoraCategoria _categoria, TMnuIdioma _idioma,
-                      std::vector<std::unique_ptr<TClassMontadora>> &_destino, MnuSystemTexts &_textos) const;
+                      std::vector<std::unique_ptr<TClassMontadora>> &_destino, MnuTextPool &_pool,
+                      MnuSystemTexts &_textos) const;
     void loadSiglas(TClassMenu &_menu, TMnuIdioma _idioma) const;
     void loadGenericTables(TClassMenu &_menu) const;
     void loadLanguageTables(TClassMenu &_menu, TMnuIdioma _idioma) const;
