@@ -19,6 +19,7 @@
 #include <atomic>
 #include <csignal>
 #include <future>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,22 +189,25 @@ TEST_F(HttpLibTest, CancelAfterTheLastByteLeavesTheOldFile)
 
 TEST_F(HttpLibTest, ProcessKilledBeforeTheRenameLeavesTheOldFile)
 {
-    const pid_t filho = fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-        TClassHttpLib http;
-        int completos = 0;
-        http.SetProgresso([&](qint64 recebidos, qint64 total) {
-            if (recebidos == total && ++completos == 2)
-                ::kill(::getpid(), SIGKILL);
-            return true;
-        });
-        http.GetFile(Url(), m_pasta, QString(), QStringLiteral("data.bin"));
-        ::_exit(3);
-    }
+    // A fresh process downloads and stops itself when the new copy is complete but not in place.
+    const std::string programa = HTTPLIB_DOWNLOAD_CHILD;
+    const std::string url = Url().toStdString();
+    const std::string pasta = m_pasta.toStdString();
+    const std::string remoto = "data.bin";
+    char *argv[] = {const_cast<char *>(programa.c_str()), const_cast<char *>(url.c_str()),
+                    const_cast<char *>(pasta.c_str()), const_cast<char *>(remoto.c_str()), nullptr};
+    pid_t filho = -1;
+    ASSERT_EQ(::posix_spawn(&filho, programa.c_str(), nullptr, nullptr, argv, environ), 0) << programa;
     int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, WUNTRACED), filho);
+    if (!WIFSTOPPED(estado)) {
+        ADD_FAILURE() << "child did not reach the rename; wait status " << estado;
+        return;
+    }
+    EXPECT_EQ(Destino(), kAntigo);
+    ::kill(filho, SIGKILL);
     ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "child did not reach the rename";
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "wait status " << estado;
     EXPECT_EQ(Destino(), kAntigo);
     EXPECT_EQ(Le(m_pasta + QStringLiteral("data_new.bin")), QByteArray::fromStdString(kNovo));
 
