@@ -152,7 +152,8 @@ TEST_F(Arquivos, PartialReadCheckedByItsCrc)
 TEST_F(Arquivos, PartialReadBytesThatLookLikeFramesStayFileBytes)
 {
     const QByteArray bytes = QByteArray::fromHex("025580FE7E025515FEBF");
-    link->onWrite = [&](const QByteArray &) {
+    // By value: the handler stays installed until the session is gone, after this scope.
+    link->onWrite = [this, bytes](const QByteArray &) {
         link->Inject(parte(bytes, QByteArray::fromHex("0000000000000000")).left(5), 3);
         link->Inject(parte(bytes, QByteArray::fromHex("0000000000000000")).mid(5), 8);
     };

@@ -178,8 +178,9 @@ TEST_F(Commands, EachUnansweredCommandWaitsItsTimeoutThenRaisesOrLogs)
         const qint64 waited = clock.nowMs() - start;
         EXPECT_FALSE(ok);
         EXPECT_EQ(raised, QString::fromUtf8(c.raises));
-        if (*c.logs)
+        if (*c.logs) {
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.logs))) << log.lines().join('\n').toStdString();
+        }
         // Long waits only end once the silence, counted in whole seconds, exceeds them.
         EXPECT_GE(waited, c.timeout);
         EXPECT_LE(waited, c.timeout + (c.timeout >= TClass_Brisel::kTimeoutLongo ? 1100 : 5));

@@ -34,8 +34,9 @@ TEST(SendAndWaitList, ReplyMatching)
         const QString guid = list.Add("AA", "", c.pattern, 1000);
         TClassSendAndWaitInfo *hit = list.GetInfoByWaitedData(c.frame);
         EXPECT_EQ(hit != nullptr, c.matches);
-        if (hit)
+        if (hit) {
             EXPECT_EQ(hit->FGuid, guid);
+        }
     }
 }
 

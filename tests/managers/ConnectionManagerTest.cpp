@@ -255,6 +255,32 @@ TEST_F(ConnectionManager, EndOfATestStopsContinuousReadingOnlyWhenItShowsParamet
 
 namespace {
 
+// The fake forgets the fixture's pointer when the connection frees it, and keeps its
+// searches in the fixture, so a test never reads a transport that is gone.
+class TrackedBluetooth : public FakeBluetooth
+{
+public:
+    TrackedBluetooth(FakeBluetooth *&_Self, QList<int> &_Buscas)
+        : FakeBluetooth({"BT-OFICINA"}, {"BT-OFICINA", "BT-2"}), m_self(_Self), m_buscas(_Buscas)
+    {
+        m_self = this;
+    }
+    ~TrackedBluetooth() override
+    {
+        if (m_self == this)
+            m_self = nullptr;
+    }
+    void Localizar(int _TimeoutMs) override
+    {
+        FakeBluetooth::Localizar(_TimeoutMs);
+        m_buscas << _TimeoutMs;
+    }
+
+private:
+    FakeBluetooth *&m_self;
+    QList<int> &m_buscas;
+};
+
 class BluetoothConnection : public ConnectionManager
 {
 protected:
@@ -262,17 +288,21 @@ protected:
     {
         ConnectionManager::SetUp();
         manager->SetDiagFactory([this](TTypeConexao tipo) {
-            auto bt = std::make_unique<FakeBluetooth>(QStringList{"BT-OFICINA"}, QStringList{"BT-OFICINA", "BT-2"});
-            fake = bt.get();
-            fake->ligado = adapterOn;
+            auto bt = std::make_unique<TrackedBluetooth>(fake, buscas);
+            bt->ligado = adapterOn;
             return std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
                 std::make_unique<TClass_BriselConexao>(tipo, std::move(bt)), clock));
         });
         manager->Event_MostraListaBT = [this] { pickerShown++; };
         conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "BLUETOOTH_LE");
     }
+    // The manager frees the fakes, and they write to the members below: it goes first.
+    void TearDown() override { manager.reset(); }
 
+    // The live fake transport, null once the connection has freed it.
     FakeBluetooth *fake = nullptr;
+    // Searches started on any fake, freed or not.
+    QList<int> buscas;
     bool adapterOn = true;
     int pickerShown = 0;
 };
@@ -327,7 +357,7 @@ TEST_F(BluetoothConnection, AdapterOffIsReported)
     connect();
     EXPECT_TRUE(dialogs.called("Information Informacao/bluetoothDisponivel"));
     EXPECT_FALSE(manager->GetConnectionCreated());
-    EXPECT_TRUE(fake == nullptr || fake->buscas.isEmpty());
+    EXPECT_TRUE(buscas.isEmpty());
 }
 
 TEST(ConnectionManagerReport, SoftwareUseHistoryIsPostedWithOneSegmentPerValue)

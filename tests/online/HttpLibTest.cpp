@@ -10,14 +10,16 @@
 #include "TestCertificates.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <future>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,8 @@ std::string Conteudo(size_t n, char semente)
 
 const std::string kNovo = Conteudo(200000, 'A');
 const QByteArray kAntigo = QByteArrayLiteral("old copy that must survive");
+// Bytes /files/drip.bin has sent so far.
+std::atomic<int> gotas{0};
 
 // The routes every download test uses.
 void Rotas(httplib::Server &s)
@@ -53,6 +57,7 @@ void Rotas(httplib::Server &s)
     s.Get("/files/drip.bin", [](const httplib::Request &, httplib::Response &res) {
         res.set_content_provider(1000, "application/octet-stream", [](size_t, size_t, httplib::DataSink &sink) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++gotas;
             return sink.write("x", 1);
         });
     });
@@ -155,10 +160,11 @@ TEST_F(HttpLibTest, FailedDownloadsLeaveTheOldFile)
         SCOPED_TRACE(c.nome);
         TClassHttpLib http(c.limites);
         DebugCapture log;
-        QElapsedTimer t;
-        t.start();
+        gotas = 0;
         EXPECT_FALSE(http.GetFile(Url(), m_pasta, QStringLiteral("data.bin"), c.remoto));
-        EXPECT_LT(t.elapsed(), 5000);
+        if (c.remoto == QStringLiteral("drip.bin")) {
+            EXPECT_LT(gotas.load(), 1000) << "the deadline did not cut the body short";
+        }
         EXPECT_EQ(Destino(), kAntigo);
         EXPECT_FALSE(SobrouTrabalho());
         EXPECT_TRUE(log.anyStartsWith(QStringLiteral("GetFile - ") + Url() + c.remoto + QStringLiteral(": ") + QString::fromUtf8(c.motivo)))
@@ -183,22 +189,25 @@ TEST_F(HttpLibTest, CancelAfterTheLastByteLeavesTheOldFile)
 
 TEST_F(HttpLibTest, ProcessKilledBeforeTheRenameLeavesTheOldFile)
 {
-    const pid_t filho = fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-        TClassHttpLib http;
-        int completos = 0;
-        http.SetProgresso([&](qint64 recebidos, qint64 total) {
-            if (recebidos == total && ++completos == 2)
-                ::kill(::getpid(), SIGKILL);
-            return true;
-        });
-        http.GetFile(Url(), m_pasta, QString(), QStringLiteral("data.bin"));
-        ::_exit(3);
-    }
+    // A fresh process downloads and stops itself when the new copy is complete but not in place.
+    const std::string programa = HTTPLIB_DOWNLOAD_CHILD;
+    const std::string url = Url().toStdString();
+    const std::string pasta = m_pasta.toStdString();
+    const std::string remoto = "data.bin";
+    char *argv[] = {const_cast<char *>(programa.c_str()), const_cast<char *>(url.c_str()),
+                    const_cast<char *>(pasta.c_str()), const_cast<char *>(remoto.c_str()), nullptr};
+    pid_t filho = -1;
+    ASSERT_EQ(::posix_spawn(&filho, programa.c_str(), nullptr, nullptr, argv, environ), 0) << programa;
     int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, WUNTRACED), filho);
+    if (!WIFSTOPPED(estado)) {
+        ADD_FAILURE() << "child did not reach the rename; wait status " << estado;
+        return;
+    }
+    EXPECT_EQ(Destino(), kAntigo);
+    ::kill(filho, SIGKILL);
     ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "child did not reach the rename";
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "wait status " << estado;
     EXPECT_EQ(Destino(), kAntigo);
     EXPECT_EQ(Le(m_pasta + QStringLiteral("data_new.bin")), QByteArray::fromStdString(kNovo));
 
@@ -240,19 +249,24 @@ TEST_F(HttpLibTest, PlainRedirectIsFollowed)
 TEST(HttpExchangeTest, SilentServerIsCutAtTheDeadline)
 {
     // Nothing arrives at all: only the deadline can end the wait before the read time-out.
+    // The server answers only after the client has given up, or after 20 s (the reply then
+    // arrives complete and the test fails).
+    std::promise<void> desistiu;
+    const std::shared_future<void> cliente = desistiu.get_future().share();
+    std::atomic<bool> respondeu{false};
     LocalServer server;
-    server.server().Get("/silencio", [](const httplib::Request &, httplib::Response &res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    server.server().Get("/silencio", [&](const httplib::Request &, httplib::Response &res) {
+        cliente.wait_for(std::chrono::seconds(20));
+        respondeu = true;
         res.set_content("tarde", "text/plain");
     });
     ASSERT_TRUE(server.start());
     HttpOptions o;
     o.readTimeoutMs = 60000;
     o.deadlineMs = 300;
-    QElapsedTimer t;
-    t.start();
     const HttpReply r = HttpExchange(o).Get(server.baseUrl() + QStringLiteral("silencio"));
-    EXPECT_LT(t.elapsed(), 1200);
+    EXPECT_FALSE(respondeu) << "the client waited for the answer";
+    desistiu.set_value();
     EXPECT_FALSE(r.completa);
     EXPECT_EQ(r.erro, QStringLiteral("prazo esgotado"));
 }

@@ -49,9 +49,10 @@ protected:
         s.Get("/grande", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(std::string(5 * 1024 * 1024, 'x'), "text/plain");
         });
-        s.Get("/goteja", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink &sink) {
+        s.Get("/goteja", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(1000, "text/plain", [this](size_t, size_t, httplib::DataSink &sink) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++m_gotas;
                 return sink.write("x", 1);
             });
         });
@@ -66,6 +67,7 @@ protected:
     TClass_RestLib &Rest() { return m_rest; }
 
     TClass_RestLib m_rest;
+    std::atomic<int> m_gotas{0}; // bytes /goteja has sent
     LocalServer m_server;
     QString m_base;
     std::string m_autorizacao, m_caminho, m_corpo, m_contentType;
@@ -98,11 +100,9 @@ TEST_F(RestLibTest, FailuresOfTheTextGetsAreErro)
 TEST_F(RestLibTest, BodiesAreBoundedInSizeAndTime)
 {
     EXPECT_EQ(Rest().GetResponseAsString(m_base, QStringLiteral("grande")), QStringLiteral("ERRO"));
-    QElapsedTimer t;
-    t.start();
     // 1000 bytes at 20 ms each never pause for long, but take far longer than allowed.
     EXPECT_EQ(Rest().GetResponseAsString(m_base, QStringLiteral("goteja"), 200), QStringLiteral("ERRO"));
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(m_gotas.load(), 1000) << "the client waited for the whole body";
 }
 
 TEST_F(RestLibTest, StatusCodeGetKeepsJsonBodiesOnly)

@@ -244,8 +244,9 @@ TEST_F(ConfLocalTest, AccessCodeFlipsTheStoredSwitchForTheNextStartOnly)
         EXPECT_EQ(ConfLocalHomologacao(), caso.homologacao);
         // Neither the code nor what was typed reaches the log, not even in part.
         for (const QString &linha : log.lines()) {
-            if (!caso.texto.isEmpty())
+            if (!caso.texto.isEmpty()) {
                 EXPECT_FALSE(linha.contains(caso.texto.left(4), Qt::CaseInsensitive)) << linha.toStdString();
+            }
             EXPECT_FALSE(linha.contains(QStringLiteral("4172"))) << linha.toStdString();
         }
     }

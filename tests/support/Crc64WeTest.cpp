@@ -34,6 +34,20 @@ std::vector<std::size_t> Lengths()
     return lengths;
 }
 
+// CRC-64/WE straight from its definition, one bit at a time: polynomial 0x42F0E1EBA9EA3693,
+// most significant bit first, register and final XOR all ones. Slow and shares nothing with
+// the tables of the code under test.
+std::uint64_t BitByBitCrc(const unsigned char *data, std::size_t size)
+{
+    std::uint64_t reg = 0xFFFFFFFFFFFFFFFFull;
+    for (std::size_t i = 0; i < size; ++i) {
+        reg ^= std::uint64_t(data[i]) << 56;
+        for (int bit = 0; bit < 8; ++bit)
+            reg = (reg & 0x8000000000000000ull) ? (reg << 1) ^ 0x42F0E1EBA9EA3693ull : reg << 1;
+    }
+    return reg ^ 0xFFFFFFFFFFFFFFFFull;
+}
+
 struct MethodCase {
     Crc64We::Method method;
     const char *name;
@@ -46,8 +60,57 @@ void PrintTo(const MethodCase &c, std::ostream *os)
 }
 
 class Crc64WeMethods : public ::testing::TestWithParam<MethodCase> {};
+// The faster methods, against the byte-wise one (itself checked against known answers).
+class Crc64WeFastMethods : public ::testing::TestWithParam<MethodCase> {};
 
-TEST_P(Crc64WeMethods, MatchTheBytewiseTableOnEveryLengthAndOffset)
+const MethodCase kMethods[] = {{Crc64We::Method::Bytewise, "bytewise"},
+                               {Crc64We::Method::Slicing16, "slicing16"},
+                               {Crc64We::Method::Pclmul, "pclmul"},
+                               {Crc64We::Method::Auto, "auto"}};
+
+// Without carry-less multiplication Pclmul falls back and must still give these answers.
+TEST_P(Crc64WeMethods, KnownAnswersAndTheBitByBitDefinition)
+{
+    const MethodCase c = GetParam();
+    const QByteArray check("123456789");
+    // The reference itself gives the published check value.
+    ASSERT_EQ(BitByBitCrc(reinterpret_cast<const unsigned char *>(check.constData()), std::size_t(check.size())),
+              0x62EC59E3F1A4F00Aull);
+    EXPECT_EQ(Crc64We::Compute(check.constData(), std::size_t(check.size()), c.method), 0x62EC59E3F1A4F00Aull);
+    EXPECT_EQ(Crc64We::Compute(nullptr, 0, c.method), 0u);
+    EXPECT_EQ(Crc64We::Update(Crc64We::kInit, nullptr, 0, c.method), Crc64We::kInit);
+
+    struct Input
+    {
+        const char *name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Input> inputs{
+        {"one zero byte", {0x00}},
+        {"one 0x80 byte", {0x80}},
+        {"one 0xFF byte", {0xFF}},
+        {"sixteen 0xFF bytes", std::vector<unsigned char>(16, 0xFF)},
+        {"sixty-four zero bytes", std::vector<unsigned char>(64, 0x00)},
+    };
+    // Random bytes around the block sizes of the fast paths, and one long odd length.
+    for (std::size_t n : {7u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 128u, 129u, 255u, 256u, 257u, 1000u,
+                          4095u, 4096u, 4097u, 65537u})
+        inputs.push_back({"random", RandomBytes(n, unsigned(n))});
+    // Odd offsets into one buffer: the fast paths may not assume alignment.
+    const auto padded = RandomBytes(600, 11);
+    for (std::size_t offset : {1u, 3u, 7u, 13u})
+        inputs.push_back({"unaligned", std::vector<unsigned char>(padded.begin() + long(offset), padded.end())});
+
+    for (const Input &in : inputs) {
+        const std::uint64_t expected = BitByBitCrc(in.bytes.data(), in.bytes.size());
+        EXPECT_EQ(Crc64We::Compute(in.bytes.data(), in.bytes.size(), c.method), expected)
+            << c.name << ", " << in.name << ", length " << in.bytes.size();
+        EXPECT_EQ(Crc64We::Update(Crc64We::kInit, in.bytes.data(), in.bytes.size(), c.method) ^ Crc64We::kXorOut, expected)
+            << c.name << ", " << in.name << ", length " << in.bytes.size();
+    }
+}
+
+TEST_P(Crc64WeFastMethods, MatchTheBytewiseTableOnEveryLengthAndOffset)
 {
     const MethodCase c = GetParam();
     if (c.method == Crc64We::Method::Pclmul && !Crc64We::PclmulAvailable())
@@ -83,11 +146,9 @@ TEST_P(Crc64WeMethods, StreamInPiecesGivesTheSameCrcAsOneBuffer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Crc64WeMethods,
-                         ::testing::Values(MethodCase{Crc64We::Method::Bytewise, "bytewise"},
-                                           MethodCase{Crc64We::Method::Slicing16, "slicing16"},
-                                           MethodCase{Crc64We::Method::Pclmul, "pclmul"},
-                                           MethodCase{Crc64We::Method::Auto, "auto"}),
+INSTANTIATE_TEST_SUITE_P(All, Crc64WeMethods, ::testing::ValuesIn(kMethods),
+                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, Crc64WeFastMethods, ::testing::ValuesIn(kMethods + 1, std::end(kMethods)),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Crc64We, CheckValueAndItsControlListText)

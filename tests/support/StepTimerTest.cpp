@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
 TEST(StepTimerTest, StepsRunEvery25MsOfTheClockThroughTheTag)
 {
@@ -59,17 +60,42 @@ TEST(StepTimerTest, RunsOnItsOwnWithTheSystemClock)
     EXPECT_FALSE(timer.Enabled());
 }
 
-TEST(StepTimerTest, LongerIntervalAndNoQtTimerOnAManualClock)
+TEST(StepTimerTest, LongerIntervalIsCountedOnTheClock)
 {
     ManualClock clock;
     int ran = 0;
     StepTimer timer([&](int) { ++ran; }, clock, nullptr, 1000);
     timer.Arm(0);
-    QTest::qWait(50); // a Qt timer, if one were running, would have fired by now
-    EXPECT_EQ(ran, 0);
     clock.advance(999);
     EXPECT_FALSE(timer.RunDue());
     clock.advance(1);
     EXPECT_TRUE(timer.RunDue());
     EXPECT_EQ(ran, 1);
+}
+
+// Lets the event loop deliver every Qt timer started so far with a shorter interval than
+// 20 ms: a precise 20 ms single shot started now fires after them.
+void DeliverEarlierTimers()
+{
+    bool delivered = false;
+    QObject context;
+    QTimer::singleShot(20, Qt::PreciseTimer, &context, [&] { delivered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, 60000));
+}
+
+TEST(StepTimerTest, NoQtTimerRunsAStepOnAManualClock)
+{
+    ManualClock clock;
+    int ran = 0;
+    StepTimer timer([&](int) { ++ran; }, clock, nullptr, 1);
+    timer.Arm(0);
+    clock.advance(1); // due: any tick from now on would run the step
+    DeliverEarlierTimers();
+    EXPECT_EQ(ran, 0) << "a Qt timer ran the step";
+
+    // Automatic running switched on starts one, and the same wait sees it.
+    timer.SetAutoRun(true);
+    DeliverEarlierTimers();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(timer.Enabled());
 }
