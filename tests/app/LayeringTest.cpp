@@ -2,12 +2,14 @@
 // only its own library and the layers below it. This reads every quoted include under src/
 // and every library's CMake file, and fails on an edge the layer order does not allow.
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -109,16 +111,16 @@ TEST(Layering, IncludesGoOnlyDownward)
 {
     const Tree tree = ReadTree(kSrc);
     const auto allowed = AllowedEdges();
-    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
     std::vector<std::string> faults;
     size_t crossings = 0;
     for (const auto &[path, layer] : tree.sources) {
         std::istringstream in(ReadFile(path));
         for (std::string line; std::getline(in, line);) {
-            std::smatch m;
-            if (!std::regex_search(line, m, include))
+            const QRegularExpressionMatch m = include.match(QString::fromStdString(line));
+            if (!m.hasMatch())
                 continue;
-            const std::string name = fs::path(m[1].str()).filename().string();
+            const std::string name = fs::path(m.captured(1).toStdString()).filename().string();
             const auto found = tree.headers.find(name);
             if (found == tree.headers.end())
                 continue; // a header of a library outside src/
@@ -144,23 +146,23 @@ TEST(Layering, IncludesGoOnlyDownward)
 // exactly one target.
 TEST(Layering, EachFolderBuildsOneTargetFromItsOwnSources)
 {
-    const std::regex target(R"(\badd_(library|executable)\s*\(\s*([A-Za-z0-9_.-]+))");
-    const std::regex source(R"re(([^\s()"]+\.(h|cpp))(?=[\s)"]|$))re");
+    const QRegularExpression target(QStringLiteral(R"re(\badd_(library|executable)\s*\(\s*([A-Za-z0-9_.-]+))re"));
+    const QRegularExpression source(QStringLiteral(R"re(([^\s()"]+\.(h|cpp))(?=[\s)"]|$))re"));
     for (const auto &layerDir : fs::directory_iterator(kSrc)) {
         if (!layerDir.is_directory())
             continue;
         const fs::path cmake = layerDir.path() / "CMakeLists.txt";
         const std::string layer = layerDir.path().filename().string();
         ASSERT_TRUE(fs::exists(cmake)) << layer;
-        const std::string text = ReadFile(cmake);
+        const QString text = QString::fromStdString(ReadFile(cmake));
 
         std::vector<std::string> targets;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), target); it != std::sregex_iterator(); ++it)
-            targets.push_back((*it)[2].str());
+        for (auto it = target.globalMatch(text); it.hasNext();)
+            targets.push_back(it.next().captured(2).toStdString());
         EXPECT_EQ(targets.size(), 1u) << layer << " builds " << targets.size() << " targets";
 
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), source); it != std::sregex_iterator(); ++it) {
-            const std::string file = (*it)[1].str();
+        for (auto it = source.globalMatch(text); it.hasNext();) {
+            const std::string file = it.next().captured(1).toStdString();
             if (file.find("${CMAKE_CURRENT_BINARY_DIR}") == 0)
                 continue; // generated in the build folder
             const fs::path resolved = fs::weakly_canonical(layerDir.path() / file);
