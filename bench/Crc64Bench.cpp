@@ -37,8 +37,14 @@ void Run(benchmark::State &state, Crc64We::Method method)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 
-void BM_Bytewise(benchmark::State &state) { Run(state, Crc64We::Method::Bytewise); }
-void BM_Slicing16(benchmark::State &state) { Run(state, Crc64We::Method::Slicing16); }
+void BM_Bytewise(benchmark::State &state)
+{
+    Run(state, Crc64We::Method::Bytewise);
+}
+void BM_Slicing16(benchmark::State &state)
+{
+    Run(state, Crc64We::Method::Slicing16);
+}
 void BM_Pclmul(benchmark::State &state)
 {
     if (!Crc64We::PclmulAvailable()) {
@@ -84,8 +90,9 @@ int main(int argc, char **argv)
             const double b = get("BM_Bytewise"), s = get("BM_Slicing16"), p = get("BM_Pclmul");
             if (b <= 0)
                 return;
-            std::printf("256 MiB in memory: byte-wise %.2f GB/s, slicing-16 %.2f GB/s (%.1fx), PCLMUL %.2f GB/s (%.1fx)\n",
-                        b, s, s / b, p, p / b);
+            std::printf(
+                "256 MiB in memory: byte-wise %.2f GB/s, slicing-16 %.2f GB/s (%.1fx), PCLMUL %.2f GB/s (%.1fx)\n", b,
+                s, s / b, p, p / b);
         });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -20,7 +20,6 @@
 #include <random>
 #include <string>
 
-
 namespace {
 
 constexpr int kChaves = 3000;
@@ -53,12 +52,13 @@ Dados &dados()
         auto *novo = new Dados;
         std::mt19937 rng(20240615);
         static const char *const kPrefixos[] = {"lbl", "msg", "btn", "titulo", "confirma", "erro"};
-        static const char *const kNomes[] = {"Falha", "Parametro", "Sistema", "Conexao", "Ajuste", "Atuador", "Leitura"};
+        static const char *const kNomes[] = {"Falha",  "Parametro", "Sistema", "Conexao",
+                                             "Ajuste", "Atuador",   "Leitura"};
         nlohmann::ordered_json lista = nlohmann::ordered_json::array();
         QStringList chaves;
         for (int i = 0; i < kChaves; ++i) {
-            const QString chave = QString::fromLatin1(kPrefixos[rng() % 6]) + QString::fromLatin1(kNomes[rng() % 7])
-                + QString::number(i);
+            const QString chave =
+                QString::fromLatin1(kPrefixos[rng() % 6]) + QString::fromLatin1(kNomes[rng() % 7]) + QString::number(i);
             chaves << chave;
             TClassDictionaryItem item;
             // About one key in a hundred repeats an earlier one in another case: the first wins.
@@ -126,7 +126,6 @@ void BM_TraduzLiteral(benchmark::State &state)
 BENCHMARK(BM_TraduzIndexado)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraduzLiteral)->Unit(benchmark::kMillisecond);
 
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,15 +138,16 @@ int main(int argc, char **argv)
         return 1;
     }
     // Closing line: CPU time of one pass of lookups for each, and their ratio.
-    MedianReporter reporter([](const MedianReporter::Run &r) { return std::optional<double>(r.GetAdjustedCPUTime()); },
-                            [](const MedianReporter::Values &ms) {
-                                const auto i = ms.find("BM_TraduzIndexado");
-                                const auto l = ms.find("BM_TraduzLiteral");
-                                if (i == ms.end() || l == ms.end() || i->second <= 0)
-                                    return;
-                                std::printf("%d lookups, %d keys: indexed %.3f ms, literal walk %.1f ms, ratio %.0fx (CPU time)\n",
-                                            kBuscas, kChaves, i->second, l->second, l->second / i->second);
-                            });
+    MedianReporter reporter(
+        [](const MedianReporter::Run &r) { return std::optional<double>(r.GetAdjustedCPUTime()); },
+        [](const MedianReporter::Values &ms) {
+            const auto i = ms.find("BM_TraduzIndexado");
+            const auto l = ms.find("BM_TraduzLiteral");
+            if (i == ms.end() || l == ms.end() || i->second <= 0)
+                return;
+            std::printf("%d lookups, %d keys: indexed %.3f ms, literal walk %.1f ms, ratio %.0fx (CPU time)\n", kBuscas,
+                        kChaves, i->second, l->second, l->second / i->second);
+        });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

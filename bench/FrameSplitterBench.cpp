@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 constexpr qsizetype kStreamBytes = 2 * 1024 * 1024;
@@ -160,8 +159,8 @@ void report(benchmark::State &state, const Stream &s, qint64 frames)
 {
     state.SetBytesProcessed(qint64(state.iterations()) * s.bytes);
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["blocks"] = benchmark::Counter(double(s.blocks.size()) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["blocks"] =
+        benchmark::Counter(double(s.blocks.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["frames_per_pass"] = double(frames) / double(state.iterations());
 }
 
@@ -205,7 +204,6 @@ void BM_LiteralTextSplitter(benchmark::State &state)
 BENCHMARK(BM_FrameSplitter)->ArgName("noise")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralTextSplitter)->ArgName("noise")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -222,9 +220,10 @@ int main(int argc, char **argv)
     const Stream &n = stream(true);
     const QStringList project = splitWithProject(n);
     const QStringList literal = splitWithLiteral(n);
-    std::printf("noisy stream: %lld bytes in %zu blocks, %d intact frames; cut: FrameSplitter %lld, literal %lld (%s)\n",
-                qlonglong(n.bytes), n.blocks.size(), n.frames, qlonglong(project.size()), qlonglong(literal.size()),
-                project == literal ? "same frames" : "different frames");
+    std::printf(
+        "noisy stream: %lld bytes in %zu blocks, %d intact frames; cut: FrameSplitter %lld, literal %lld (%s)\n",
+        qlonglong(n.bytes), n.blocks.size(), n.frames, qlonglong(project.size()), qlonglong(literal.size()),
+        project == literal ? "same frames" : "different frames");
     // Closing line per stream: decimal MB/s of each and the ratio.
     MedianReporter reporter(
         [](const MedianReporter::Run &r) -> std::optional<double> {
@@ -239,8 +238,9 @@ int main(int argc, char **argv)
                 const auto l = rates.find(std::string("BM_LiteralTextSplitter/") + arg);
                 if (p == rates.end() || l == rates.end() || l->second <= 0)
                     continue;
-                std::printf("%s: FrameSplitter %.1f MB/s, literal %.2f MB/s, ratio %.1fx (CPU time, 1 MB = 10^6 bytes)\n",
-                            arg, p->second / 1e6, l->second / 1e6, p->second / l->second);
+                std::printf(
+                    "%s: FrameSplitter %.1f MB/s, literal %.2f MB/s, ratio %.1fx (CPU time, 1 MB = 10^6 bytes)\n", arg,
+                    p->second / 1e6, l->second / 1e6, p->second / l->second);
             }
         });
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -85,7 +85,8 @@ bool sameResults()
         a.push_back(m.GetParamByIndex(i));
         b.push_back(l.FParamList[size_t(i)].get());
     }
-    return state(a) == state(b) && m.FParamIAManager.FPARAMS.front().FVALUES == l.FParamIAManager.FPARAMS.front().FVALUES;
+    return state(a) == state(b)
+           && m.FParamIAManager.FPARAMS.front().FVALUES == l.FParamIAManager.FPARAMS.front().FVALUES;
 }
 
 template <typename Handler>
@@ -108,8 +109,14 @@ struct Manager : TClassParamManager
     Manager() : TClassParamManager(TBuscaBrisel{}) {}
 };
 
-void BM_ParamManager(benchmark::State &st) { run<Manager>(st); }
-void BM_LiteralHandler(benchmark::State &st) { run<LiteralParamHandler>(st); }
+void BM_ParamManager(benchmark::State &st)
+{
+    run<Manager>(st);
+}
+void BM_LiteralHandler(benchmark::State &st)
+{
+    run<LiteralParamHandler>(st);
+}
 
 } // namespace
 
@@ -137,9 +144,10 @@ int main(int argc, char **argv)
             const auto l = rates.find("BM_LiteralHandler");
             if (m == rates.end() || l == rates.end() || l->second <= 0)
                 return;
-            std::printf("frames of %d entries, %d parameters: manager %.0f frames/s, literal %.0f frames/s, ratio %.1fx "
-                        "(CPU time)\n",
-                        kEntradas, kParams, m->second, l->second, m->second / l->second);
+            std::printf(
+                "frames of %d entries, %d parameters: manager %.0f frames/s, literal %.0f frames/s, ratio %.1fx "
+                "(CPU time)\n",
+                kEntradas, kParams, m->second, l->second, m->second / l->second);
         });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

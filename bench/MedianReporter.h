@@ -20,8 +20,7 @@ public:
 
     // Colour only on a terminal: logs and pipes get plain text.
     MedianReporter(Pick pick, Summary summary)
-        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular),
-          m_pick(std::move(pick)),
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular), m_pick(std::move(pick)),
           m_summary(std::move(summary))
     {
     }

@@ -41,7 +41,7 @@ constexpr qint64 kLinhasFiltro = 250000;
 
 struct Memoria
 {
-    qint64 picoRss = -1;  // rise of the resident set at its highest point during the load
+    qint64 picoRss = -1; // rise of the resident set at its highest point during the load
     qint64 heapEmUso = -1; // heap bytes still in use after it (the model and the index)
     double primeiraCargaMs = -1; // the same load timed once, as at start-up: a fresh heap
 };
@@ -80,10 +80,17 @@ std::vector<LiteralMnuDecoder::Arquivo> arquivosDaCargaInicial(const QString &_d
             junta(d.FFileName, d.FTipo);
     for (const auto &d : m.ListGeneric())
         switch (d.FTipo) {
-        case TMnuTipo::mnuAdaptador: case TMnuTipo::mnuGrupoAdaptador: case TMnuTipo::mnuArquivoAdaptador:
-        case TMnuTipo::mnuSistemaRegGrupos: case TMnuTipo::mnuInfoSistema: case TMnuTipo::mnuValoresIA:
-        case TMnuTipo::mnuPidsVariaveis: junta(d.FFileName, d.FTipo); break;
-        default: break;
+        case TMnuTipo::mnuAdaptador:
+        case TMnuTipo::mnuGrupoAdaptador:
+        case TMnuTipo::mnuArquivoAdaptador:
+        case TMnuTipo::mnuSistemaRegGrupos:
+        case TMnuTipo::mnuInfoSistema:
+        case TMnuTipo::mnuValoresIA:
+        case TMnuTipo::mnuPidsVariaveis:
+            junta(d.FFileName, d.FTipo);
+            break;
+        default:
+            break;
         }
     for (const auto &d : m.ListGenericWithLanguage())
         if (d.FIdioma == kIdioma && d.FTipo != TMnuTipo::mnuParametros && d.FTipo != TMnuTipo::mnuTitulosFalhas)
@@ -326,8 +333,8 @@ BENCHMARK(BM_MatchSelectionBySystem)->ArgName("letter")->Arg('E')->Arg('Z')->Uni
 // ratio; then the filters. Every benchmark is in ms of real time.
 void printSummary(const MedianReporter::Values &ms)
 {
-    std::printf("\n%-8s %9s %9s %9s %9s %9s %8s %8s %11s %8s\n", "assoc", "load ms", "first ms", "files MB",
-                "peak MB", "heap MB", "peak B/B", "heap B/B", "literal ms", "speed-up");
+    std::printf("\n%-8s %9s %9s %9s %9s %9s %8s %8s %11s %8s\n", "assoc", "load ms", "first ms", "files MB", "peak MB",
+                "heap MB", "peak B/B", "heap B/B", "literal ms", "speed-up");
     for (qint64 n : kTamanhos) {
         const auto c = ms.find("BM_BulkLoad/" + std::to_string(n) + "/real_time");
         const auto l = ms.find("BM_LiteralDecode/" + std::to_string(n) + "/real_time");
@@ -338,17 +345,14 @@ void printSummary(const MedianReporter::Values &ms)
         const Memoria &m = *b->second->memoria;
         const double literal = l == ms.end() ? 0 : l->second;
         std::printf("%-8lld %9.1f %9.1f %9.2f %9.1f %9.1f %8.2f %8.2f %11.1f %7.1fx\n", static_cast<long long>(n),
-                    c->second, m.primeiraCargaMs, arquivos / 1e6, double(m.picoRss) / 1e6,
-                    double(m.heapEmUso) / 1e6,
+                    c->second, m.primeiraCargaMs, arquivos / 1e6, double(m.picoRss) / 1e6, double(m.heapEmUso) / 1e6,
                     double(m.picoRss) / arquivos, double(m.heapEmUso) / arquivos, literal,
                     c->second > 0 ? literal / c->second : 0);
     }
     for (const auto &[nome, ms] : ms)
         if (nome.rfind("BM_MatchSelection", 0) == 0)
-            std::printf("%-48s %8.3f ms over %lld rows\n", nome.c_str(), ms,
-                        static_cast<long long>(kLinhasFiltro));
+            std::printf("%-48s %8.3f ms over %lld rows\n", nome.c_str(), ms, static_cast<long long>(kLinhasFiltro));
 }
-
 
 } // namespace
 

@@ -49,7 +49,8 @@ int main(int argc, char **argv)
 
     int rc = 0;
     {
-        TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()), Clock::system());
+        TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()),
+                        Clock::system());
         s.Conectar(path, TTypeConexao::tcUSB);
         if (!s.GetConectado()) {
             std::fprintf(stderr, "wait_cpu: could not open %s\n", qPrintable(path));
@@ -65,8 +66,7 @@ int main(int argc, char **argv)
         const double cpu = cpuSeconds() - cpu0;
 
         std::printf("wait for 55 80, time-out %d ms, nobody answering (%s)\n", timeoutMs, slave);
-        std::printf("answered: %s%s%s\n", answered ? "yes" : "no", erro.isEmpty() ? "" : ", error: ",
-                    qPrintable(erro));
+        std::printf("answered: %s%s%s\n", answered ? "yes" : "no", erro.isEmpty() ? "" : ", error: ", qPrintable(erro));
         std::printf("wall: %.3f s\n", wall);
         std::printf("cpu (user+system): %.3f s\n", cpu);
         std::printf("share of one core: %.2f %%\n", wall > 0 ? 100.0 * cpu / wall : 0.0);

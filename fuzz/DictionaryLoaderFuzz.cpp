@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("no temporary folder");
     {
         QFile f(pasta.filePath(QStringLiteral("dictionary.json")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
             fail("cannot write the input file");
     }
 
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // A key no item has: the input's first bytes, decoded, with a marker appended.
     const QString sonda = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(std::min<size_t>(size, 12)))
-        + QStringLiteral("\u0001?");
+                          + QStringLiteral("\u0001?");
     if (dic.Traduz(sonda) != Walk(lista, sonda, dic.IdiomaApp()))
         fail("unknown key not returned unchanged", sonda);
     return 0;

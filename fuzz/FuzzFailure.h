@@ -24,7 +24,8 @@ struct FuzzFailure
     // libFuzzer keeps the input as a crash.
     [[noreturn]] void Fail(const char *what, const QByteArray &detailHex = {}, const char *detailText = nullptr) const
     {
-        std::fprintf(stderr, "%s invariant broken: %s%s%s\n", target, what, detailText ? " " : "", detailText ? detailText : "");
+        std::fprintf(stderr, "%s invariant broken: %s%s%s\n", target, what, detailText ? " " : "",
+                     detailText ? detailText : "");
         if (!detailHex.isEmpty())
             std::fprintf(stderr, "  detail: %s\n", detailHex.toHex(' ').constData());
         const QByteArray in(reinterpret_cast<const char *>(input), qsizetype(size));

@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray resto(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    const QString token = (data[0] & 1)
-        ? QStringLiteral("eyJhbGciOiJIUzI1NiJ9.")
-            + QString::fromLatin1(resto.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-            + QStringLiteral(".c2ln")
-        : QString::fromUtf8(resto);
+    const QString token =
+        (data[0] & 1)
+            ? QStringLiteral("eyJhbGciOiJIUzI1NiJ9.")
+                  + QString::fromLatin1(resto.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+                  + QStringLiteral(".c2ln")
+            : QString::fromUtf8(resto);
     const QString claim = (data[0] & 2) ? QStringLiteral("iat") : QStringLiteral("exp");
 
     std::optional<QDateTime> lido;
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!lido->isValid() || lido->timeSpec() != Qt::UTC)
             g_failure.Fail("invalid date returned");
     } catch (const AppError &e) {
-        if (e.message() != QLatin1String("Invalid JWT Token") && e.message() != QLatin1String("Invalid JSON in token payload")
+        if (e.message() != QLatin1String("Invalid JWT Token")
+            && e.message() != QLatin1String("Invalid JSON in token payload")
             && e.message() != QLatin1String("Expiration time (exp) not found in token payload"))
             g_failure.Fail("unexpected message", e.message().toUtf8());
     } catch (const std::exception &e) {

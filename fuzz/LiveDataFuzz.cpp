@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (i < size) {
         const size_t n = std::min<size_t>(data[i], size - i - 1);
         const char *bytes = reinterpret_cast<const char *>(data + i + 1);
-        const QString frame = (data[0] & 1) ? QString::fromLatin1(bytes, qsizetype(n))
-                                            : HexaFromBytes(bytes, qsizetype(n));
+        const QString frame =
+            (data[0] & 1) ? QString::fromLatin1(bytes, qsizetype(n)) : HexaFromBytes(bytes, qsizetype(n));
         m.TrataDadosPids(frame);
         checkBounds(m);
         i += 1 + n;

@@ -53,7 +53,8 @@ BaseDatabase &base()
         // comma-separated) narrows a campaign to one family of tables.
         TClassMnuManager names(b->dir.path() + QLatin1Char('/'));
         names.PrepareMnuList();
-        const QStringList prefixes = qEnvironmentVariable("ORVA6_FUZZ_TABLES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList prefixes =
+            qEnvironmentVariable("ORVA6_FUZZ_TABLES").split(QLatin1Char(','), Qt::SkipEmptyParts);
         QDir d(b->dir.path());
         for (const QString &name : d.entryList(QDir::Files, QDir::Name)) {
             const QString stem = name.section(QLatin1Char('.'), 0, 0);
@@ -105,7 +106,8 @@ void exercise(TClassMnuManager &m)
         return;
     for (TMontadoraCategoria cat : {TMontadoraCategoria::montOtto, TMontadoraCategoria::montPesados}) {
         menu->LoadSearcValues(cat);
-        const auto &rows = cat == TMontadoraCategoria::montOtto ? menu->FListaMontGrModSisOtto : menu->FListaMontGrModSisDiesel;
+        const auto &rows =
+            cat == TMontadoraCategoria::montOtto ? menu->FListaMontGrModSisOtto : menu->FListaMontGrModSisDiesel;
         // Bounded: a fuzzed tree can hold many rows; the first ones reach every code path.
         const size_t limit = std::min<size_t>(rows.size(), 64);
         for (size_t i = 0; i < limit; ++i) {

@@ -104,9 +104,9 @@ QByteArray frameOf(const QByteArray &body)
 struct Plan
 {
     bool continuo, comando, silencio, framed, debug;
-    QByteArray stream;                 // every byte injected, in order
+    QByteArray stream; // every byte injected, in order
     std::vector<QByteArray> blocks;
-    std::vector<QByteArray> expected;  // framed mode: the frames put in
+    std::vector<QByteArray> expected; // framed mode: the frames put in
 };
 
 Plan makePlan(const uint8_t *data, size_t size)

@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (o != RestReply::Erro && o != RestReply::Vazio && forma) {
             if (!TJsonLib::Parse(o.toUtf8()))
                 g_failure.Fail("AsObjStr element is not JSON", o.toUtf8());
-            if (a.empty() || QString::fromStdString(a.front().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) != o)
+            if (a.empty()
+                || QString::fromStdString(
+                       a.front().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
+                       != o)
                 g_failure.Fail("AsJsonArray disagrees with AsObjStr", o.toUtf8());
         }
         if ((o == RestReply::Erro || o == RestReply::Vazio) && !a.empty())

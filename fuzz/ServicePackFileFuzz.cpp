@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TClassPathManager p;
         p.SetServerRoot(QStringLiteral("https://updates.example/"));
         p.SetServerPaths(*sp, false, 0);
-        static const QRegularExpression folder(QStringLiteral("^https://updates\\.example/briselv6/Oficial/SP\\d{1,9}/$"));
+        static const QRegularExpression folder(
+            QStringLiteral("^https://updates\\.example/briselv6/Oficial/SP\\d{1,9}/$"));
         if (!folder.match(p.PathServerFilesSP()).hasMatch())
             fail("server folder outside the service-pack folders", p.PathServerFilesSP());
     }

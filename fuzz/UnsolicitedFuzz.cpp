@@ -40,7 +40,7 @@ constexpr uint8_t kUltimaMensagem = 0x80;
 // c[1]: bits 0-1 protocol state (mod 3), then these; bits 3-4 pick the pending command.
 constexpr uint8_t kComando = 0x04;
 constexpr uint8_t kPeerResponde = 0x20; // the peer answers the handlers' commands
-constexpr uint8_t kSagenCheio = 0x40;   // AI-diagnosis lists start near their cap
+constexpr uint8_t kSagenCheio = 0x40; // AI-diagnosis lists start near their cap
 constexpr uint8_t kDebug = 0x80;
 // c[2], c[3]: the 0x5A and ack-62 counters (bit 7: 255 - low 3 bits, else low 2 bits).
 // c[4], c[5]: the events that run handler A and B; c[6]: their actions (low, high nibble).
@@ -239,9 +239,9 @@ struct Estado
     int acao[2] = {0, 0};
 
     std::vector<int> eventos = std::vector<int>(kEventos, 0);
-    long long chamadas = 0;  // TrataFrameEspecial calls
+    long long chamadas = 0; // TrataFrameEspecial calls
     bool ultimoResultado = true;
-    int reinicios5A = 0;     // IniciaNovoDiagnostico calls by the handlers
+    int reinicios5A = 0; // IniciaNovoDiagnostico calls by the handlers
     std::vector<QByteArray> tratados;
     std::vector<QByteArray> escritos;
 
@@ -473,7 +473,8 @@ void Estado::escrito(const QByteArray &f)
     {
         int cmd;
         const char *resposta;
-    } kRespostas[] = {{0x74, "55 74"}, {0x80, "55 80"}, {0x31, "55 31"}, {0x32, "55 32"}, {0xDA, "55 DA"}, {0x69, "69 00 00 00 2A"}};
+    } kRespostas[] = {{0x74, "55 74"}, {0x80, "55 80"}, {0x31, "55 31"},
+                      {0x32, "55 32"}, {0xDA, "55 DA"}, {0x69, "69 00 00 00 2A"}};
     for (const auto &r : kRespostas) {
         if (r.cmd == cmd)
             loop->Inject(frameOf(HexaToBytes(r.resposta)), 3);
@@ -734,7 +735,8 @@ void run(const uint8_t *data, size_t size)
     const bool comComando = c[1] & kComando;
     bool respondido = false;
     if (comComando) {
-        respondido = s.EnviaAguarda(QString::fromLatin1(comando.cmd), {}, QString::fromLatin1(comando.aguarda), timeout, erro);
+        respondido =
+            s.EnviaAguarda(QString::fromLatin1(comando.cmd), {}, QString::fromLatin1(comando.aguarda), timeout, erro);
         if (s.GetSendAndWaitList().Count() != 0)
             fail("an entry stayed in the pending list after its wait ended");
         checaLista();
@@ -776,8 +778,7 @@ void run(const uint8_t *data, size_t size)
             while (i < esperados.size() && !info.Aceita(FrameCmdData(HexaFromBytes(esperados[i]))))
                 ++i;
             if (i == esperados.size() || HexaFromBytes(esperados[i]) != s.GetFrameConfirmado())
-                fail("the reply is not the first frame that answers the command",
-                     HexaToBytes(s.GetFrameConfirmado()));
+                fail("the reply is not the first frame that answers the command", HexaToBytes(s.GetFrameConfirmado()));
             esperados.erase(esperados.begin() + qsizetype(i));
         }
         if (e.tratados != esperados)

@@ -14,7 +14,7 @@ struct AppCommandLine
     Acao acao = Acao::Executa;
     AppSettings settings;
     QString screenshot; // after start-up, connect, save a picture of the main menu here and end
-    QString texto;      // the help, the version or the usage error to print
+    QString texto; // the help, the version or the usage error to print
 };
 
 class AppStart

@@ -35,18 +35,15 @@ public:
     // the test would read into the next record.
     bool isEndMarker() const
     {
-        return FSize >= 4 && quint8(FData[0]) == 0xFF && quint8(FData[1]) == 0xFF
-               && quint8(FData[2]) == 0xFF && quint8(FData[3]) == 0xFF;
+        return FSize >= 4 && quint8(FData[0]) == 0xFF && quint8(FData[1]) == 0xFF && quint8(FData[2]) == 0xFF
+               && quint8(FData[3]) == 0xFF;
     }
 
     // Leading and trailing blanks and control characters (codes up to 0x20) removed.
     static QString trimText(const QString &_text);
 
 private:
-    bool fits(int _offset, int _width) const
-    {
-        return _offset >= 0 && _width >= 0 && _offset <= FSize - _width;
-    }
+    bool fits(int _offset, int _width) const { return _offset >= 0 && _width >= 0 && _offset <= FSize - _width; }
     const char *FData;
     int FSize;
 };

@@ -51,7 +51,7 @@ private:
         Textos textos;
     };
     std::vector<Entrada> FEntradas; // key and texts together: one cache miss per lookup
-    std::vector<quint32> FSlots;    // open addressing: 0 free, else index into FEntradas + 1
+    std::vector<quint32> FSlots; // open addressing: 0 free, else index into FEntradas + 1
     Textos FAvulso; // a record too short for the key is decoded on its own
     MnuTextPool &FPool;
 };

@@ -6,8 +6,7 @@
 #include <QFileInfo>
 
 MnuTable::MnuTable(QByteArray _bytes, int _recordSize)
-    : FBytes(std::move(_bytes)), FRecordSize(_recordSize > 0 ? _recordSize : 1),
-      FCapacity(FBytes.size() / FRecordSize)
+    : FBytes(std::move(_bytes)), FRecordSize(_recordSize > 0 ? _recordSize : 1), FCapacity(FBytes.size() / FRecordSize)
 {
 }
 

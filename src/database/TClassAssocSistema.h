@@ -33,14 +33,14 @@ public:
     const MnuSearchText &Busca() const { return FBusca; }
 
     quint32 FRegAnterior = 0; // record number of the parent model
-    quint32 FID = 0;          // system ID: keys TClassSistemaRegGrupos and TClassInfoSistema
+    quint32 FID = 0; // system ID: keys TClassSistemaRegGrupos and TClassInfoSistema
     QString FNome;
     MnuFullName FFullName;
-    QString FSigla;    // keys TClassSiglaSistema
+    QString FSigla; // keys TClassSiglaSistema
     QString FFaixaAno; // year range
     quint8 FModeloCF = 0;
     quint8 FAdaptadorID = 0; // keys TClassGrupoAdaptador
-    quint16 FModeloFLX = 0;  // scanner program's model code; with FID selects TClassInfoSistema
+    quint16 FModeloFLX = 0; // scanner program's model code; with FID selects TClassInfoSistema
     quint8 FInfoSolicitada = 0;
     quint8 FQtdDtcBuscaAutom = 0;
     quint64 FCRC = 0;

@@ -12,7 +12,7 @@ public:
     quint8 FID_COMANDO = 0;
     quint8 FINICIA_AJUSTANDO = 0;
     quint8 FESPERA_CMD_SAIDA = 0;
-    quint8 FENTRADA_DADOS = 0;  // releases up to 114
-    quint16 FENTRADA_DADOS_NEW = 0;  // releases above 114
-    quint32 FREG_PARAM_POR_AJUSTE = 0;  // byte offset in "M9130.MNU"
+    quint8 FENTRADA_DADOS = 0; // releases up to 114
+    quint16 FENTRADA_DADOS_NEW = 0; // releases above 114
+    quint32 FREG_PARAM_POR_AJUSTE = 0; // byte offset in "M9130.MNU"
 };

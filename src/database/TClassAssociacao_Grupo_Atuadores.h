@@ -12,5 +12,5 @@ public:
     quint8 FID_COMANDO = 0;
     quint8 FINICIA_ATUANDO = 0;
     quint8 FESPERA_CMD_SAIDA = 0;
-    quint32 FREG_PARAM_POR_ATUADOR = 0;  // byte offset in "M9140.MNU"
+    quint32 FREG_PARAM_POR_ATUADOR = 0; // byte offset in "M9140.MNU"
 };

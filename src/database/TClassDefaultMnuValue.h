@@ -29,7 +29,7 @@ public:
         FNomeUpper = _nome.toUpper();
     }
 
-    quint32 FRegAnterior = 0;  // record number of the parent in the file of the level above
+    quint32 FRegAnterior = 0; // record number of the parent in the file of the level above
     quint32 FRegPosterior = 0; // record number of the first child in the file of the level below
     QString FNome;
     QString FFullName;

@@ -9,8 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-TClassDictionaryManager::TClassDictionaryManager()
-    : FFileName(QStringLiteral("dictionary.json"))
+TClassDictionaryManager::TClassDictionaryManager() : FFileName(QStringLiteral("dictionary.json"))
 {
 }
 

@@ -28,7 +28,7 @@ public:
     quint32 FGrupoID = 0;
     quint32 FFalhaID = 0;
     quint64 FScannerID = 0;
-    QString FCodHexa;  // the raw fault bytes, with their blanks
+    QString FCodHexa; // the raw fault bytes, with their blanks
     QString FFalhaPC;
     quint32 FTituloID = 0;
     QString FDescricao;

@@ -11,6 +11,6 @@ public:
     quint16 FID_SCANNER = 0;
     QString FFALHA_PC;
     QString FCOD_HEX;
-    quint32 FID_TITULO = 0;  // record number in the fault-title table
+    quint32 FID_TITULO = 0; // record number in the fault-title table
     QString FTitulo;
 };

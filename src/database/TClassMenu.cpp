@@ -46,8 +46,8 @@ QUuid withLow48(QUuid _u, quint64 _v)
 
 bool sameBase(const QUuid &_a, const QUuid &_b)
 {
-    return _a.data1 == _b.data1 && _a.data2 == _b.data2 && _a.data3 == _b.data3
-           && _a.data4[0] == _b.data4[0] && _a.data4[1] == _b.data4[1];
+    return _a.data1 == _b.data1 && _a.data2 == _b.data2 && _a.data3 == _b.data3 && _a.data4[0] == _b.data4[0]
+           && _a.data4[1] == _b.data4[1];
 }
 
 } // namespace
@@ -177,9 +177,8 @@ TClassVisualGraph *TClassMenu::GetParamVGSystemByID(quint16 _id)
 
 TClassSagenValores *TClassMenu::GetSagenValor(quint16 _grupoId, quint16 _paramId)
 {
-    return findFirst(FListaSagenValores, [&](const auto &e) {
-        return e.FID_GRUPO_SAGEN == _grupoId && e.FID_PARAMETRO == _paramId;
-    });
+    return findFirst(FListaSagenValores,
+                     [&](const auto &e) { return e.FID_GRUPO_SAGEN == _grupoId && e.FID_PARAMETRO == _paramId; });
 }
 
 bool TClassMenu::IsPidVariavel(quint16 _pid) const
@@ -214,8 +213,7 @@ TClassSistemaRegGrupos *TClassMenu::GetSistemaRegGruposByID(qint32 _id)
 
 bool TClassMenu::GetIsParamIA(quint16 _id)
 {
-    return FSistemaSelecionadoInfo
-           && GetSagenValor(FSistemaSelecionadoInfo->FID_GrupoSagen, _id) != nullptr;
+    return FSistemaSelecionadoInfo && GetSagenValor(FSistemaSelecionadoInfo->FID_GrupoSagen, _id) != nullptr;
 }
 
 TClassInfoSistema *TClassMenu::GetInfoSistemaByID()
@@ -224,8 +222,8 @@ TClassInfoSistema *TClassMenu::GetInfoSistemaByID()
         return nullptr;
     const quint32 sistema = FSistemaSelecionado->FID;
     // Compared as unsigned: a system ID above 2^31 is still an ID, not "nothing".
-    const TClassSistemaRegGrupos *reg = findFirst(
-        FListaSistemaRegGrupo, [&](const auto &e) { return e.FID == sistema; });
+    const TClassSistemaRegGrupos *reg =
+        findFirst(FListaSistemaRegGrupo, [&](const auto &e) { return e.FID == sistema; });
     if (!reg)
         return nullptr;
     const quint64 inicio = reg->FRegistro / 62;
@@ -498,8 +496,7 @@ TClassMontGrupoModSis *TClassMenu::GetMontGrModSisByGUID(TMontadoraCategoria _ca
     const QUuid guid = QUuid::fromString(_guid);
     if (guid.isNull())
         return nullptr;
-    const QUuid &base = _categoriaSelecionada == TMontadoraCategoria::montOtto ? FGuidBaseOtto
-                                                                              : FGuidBaseDiesel;
+    const QUuid &base = _categoriaSelecionada == TMontadoraCategoria::montOtto ? FGuidBaseOtto : FGuidBaseDiesel;
     if (!sameBase(guid, base))
         return nullptr;
     const quint64 posicao = (low48(guid) - low48(base)) & kMascara48;

@@ -53,7 +53,10 @@ public:
     TClassMenu &operator=(const TClassMenu &) = delete;
 
     // Selection setters: each stores its argument and nothing else.
-    void SetCategoriaSelecionada(TMontadoraCategoria _categoriaSelecionada) { FCategoriaSelecionada = _categoriaSelecionada; }
+    void SetCategoriaSelecionada(TMontadoraCategoria _categoriaSelecionada)
+    {
+        FCategoriaSelecionada = _categoriaSelecionada;
+    }
     void SetMontadoraSelecionada(TClassMontadora *_montadora) { FMontadoraSelecionada = _montadora; }
     void SetGrupoSelecionado(TClassGrupoModelo *_grupo) { FGrupoSelecionado = _grupo; }
     void SetModeloSelecionado(TClassModelo *_modelo) { FModeloSelecionado = _modelo; }
@@ -126,8 +129,7 @@ public:
 
     // Search index.
     void LoadSearcValues(TMontadoraCategoria _categoria);
-    TClassMontGrupoModSis *GetMontGrModSisByGUID(TMontadoraCategoria _categoriaSelecionada,
-                                                 const QString &_guid);
+    TClassMontGrupoModSis *GetMontGrModSisByGUID(TMontadoraCategoria _categoriaSelecionada, const QString &_guid);
 
     // Titles of parameter _reg (record number in the type-11 table, untrimmed). Loads the
     // table on first use. False and empty texts when the record is not wholly in the file.

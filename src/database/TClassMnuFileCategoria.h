@@ -7,8 +7,7 @@
 class TClassMnuFileCategoria : public TClassMnuFile
 {
 public:
-    TClassMnuFileCategoria(TMnuIdioma _idioma, quint8 _empresa, TMnuTipo _tipo,
-                           TMontadoraCategoria _categoria);
+    TClassMnuFileCategoria(TMnuIdioma _idioma, quint8 _empresa, TMnuTipo _tipo, TMontadoraCategoria _categoria);
 
     TMontadoraCategoria FCategoria;
 };

@@ -13,22 +13,21 @@
 
 namespace {
 
-constexpr TMnuTipo kTiposCategoria[] = {TMnuTipo::mnuMontadora, TMnuTipo::mnuGrupoModelo,
-                                        TMnuTipo::mnuModelo, TMnuTipo::mnuAssocModSis};
+constexpr TMnuTipo kTiposCategoria[] = {TMnuTipo::mnuMontadora, TMnuTipo::mnuGrupoModelo, TMnuTipo::mnuModelo,
+                                        TMnuTipo::mnuAssocModSis};
 
 constexpr TMnuTipo kTiposComIdioma[] = {
-    TMnuTipo::mnuMsgUsuario,     TMnuTipo::mnuParametros,     TMnuTipo::mnuStatusParametros,
-    TMnuTipo::mnuAjustes,        TMnuTipo::mnuAtuadores,      TMnuTipo::mnuComandoAjuste,
-    TMnuTipo::mnuComandoAtuador, TMnuTipo::mnuMsgAdicFalhas,  TMnuTipo::mnuStatusFalhas,
-    TMnuTipo::mnuTitulosFalhas,  TMnuTipo::mnuInfoSolicitada, TMnuTipo::mnuTipoInfoECU,
+    TMnuTipo::mnuMsgUsuario,   TMnuTipo::mnuParametros,    TMnuTipo::mnuStatusParametros, TMnuTipo::mnuAjustes,
+    TMnuTipo::mnuAtuadores,    TMnuTipo::mnuComandoAjuste, TMnuTipo::mnuComandoAtuador,   TMnuTipo::mnuMsgAdicFalhas,
+    TMnuTipo::mnuStatusFalhas, TMnuTipo::mnuTitulosFalhas, TMnuTipo::mnuInfoSolicitada,   TMnuTipo::mnuTipoInfoECU,
 };
 
 constexpr TMnuTipo kTiposGenericos[] = {
-    TMnuTipo::mnuAdaptador,         TMnuTipo::mnuGrupoAdaptador,     TMnuTipo::mnuArquivoAdaptador,
-    TMnuTipo::mnuSistemaRegGrupos,  TMnuTipo::mnuInfoSistema,        TMnuTipo::mnuParamPorGrupo,
-    TMnuTipo::mnuVisualGraph,       TMnuTipo::mnuAssocGrupoAjustes,  TMnuTipo::mnuAssocGrupoAtuadores,
-    TMnuTipo::mnuParamPorAjuste,    TMnuTipo::mnuParamPorAtuador,    TMnuTipo::mnuFalhas,
-    TMnuTipo::mnuValoresIA,         TMnuTipo::mnuPidsVariaveis,
+    TMnuTipo::mnuAdaptador,        TMnuTipo::mnuGrupoAdaptador,    TMnuTipo::mnuArquivoAdaptador,
+    TMnuTipo::mnuSistemaRegGrupos, TMnuTipo::mnuInfoSistema,       TMnuTipo::mnuParamPorGrupo,
+    TMnuTipo::mnuVisualGraph,      TMnuTipo::mnuAssocGrupoAjustes, TMnuTipo::mnuAssocGrupoAtuadores,
+    TMnuTipo::mnuParamPorAjuste,   TMnuTipo::mnuParamPorAtuador,   TMnuTipo::mnuFalhas,
+    TMnuTipo::mnuValoresIA,        TMnuTipo::mnuPidsVariaveis,
 };
 
 // Every record of a table (up to its end marker) decoded into a new element of _lista.
@@ -130,8 +129,8 @@ QByteArray TClassMnuManager::LoadMnuStream(const QString &_fileName) const
 }
 
 void TClassMnuManager::loadCategory(TMontadoraCategoria _categoria, TMnuIdioma _idioma,
-                                    std::vector<std::unique_ptr<TClassMontadora>> &_destino,
-                                    MnuTextPool &_pool, MnuSystemTexts &_textos) const
+                                    std::vector<std::unique_ptr<TClassMontadora>> &_destino, MnuTextPool &_pool,
+                                    MnuSystemTexts &_textos) const
 {
     const auto &descritores = _categoria == TMontadoraCategoria::montOtto ? FListOtto : FListDiesel;
     QString nomes[4];
@@ -227,12 +226,24 @@ void TClassMnuManager::loadGenericTables(TClassMenu &_menu) const
     for (const auto &d : FListGeneric) {
         const int r = MnuRecordSize(d.FTipo, FSP_M000);
         switch (d.FTipo) {
-        case TMnuTipo::mnuAdaptador: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaAdaptador); break;
-        case TMnuTipo::mnuGrupoAdaptador: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaGrupoAdaptador); break;
-        case TMnuTipo::mnuArquivoAdaptador: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaArquivoAdaptador); break;
-        case TMnuTipo::mnuSistemaRegGrupos: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaSistemaRegGrupo); break;
-        case TMnuTipo::mnuInfoSistema: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaInfoSistema); break;
-        case TMnuTipo::mnuValoresIA: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaSagenValores); break;
+        case TMnuTipo::mnuAdaptador:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaAdaptador);
+            break;
+        case TMnuTipo::mnuGrupoAdaptador:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaGrupoAdaptador);
+            break;
+        case TMnuTipo::mnuArquivoAdaptador:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaArquivoAdaptador);
+            break;
+        case TMnuTipo::mnuSistemaRegGrupos:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaSistemaRegGrupo);
+            break;
+        case TMnuTipo::mnuInfoSistema:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaInfoSistema);
+            break;
+        case TMnuTipo::mnuValoresIA:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaSagenValores);
+            break;
         case TMnuTipo::mnuPidsVariaveis: {
             const MnuTable tabela(LoadMnuStream(d.FFileName), r);
             // Two-byte records: no end marker applies (count() checks the size).
@@ -241,7 +252,8 @@ void TClassMnuManager::loadGenericTables(TClassMenu &_menu) const
                 _menu.FListaPidsVariaveis.push_back(tabela.record(i).u16(0));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -253,17 +265,38 @@ void TClassMnuManager::loadLanguageTables(TClassMenu &_menu, TMnuIdioma _idioma)
             continue;
         const int r = MnuRecordSize(d.FTipo, FSP_M000);
         switch (d.FTipo) {
-        case TMnuTipo::mnuMsgUsuario: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaMsgUsuario); break;
-        case TMnuTipo::mnuStatusParametros: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaStatusParametros); break;
-        case TMnuTipo::mnuAjustes: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaAjustes); break;
-        case TMnuTipo::mnuAtuadores: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaAtuadores); break;
-        case TMnuTipo::mnuComandoAjuste: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaComandoAjuste); break;
-        case TMnuTipo::mnuComandoAtuador: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaComandoAtuador); break;
-        case TMnuTipo::mnuMsgAdicFalhas: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaMsgAdicFalhas); break;
-        case TMnuTipo::mnuStatusFalhas: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaStatusFalha); break;
-        case TMnuTipo::mnuInfoSolicitada: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaInfoSolicitadaCompleta); break;
-        case TMnuTipo::mnuTipoInfoECU: appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaInfoEcu); break;
-        default: break;
+        case TMnuTipo::mnuMsgUsuario:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaMsgUsuario);
+            break;
+        case TMnuTipo::mnuStatusParametros:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaStatusParametros);
+            break;
+        case TMnuTipo::mnuAjustes:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaAjustes);
+            break;
+        case TMnuTipo::mnuAtuadores:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaAtuadores);
+            break;
+        case TMnuTipo::mnuComandoAjuste:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaComandoAjuste);
+            break;
+        case TMnuTipo::mnuComandoAtuador:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaComandoAtuador);
+            break;
+        case TMnuTipo::mnuMsgAdicFalhas:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaMsgAdicFalhas);
+            break;
+        case TMnuTipo::mnuStatusFalhas:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaStatusFalha);
+            break;
+        case TMnuTipo::mnuInfoSolicitada:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaInfoSolicitadaCompleta);
+            break;
+        case TMnuTipo::mnuTipoInfoECU:
+            appendAll(LoadMnuStream(d.FFileName), r, _menu.FListaInfoEcu);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -297,8 +330,13 @@ bool TClassMnuManager::LoadMnuObjects(TMnuIdioma _mnuIdioma)
     // above, took its pool with it.
     MnuSystemTexts textosDeSistema(menu.TextPool());
     const std::function<void()> passos[] = {
-        [&] { loadCategory(TMontadoraCategoria::montOtto, _mnuIdioma, menu.FListaOtto, menu.TextPool(), textosDeSistema); },
-        [&] { loadCategory(TMontadoraCategoria::montPesados, _mnuIdioma, menu.FListaDiesel, menu.TextPool(), textosDeSistema); },
+        [&] {
+            loadCategory(TMontadoraCategoria::montOtto, _mnuIdioma, menu.FListaOtto, menu.TextPool(), textosDeSistema);
+        },
+        [&] {
+            loadCategory(TMontadoraCategoria::montPesados, _mnuIdioma, menu.FListaDiesel, menu.TextPool(),
+                         textosDeSistema);
+        },
         [&] { loadSiglas(menu, _mnuIdioma); },
         [&] { loadGenericTables(menu); },
         [&] { loadLanguageTables(menu, _mnuIdioma); },
@@ -334,8 +372,8 @@ void TClassMnuManager::LoadMnuObjects(TMnuIdioma _mnuIdioma, TMnuTipo _mnuType, 
             menu.FJsonContentParametros = std::move(parametros);
             menu.FJsonContentVisualgraph = std::move(visualGraph);
         }
-        tabela = _mnuType == TMnuTipo::mnuParamPorGrupo ? &menu.FJsonContentParamPorGrupo
-                                                         : &menu.FJsonContentVisualgraph;
+        tabela =
+            _mnuType == TMnuTipo::mnuParamPorGrupo ? &menu.FJsonContentParamPorGrupo : &menu.FJsonContentVisualgraph;
         break;
     case TMnuTipo::mnuFalhas:
     case TMnuTipo::mnuFalhasGen:
@@ -440,7 +478,8 @@ void TClassMnuManager::LoadMnuObjects(TMnuIdioma _mnuIdioma, TMnuTipo _mnuType, 
             menu.FListaFalhas.push_back(std::move(f));
             break;
         }
-        default: return;
+        default:
+            return;
         }
     }
 }
@@ -458,7 +497,8 @@ void TClassMnuManager::LoadSelectedSystem(TMnuIdioma _mnuIdioma)
         LoadMnuObjects(_mnuIdioma, TMnuTipo::mnuFalhasGen, info->FREG_GrupoFalhasGen, info->FID_GrupoFalhasGen);
     if (info->FID_GrupoParametros != 0) {
         if (info->FID_GrupoVisualGraph != 0)
-            LoadMnuObjects(_mnuIdioma, TMnuTipo::mnuVisualGraph, info->FREG_GrupoVisualGraph, info->FID_GrupoVisualGraph);
+            LoadMnuObjects(_mnuIdioma, TMnuTipo::mnuVisualGraph, info->FREG_GrupoVisualGraph,
+                           info->FID_GrupoVisualGraph);
         LoadMnuObjects(_mnuIdioma, TMnuTipo::mnuParamPorGrupo, info->FREG_GrupoParametros, info->FID_GrupoParametros);
     }
     menu.LoadSystemQuestions();

@@ -62,7 +62,10 @@ public:
     const std::vector<TMnuIdioma> &ListLanguage() const { return FListLanguage; }
     const std::vector<TClassMnuFile> &List() const { return FList; }
     const std::vector<TClassMnuGenericFile> &ListGeneric() const { return FListGeneric; }
-    const std::vector<TClassMnuGenericFileWithLanguage> &ListGenericWithLanguage() const { return FListGenericWithLanguage; }
+    const std::vector<TClassMnuGenericFileWithLanguage> &ListGenericWithLanguage() const
+    {
+        return FListGenericWithLanguage;
+    }
     const std::vector<TClassMnuFileCategoria> &ListOtto() const { return FListOtto; }
     const std::vector<TClassMnuFileCategoria> &ListDiesel() const { return FListDiesel; }
 

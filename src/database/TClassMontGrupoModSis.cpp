@@ -28,19 +28,23 @@ static QString nome(const TClassDefaultMnuValue *_v)
 
 QString TClassMontGrupoModSis::GetDescricaoFull() const
 {
-    return nome(FMontadora) + QLatin1Char(' ') + nome(FGrupo) + QLatin1Char(' ') + nome(FModelo)
-           + QLatin1Char(' ') + (FSistema ? FSistema->FNome : QString());
+    return nome(FMontadora) + QLatin1Char(' ') + nome(FGrupo) + QLatin1Char(' ') + nome(FModelo) + QLatin1Char(' ')
+           + (FSistema ? FSistema->FNome : QString());
 }
 
 QString TClassMontGrupoModSis::GetDescricaoParcial() const
 {
     switch (FKindMatch) {
-    case TSearchEnum::seNone: return {};
-    case TSearchEnum::seMont: return nome(FMontadora);
-    case TSearchEnum::seGrupo: return nome(FMontadora) + QLatin1Char(' ') + nome(FGrupo);
+    case TSearchEnum::seNone:
+        return {};
+    case TSearchEnum::seMont:
+        return nome(FMontadora);
+    case TSearchEnum::seGrupo:
+        return nome(FMontadora) + QLatin1Char(' ') + nome(FGrupo);
     case TSearchEnum::seMod:
         return nome(FMontadora) + QLatin1Char(' ') + nome(FGrupo) + QLatin1Char(' ') + nome(FModelo);
-    case TSearchEnum::seSis: return GetDescricaoFull();
+    case TSearchEnum::seSis:
+        return GetDescricaoFull();
     }
     return {};
 }
@@ -61,8 +65,8 @@ bool TClassMontGrupoModSis::systemMatches(const QString &_sistema)
     return true;
 }
 
-bool TClassMontGrupoModSis::MatchSelection(const QString &_mont, const QString &_grupo,
-                                           const QString &_modelo, const QString &_sistema)
+bool TClassMontGrupoModSis::MatchSelection(const QString &_mont, const QString &_grupo, const QString &_modelo,
+                                           const QString &_sistema)
 {
     if (!_mont.isEmpty()) {
         if (!contains(FMontadora, _mont))
@@ -83,11 +87,10 @@ bool TClassMontGrupoModSis::MatchSelection(const QString &_mont, const QString &
     return systemMatches(_sistema);
 }
 
-bool TClassMontGrupoModSis::MatchSelectionBySystem(int _montID, int _grupoID, int _modeloID,
-                                                   const QString &_sistema)
+bool TClassMontGrupoModSis::MatchSelectionBySystem(int _montID, int _grupoID, int _modeloID, const QString &_sistema)
 {
-    if (!FMontadora || !FGrupo || !FModelo || int(FMontadora->FID) != _montID
-        || int(FGrupo->FID) != _grupoID || int(FModelo->FID) != _modeloID)
+    if (!FMontadora || !FGrupo || !FModelo || int(FMontadora->FID) != _montID || int(FGrupo->FID) != _grupoID
+        || int(FModelo->FID) != _modeloID)
         return false;
     if (_sistema.isEmpty())
         return true;

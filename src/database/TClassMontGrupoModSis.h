@@ -39,8 +39,7 @@ public:
 
     // The filters arrive upper-cased; each non-empty one must be contained in its name.
     // Systems whose name holds "@" are hidden from a system filter.
-    bool MatchSelection(const QString &_mont, const QString &_grupo, const QString &_modelo,
-                        const QString &_sistema);
+    bool MatchSelection(const QString &_mont, const QString &_grupo, const QString &_modelo, const QString &_sistema);
     bool MatchSelectionBySystem(int _montID, int _grupoID, int _modeloID, const QString &_sistema);
 
     TClassMontadora *FMontadora = nullptr;

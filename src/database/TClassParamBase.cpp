@@ -47,9 +47,7 @@ const QString kMascaraOutros = QStringLiteral("0.00");
 } // namespace
 
 TClassParamBase::TClassParamBase(quint16 _id, QString _titulo, QString _unidade)
-    : FID(_id)
-    , FTitulo(std::move(_titulo))
-    , FTituloUnidade(std::move(_unidade))
+    : FID(_id), FTitulo(std::move(_titulo)), FTituloUnidade(std::move(_unidade))
 {
 }
 

@@ -7,16 +7,13 @@ TClassParamContinuo::TClassParamContinuo(quint16 _id, QString _titulo, QString _
 {
 }
 
-TClassParamContinuo::TClassParamContinuo(quint16 _id, QString _titulo, QString _unidade,
-                                         double _inf, double _sup)
-    : TClassParamBase(_id, std::move(_titulo), std::move(_unidade))
-    , FLimInferior(_inf)
-    , FLimSuperior(_sup)
+TClassParamContinuo::TClassParamContinuo(quint16 _id, QString _titulo, QString _unidade, double _inf, double _sup)
+    : TClassParamBase(_id, std::move(_titulo), std::move(_unidade)), FLimInferior(_inf), FLimSuperior(_sup)
 {
 }
 
-TClassParamContinuo TClassParamContinuo::CreateVG(quint16 _id, QString _titulo, QString _unidade,
-                                                  double _inf, double _sup)
+TClassParamContinuo TClassParamContinuo::CreateVG(quint16 _id, QString _titulo, QString _unidade, double _inf,
+                                                  double _sup)
 {
     return TClassParamContinuo(_id, std::move(_titulo), std::move(_unidade), _inf, _sup);
 }
@@ -28,8 +25,7 @@ TClassParamContinuo TClassParamContinuo::FromParamPorGrupo(const TClassParametro
 
 TClassParamContinuo TClassParamContinuo::FromVisualGraph(const TClassVisualGraph &_vg)
 {
-    return CreateVG(_vg.FID_PARAMETRO, _vg.FTitulo, _vg.FTITULO_UNIDADE, _vg.FLIMITE_INFERIOR,
-                    _vg.FLIMITE_SUPERIOR);
+    return CreateVG(_vg.FID_PARAMETRO, _vg.FTitulo, _vg.FTITULO_UNIDADE, _vg.FLIMITE_INFERIOR, _vg.FLIMITE_SUPERIOR);
 }
 
 QString TClassParamContinuo::GetLimInfFormatado(const QLocale &_locale) const

@@ -13,8 +13,7 @@ public:
     TClassParamContinuo(quint16 _id, QString _titulo, QString _unidade);
     TClassParamContinuo(quint16 _id, QString _titulo, QString _unidade, double _inf, double _sup);
 
-    static TClassParamContinuo CreateVG(quint16 _id, QString _titulo, QString _unidade,
-                                        double _inf, double _sup);
+    static TClassParamContinuo CreateVG(quint16 _id, QString _titulo, QString _unidade, double _inf, double _sup);
     // From the system's definitions: a group entry has no limits, a visual-graph entry
     // brings its gauge scale.
     static TClassParamContinuo FromParamPorGrupo(const TClassParametros_Por_Grupo &_param);

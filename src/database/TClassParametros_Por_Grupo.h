@@ -9,8 +9,8 @@ class TClassParametros_Por_Grupo
 {
 public:
     TClassParametros_Por_Grupo() = default;
-    TClassParametros_Por_Grupo(quint16 _idGrupo, quint16 _idParametro, qint8 _numerico,
-                               QString _titulo = {}, QString _tituloUnidade = {});
+    TClassParametros_Por_Grupo(quint16 _idGrupo, quint16 _idParametro, qint8 _numerico, QString _titulo = {},
+                               QString _tituloUnidade = {});
 
     quint16 FID_GRUPO_PARAMETRO = 0;
     // Also the record number of the parameter's titles.

@@ -15,5 +15,5 @@ public:
     qint32 FQTD_DTC = 0; // faults found
     QString FSTR_SISTEMA;
     qint32 FSISTEMA_ID = 0; // FID of the system in the menu model
-    QString FSTR_ANO;       // year range
+    QString FSTR_ANO; // year range
 };

@@ -8,5 +8,5 @@ class TClassSistemaRegGrupos
 {
 public:
     quint32 FID = 0;
-    quint32 FRegistro = 0;  // byte offset
+    quint32 FRegistro = 0; // byte offset
 };

@@ -9,8 +9,8 @@ class TClassVisualGraph
 {
 public:
     TClassVisualGraph() = default;
-    TClassVisualGraph(quint16 _idGrupo, quint16 _idParametro, double _limiteInferior,
-                      double _limiteSuperior, QString _titulo = {}, QString _tituloUnidade = {});
+    TClassVisualGraph(quint16 _idGrupo, quint16 _idParametro, double _limiteInferior, double _limiteSuperior,
+                      QString _titulo = {}, QString _tituloUnidade = {});
 
     quint16 FID_GRUPO_VISUALGRAPH = 0;
     quint16 FID_PARAMETRO = 0;

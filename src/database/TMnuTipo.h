@@ -2,12 +2,12 @@
 
 // Database language: the same numbering as the application language (TTipoIdioma).
 enum class TMnuIdioma : int {
-    mnuPT = 0,   // Portuguese, Brazil
+    mnuPT = 0, // Portuguese, Brazil
     mnuES = 1,
     mnuEN = 2,
     mnuIT = 3,
     mnuPTPT = 4, // Portuguese, Portugal
-    mnuGR = 5,   // German
+    mnuGR = 5, // German
     mnuFR = 6,
 };
 
@@ -70,19 +70,29 @@ constexpr int MnuRecordSize(TMnuTipo _tipo, int _release)
     case TMnuTipo::mnuAssocModSis:
     case TMnuTipo::mnuParametros:
         return 64;
-    case TMnuTipo::mnuAdaptador: return 36;
-    case TMnuTipo::mnuGrupoAdaptador: return 8;
-    case TMnuTipo::mnuArquivoAdaptador: return 24;
-    case TMnuTipo::mnuSistemaRegGrupos: return 8;
-    case TMnuTipo::mnuInfoSistema: return 62;
-    case TMnuTipo::mnuMsgUsuario: return 252;
-    case TMnuTipo::mnuParamPorGrupo: return 5;
-    case TMnuTipo::mnuVisualGraph: return 12;
+    case TMnuTipo::mnuAdaptador:
+        return 36;
+    case TMnuTipo::mnuGrupoAdaptador:
+        return 8;
+    case TMnuTipo::mnuArquivoAdaptador:
+        return 24;
+    case TMnuTipo::mnuSistemaRegGrupos:
+        return 8;
+    case TMnuTipo::mnuInfoSistema:
+        return 62;
+    case TMnuTipo::mnuMsgUsuario:
+        return 252;
+    case TMnuTipo::mnuParamPorGrupo:
+        return 5;
+    case TMnuTipo::mnuVisualGraph:
+        return 12;
     case TMnuTipo::mnuAjustes:
     case TMnuTipo::mnuAtuadores:
         return 62;
-    case TMnuTipo::mnuAssocGrupoAjustes: return _release > 114 ? 15 : 14;
-    case TMnuTipo::mnuAssocGrupoAtuadores: return 13;
+    case TMnuTipo::mnuAssocGrupoAjustes:
+        return _release > 114 ? 15 : 14;
+    case TMnuTipo::mnuAssocGrupoAtuadores:
+        return 13;
     case TMnuTipo::mnuComandoAjuste:
     case TMnuTipo::mnuComandoAtuador:
         return 49;
@@ -92,12 +102,18 @@ constexpr int MnuRecordSize(TMnuTipo _tipo, int _release)
     case TMnuTipo::mnuFalhas:
     case TMnuTipo::mnuFalhasGen:
         return 28;
-    case TMnuTipo::mnuMsgAdicFalhas: return 52;
-    case TMnuTipo::mnuTitulosFalhas: return 154;
-    case TMnuTipo::mnuInfoSolicitada: return 63;
-    case TMnuTipo::mnuTipoInfoECU: return 28;
-    case TMnuTipo::mnuValoresIA: return 12;
-    case TMnuTipo::mnuPidsVariaveis: return 2;
+    case TMnuTipo::mnuMsgAdicFalhas:
+        return 52;
+    case TMnuTipo::mnuTitulosFalhas:
+        return 154;
+    case TMnuTipo::mnuInfoSolicitada:
+        return 63;
+    case TMnuTipo::mnuTipoInfoECU:
+        return 28;
+    case TMnuTipo::mnuValoresIA:
+        return 12;
+    case TMnuTipo::mnuPidsVariaveis:
+        return 2;
     }
     return 0;
 }

@@ -6,7 +6,8 @@ std::optional<double> FrameDataReader::realBE(qsizetype k) const
 {
     if (k < 0 || !has(k + 4))
         return std::nullopt;
-    const quint32 bits = quint32(byte(k)) << 24 | quint32(byte(k + 1)) << 16 | quint32(byte(k + 2)) << 8 | quint32(byte(k + 3));
+    const quint32 bits =
+        quint32(byte(k)) << 24 | quint32(byte(k + 1)) << 16 | quint32(byte(k + 2)) << 8 | quint32(byte(k + 3));
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return double(f);

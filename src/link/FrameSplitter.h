@@ -28,7 +28,7 @@ class FrameSplitter
 public:
     struct Result
     {
-        int frames = 0;            // frames appended
+        int frames = 0; // frames appended
         bool invalidFrame = false; // a complete candidate failed its checksum
     };
 

@@ -8,10 +8,7 @@
 class LinkError : public std::runtime_error
 {
 public:
-    explicit LinkError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit LinkError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
 
 private:

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
-LoopbackTransport::LoopbackTransport(Clock &clock) : m_clock(clock) {}
+LoopbackTransport::LoopbackTransport(Clock &clock) : m_clock(clock)
+{
+}
 
 void LoopbackTransport::Conectar(const QString &_Value)
 {

@@ -12,7 +12,8 @@ bool cabe(const HexaString &dados, int ultimo)
 
 void descarta(quint8 comando, const HexaString &dados)
 {
-    AddDebug(QStringLiteral("Falha descartada, frame curto $") + HexaFromIntBE(comando, 2) + QStringLiteral(": ") + dados);
+    AddDebug(QStringLiteral("Falha descartada, frame curto $") + HexaFromIntBE(comando, 2) + QStringLiteral(": ")
+             + dados);
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 QString TTipoFalhaNome(TTipoFalha _tipo)
 {
     switch (_tipo) {
-    case TTipoFalha::tfOldConhecido: return QStringLiteral("tfOldConhecido");
-    case TTipoFalha::tfGenerico: return QStringLiteral("tfGenerico");
-    case TTipoFalha::tfOldReservado: return QStringLiteral("tfOldReservado");
-    case TTipoFalha::tfNew: return QStringLiteral("tfNew");
-    case TTipoFalha::tfNewMsgAdicExt: return QStringLiteral("tfNewMsgAdicExt");
+    case TTipoFalha::tfOldConhecido:
+        return QStringLiteral("tfOldConhecido");
+    case TTipoFalha::tfGenerico:
+        return QStringLiteral("tfGenerico");
+    case TTipoFalha::tfOldReservado:
+        return QStringLiteral("tfOldReservado");
+    case TTipoFalha::tfNew:
+        return QStringLiteral("tfNew");
+    case TTipoFalha::tfNewMsgAdicExt:
+        return QStringLiteral("tfNewMsgAdicExt");
     }
     return QString::number(int(_tipo));
 }
@@ -55,12 +60,23 @@ QString TClassFalha::GetCodPCBU() const
         return {};
     QString letra;
     switch (HexaToInt(FStatusID) & 0x0E) {
-    case 2: letra = QStringLiteral("P"); break;
-    case 4: letra = QStringLiteral("C"); break;
-    case 6: letra = QStringLiteral("B"); break;
-    case 8: letra = QStringLiteral("U"); break;
-    case 10: letra = QStringLiteral("S"); break;
-    default: break;
+    case 2:
+        letra = QStringLiteral("P");
+        break;
+    case 4:
+        letra = QStringLiteral("C");
+        break;
+    case 6:
+        letra = QStringLiteral("B");
+        break;
+    case 8:
+        letra = QStringLiteral("U");
+        break;
+    case 10:
+        letra = QStringLiteral("S");
+        break;
+    default:
+        break;
     }
     return letra + HexaNoBlanks(FFalhaHexa) + HexaNoBlanks(FMsgAdicionalID);
 }

@@ -6,10 +6,10 @@
 
 // The forms in which the scanner reports a fault; the numeric values are stable.
 enum class TTipoFalha {
-    tfOldConhecido = 0,  // old form, known list (0x36)
-    tfGenerico = 1,      // generic OBD form (0x32)
-    tfOldReservado = 2,  // old form, reserved code (0x34)
-    tfNew = 3,           // new form (0x16)
+    tfOldConhecido = 0, // old form, known list (0x36)
+    tfGenerico = 1, // generic OBD form (0x32)
+    tfOldReservado = 2, // old form, reserved code (0x34)
+    tfNew = 3, // new form (0x16)
     tfNewMsgAdicExt = 4, // new form with a two-byte additional message (0x17)
 };
 

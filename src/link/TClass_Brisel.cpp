@@ -16,10 +16,7 @@ QString boolText(bool b)
 } // namespace
 
 TClass_Brisel::TClass_Brisel(std::unique_ptr<TClass_BriselConexao> _conexao, Clock &clock)
-    : FNowUltComando(clock.nowMs()),
-      FUltComandoRecebido(clock.nowMs()),
-      FClock(clock),
-      FConexao(std::move(_conexao)),
+    : FNowUltComando(clock.nowMs()), FUltComandoRecebido(clock.nowMs()), FClock(clock), FConexao(std::move(_conexao)),
       FSendAndWaitList(clock)
 {
     Init();
@@ -234,7 +231,8 @@ bool TClass_Brisel::AguardaComando(const QString &_guid, QString &_Erro)
         const qint64 silence = qint64(GetTempoUltComando()) * 1000;
         if (silence != lastSilenceLogged) {
             lastSilenceLogged = silence;
-            AddDebug(QStringLiteral("********** Timeout estourado, tempo do último comando: ") + QString::number(silence));
+            AddDebug(QStringLiteral("********** Timeout estourado, tempo do último comando: ")
+                     + QString::number(silence));
         }
         if (silence > timeout) {
             AddDebug(QStringLiteral("********** Timeout estourado, tempo do último comando estourado: ")

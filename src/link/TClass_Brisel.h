@@ -50,8 +50,8 @@ public:
 
     // Sending and waiting.
     bool EnviaComando(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia);
-    bool EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
-                      const HexaString &_ComandoAguarda, int _TimeoutLeitura, QString &_Erro);
+    bool EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia, const HexaString &_ComandoAguarda,
+                      int _TimeoutLeitura, QString &_Erro);
     bool AguardaComando(const QString &_guid, QString &_Erro);
     void RespondeAck(const HexaString &_Comando);
 
@@ -128,7 +128,8 @@ public:
 
     // Automatic search driven by the scanner.
     bool DefineBACommand(int _subCommand, const QString &_value);
-    bool DefineBASystemInfo(int _systemQtd, int _systemIdx, int _modFlx, int _modID, int _sisID, int _otto, int _adapID);
+    bool DefineBASystemInfo(int _systemQtd, int _systemIdx, int _modFlx, int _modID, int _sisID, int _otto,
+                            int _adapID);
 
     // AI-diagnosis exchange.
     bool RequestCheckSAGEN(int _modelFlxID, int _modelID, int _systemID);

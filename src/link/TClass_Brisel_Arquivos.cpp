@@ -47,7 +47,7 @@ bool TClass_Brisel::CarregarFLX(quint32 _SistemaID)
 {
     FSistemaID = _SistemaID;
     const QString nome = NomeArquivoFLX(_SistemaID, _SistemaID == kSistemaGenerico ? GetTipoEquipamento()
-                                                                                    : TType_Equipamento::VersaoDesc);
+                                                                                   : TType_Equipamento::VersaoDesc);
     HexaString dados = HexaFromIntLE(_SistemaID & 0xFFFF, 4);
     if (!nome.isEmpty())
         dados = HexaAppend(dados, TextToHexa(nome));
@@ -118,7 +118,8 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
     const qint64 inicio = FClock.nowMs();
 
     const HexaString dados = HexaAppendByte(
-        HexaAppend(HexaAppend(HexaFromIntLE(_PosInicial, 8), HexaFromIntLE(_QtdBytes, 8)), TextToHexa(_FileName)), 0x00);
+        HexaAppend(HexaAppend(HexaFromIntLE(_PosInicial, 8), HexaFromIntLE(_QtdBytes, 8)), TextToHexa(_FileName)),
+        0x00);
     const qsizetype esperado = qsizetype(_QtdBytes) + kTamanhoTrailerBF;
     bool result = false;
     auto falha = [&](const QString &_mensagem) {
@@ -164,8 +165,9 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
         const QByteArray arquivo = recebido.left(_QtdBytes);
         const QString crcTrailer = HexaNoBlanks(HexaFromBytes(recebido.mid(qsizetype(_QtdBytes) + 10, 8)));
         const QString calculado =
-            QStringLiteral("%1").arg(Crc64We::Compute(arquivo.constData(), std::size_t(arquivo.size())), 16, 16,
-                                     QLatin1Char('0')).toUpper();
+            QStringLiteral("%1")
+                .arg(Crc64We::Compute(arquivo.constData(), std::size_t(arquivo.size())), 16, 16, QLatin1Char('0'))
+                .toUpper();
         if (crcTrailer == calculado) {
             FPartialFileBytesReceived = HexaFromBytes(arquivo);
         } else {

@@ -124,7 +124,8 @@ void TClass_Brisel::ComandoIniciaContinuo()
             Event_EmContinuo();
         return;
     }
-    AddDebug(erro.isEmpty() ? QStringLiteral("Erro ao iniciar continuo") : QStringLiteral("ComandoIniciaContinuo: ") + erro);
+    AddDebug(erro.isEmpty() ? QStringLiteral("Erro ao iniciar continuo")
+                            : QStringLiteral("ComandoIniciaContinuo: ") + erro);
 }
 
 bool TClass_Brisel::ComandoFinalizaContinuo()
@@ -165,8 +166,8 @@ bool TClass_Brisel::IniciaAtuador(int _ID)
 
 bool TClass_Brisel::IncAtuador(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("IncAtuador"), QStringLiteral("22"), DadosModeloID(_ID),
-                            QStringLiteral("55 22"), 10000);
+    const bool ok =
+        Comando(QStringLiteral("IncAtuador"), QStringLiteral("22"), DadosModeloID(_ID), QStringLiteral("55 22"), 10000);
     if (!ok)
         AddDebug(QStringLiteral("Falha ao incrementar atuador: ") + idText(_ID));
     return ok;
@@ -174,8 +175,8 @@ bool TClass_Brisel::IncAtuador(int _ID)
 
 bool TClass_Brisel::DecAtuador(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("DecAtuador"), QStringLiteral("23"), DadosModeloID(_ID),
-                            QStringLiteral("55 23"), 3000);
+    const bool ok =
+        Comando(QStringLiteral("DecAtuador"), QStringLiteral("23"), DadosModeloID(_ID), QStringLiteral("55 23"), 3000);
     if (!ok)
         AddDebug(QStringLiteral("Falha ao decrementar atuador: ") + idText(_ID));
     return ok;
@@ -221,8 +222,8 @@ bool TClass_Brisel::IniciaAjuste(int _ID)
 
 bool TClass_Brisel::IncAjuste(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("IncAjuste"), QStringLiteral("29"), DadosModeloID(_ID),
-                            QStringLiteral("55 29"), 3000);
+    const bool ok =
+        Comando(QStringLiteral("IncAjuste"), QStringLiteral("29"), DadosModeloID(_ID), QStringLiteral("55 29"), 3000);
     if (!ok)
         AddDebug(QStringLiteral("Falha ao incrementar ajuste: ") + idText(_ID));
     return ok;
@@ -230,8 +231,8 @@ bool TClass_Brisel::IncAjuste(int _ID)
 
 bool TClass_Brisel::DecAjuste(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("DecAjuste"), QStringLiteral("2A"), DadosModeloID(_ID),
-                            QStringLiteral("55 2A"), 3000);
+    const bool ok =
+        Comando(QStringLiteral("DecAjuste"), QStringLiteral("2A"), DadosModeloID(_ID), QStringLiteral("55 2A"), 3000);
     if (!ok)
         AddDebug(QStringLiteral("Falha ao decrementar ajuste: ") + idText(_ID));
     return ok;
@@ -247,8 +248,8 @@ void TClass_Brisel::FinalizaAjuste(int _ID)
 
 bool TClass_Brisel::PassoAjuste(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("PassoAjuste"), QStringLiteral("2E"), DadosModeloID(_ID),
-                            QStringLiteral("55 2E"), 3000);
+    const bool ok =
+        Comando(QStringLiteral("PassoAjuste"), QStringLiteral("2E"), DadosModeloID(_ID), QStringLiteral("55 2E"), 3000);
     if (!ok)
         AddDebug(QStringLiteral("Falha no passo ajuste: ") + idText(_ID));
     return ok;
@@ -280,7 +281,8 @@ bool TClass_Brisel::RespondeInfoAdicional(const HexaString &_Comando, const Hexa
 
 void TClass_Brisel::RespondeEntradaDados(const QString &_Dados, int _Tipo)
 {
-    AddDebug(QStringLiteral("RespondeEntradaDados, Dados: ") + _Dados + QStringLiteral(" Tipo: ") + QString::number(_Tipo));
+    AddDebug(QStringLiteral("RespondeEntradaDados, Dados: ") + _Dados + QStringLiteral(" Tipo: ")
+             + QString::number(_Tipo));
     const auto recusa = [&](const QString &motivo) {
         AddDebug(QStringLiteral("RespondeEntradaDados - ") + motivo);
         throw LinkError(QStringLiteral("Entrada de dados inválida: ") + motivo);

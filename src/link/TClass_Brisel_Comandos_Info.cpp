@@ -87,9 +87,10 @@ bool TClass_Brisel::RequestStartLogV4(int _modelID, int _systemID, bool _diesel,
     FAckComandoRecebido = false;
     FAckComandoRecebidoComandoRespondido.clear();
     FQtdAck62Recebido = 0;
-    const HexaString dados = QStringList{word2(_modelID), word2(_systemID),
-                                         _diesel ? QStringLiteral("01") : QStringLiteral("00"), byte1(_adapID), adapByte}
-                                 .join(QLatin1Char(' '));
+    const HexaString dados =
+        QStringList{word2(_modelID), word2(_systemID), _diesel ? QStringLiteral("01") : QStringLiteral("00"),
+                    byte1(_adapID), adapByte}
+            .join(QLatin1Char(' '));
     QString erro;
     const bool ok = Comando({}, QStringLiteral("62"), dados, QStringLiteral("55 62"), 40000, &erro);
     if (!erro.isEmpty()) {
@@ -120,7 +121,7 @@ bool TClass_Brisel::DefineBASystemInfo(int _systemQtd, int _systemIdx, int _modF
     FAckComandoRecebido = false;
     FAckComandoRecebidoComandoRespondido.clear();
     const HexaString dados = QStringList{QStringLiteral("06"), byte1(_systemQtd), byte1(_systemIdx), word2(_modFlx),
-                                         word2(_modID), word2(_sisID), byte1(_otto), byte1(_adapID)}
+                                         word2(_modID),        word2(_sisID),     byte1(_otto),      byte1(_adapID)}
                                  .join(QLatin1Char(' '));
     QString erro;
     const bool ok = Comando({}, QStringLiteral("65"), dados, QStringLiteral("55 65"), 10000, &erro);
@@ -163,8 +164,8 @@ bool TClass_Brisel::RequestSAGENType(int _typeID)
     }
     const HexaString tipo = byte1(_typeID);
     QString erro;
-    const bool ok = Comando({}, QStringLiteral("66"), tipo, QStringLiteral("66 ") + tipo + QStringLiteral(" FF"),
-                            timeout, &erro);
+    const bool ok =
+        Comando({}, QStringLiteral("66"), tipo, QStringLiteral("66 ") + tipo + QStringLiteral(" FF"), timeout, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestSAGENType: ") + erro);
     return ok;
@@ -174,7 +175,8 @@ bool TClass_Brisel::RequestSAGENType(int _typeID)
 
 QString TClass_Brisel::RequestVIN()
 {
-    if (!Comando(QStringLiteral("RequestVIN"), QStringLiteral("C6"), QStringLiteral("00"), QStringLiteral("C6 00"), 5000))
+    if (!Comando(QStringLiteral("RequestVIN"), QStringLiteral("C6"), QStringLiteral("00"), QStringLiteral("C6 00"),
+                 5000))
         return {};
     return HexaToTextFrom(FrameData(FFrameConfirmado), 1);
 }
@@ -239,7 +241,8 @@ QString TClass_Brisel::SGW_SolicitaTrackResponse()
 bool TClass_Brisel::SGW_CheckON(const QString &_Origem)
 {
     Q_UNUSED(_Origem);
-    if (!Comando(QStringLiteral("SGW_CheckON"), QStringLiteral("68"), QStringLiteral("0A"), QStringLiteral("68 0A"), 5000))
+    if (!Comando(QStringLiteral("SGW_CheckON"), QStringLiteral("68"), QStringLiteral("0A"), QStringLiteral("68 0A"),
+                 5000))
         return false;
     return HexaByte(FrameData(FFrameConfirmado), 1) == QLatin1String("01");
 }
@@ -261,7 +264,8 @@ bool TClass_Brisel::SgwEnviaBlocos(int _sub, const QString &_value, const QStrin
     const int total = int((_value.size() + kSgwChunk - 1) / kSgwChunk);
     // Each character goes as its code in one byte, the chunk count in one byte.
     if (total > 255) {
-        AddDebug(_nome + QStringLiteral(" - valor longo demais: ") + QString::number(_value.size()) + QStringLiteral(" caracteres"));
+        AddDebug(_nome + QStringLiteral(" - valor longo demais: ") + QString::number(_value.size())
+                 + QStringLiteral(" caracteres"));
         return false;
     }
     for (qsizetype i = 0; i < _value.size(); ++i) {

@@ -128,8 +128,9 @@ QString TClass_Brisel::GetDataHoraV4()
     const FrameDataReader d(Dados72());
     if (!d.has(26))
         return {};
-    return hex2(d.byte(22)) + QLatin1Char('/') + hex2(d.byte(21)) + QLatin1Char('/') + hex2(d.byte(20)) + QLatin1Char(' ')
-        + hex2(d.byte(23)) + QLatin1Char(':') + hex2(d.byte(24)) + QLatin1Char(':') + hex2(d.byte(25));
+    return hex2(d.byte(22)) + QLatin1Char('/') + hex2(d.byte(21)) + QLatin1Char('/') + hex2(d.byte(20))
+           + QLatin1Char(' ') + hex2(d.byte(23)) + QLatin1Char(':') + hex2(d.byte(24)) + QLatin1Char(':')
+           + hex2(d.byte(25));
 }
 
 quint32 TClass_Brisel::GetNrSerie()

@@ -7,7 +7,8 @@ bool TClass_Brisel::ProbeScanner(const QString &_Porta)
 {
     QString erro;
     FConexao->Conectar(_Porta, TTypeConexao::tcUSB);
-    const bool achou = FConexao->Conectado()
+    const bool achou =
+        FConexao->Conectado()
         && EnviaAguarda(QStringLiteral("80"), HexaString(), QStringLiteral("55 80"), kTimeoutProbeMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("LocalizarUSBBrisel: ") + erro);

@@ -10,7 +10,7 @@
 
 namespace {
 
-template<typename... Args>
+template <typename... Args>
 void raise(const std::function<void(Args...)> &event, Args... args)
 {
     if (event)
@@ -189,7 +189,8 @@ bool TClass_Brisel::TrataFrameEspecial()
             if (hexData() != FUltimaMensagem) {
                 FUltimaMensagem = hexData();
                 FAguardandoRespostaUsuario = d.word(4) > 0 || d.word(6) > 0;
-                raise<int, int, int, const QString &>(Event_MostraMsgUsuario, d.word(2), d.word(4), d.word(6), QString());
+                raise<int, int, int, const QString &>(Event_MostraMsgUsuario, d.word(2), d.word(4), d.word(6),
+                                                      QString());
             }
             break;
         case 0x53:
@@ -209,7 +210,8 @@ bool TClass_Brisel::TrataFrameEspecial()
             break;
         case 0x57:
         case 0x58:
-            raise<int, int, int, const QString &>(Event_MostraMsgUsuario, d.word(2), d.word(4), d.word(6), d.textFrom(8));
+            raise<int, int, int, const QString &>(Event_MostraMsgUsuario, d.word(2), d.word(4), d.word(6),
+                                                  d.textFrom(8));
             break;
         case 0x59: {
             const HexaString preValue = d.byte(6) == 0 ? HexaString() : HexaFromBytes(d.untilZero(7));
@@ -256,7 +258,8 @@ bool TClass_Brisel::TrataFrameEspecial()
             return false;
         }
     } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("TrataFrameEspecial - erro geral - ") + frame + QStringLiteral(" Ex.: ") + ExceptionText(e));
+        AddDebug(QStringLiteral("TrataFrameEspecial - erro geral - ") + frame + QStringLiteral(" Ex.: ")
+                 + ExceptionText(e));
         RaisePerdaComunicacao();
     }
     return true;

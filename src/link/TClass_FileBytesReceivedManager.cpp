@@ -55,21 +55,21 @@ void TClass_FileBytesReceivedManager::GetBuraco(quint64 &_posicao, quint64 &_qtd
     quint64 esperado = 0;
     for (const auto &piece : FList) {
         if (piece.FAddress == esperado) {
-            AddDebug(kBuraco + QStringLiteral("Posicao: ") + QString::number(esperado) + QStringLiteral(" - Qtd: ") +
-                     QString::number(piece.FQtdBytes) + QStringLiteral(" bytes"));
+            AddDebug(kBuraco + QStringLiteral("Posicao: ") + QString::number(esperado) + QStringLiteral(" - Qtd: ")
+                     + QString::number(piece.FQtdBytes) + QStringLiteral(" bytes"));
             esperado += piece.FQtdBytes;
             AddDebug(kBuraco + QStringLiteral("QtdTotal: ") + QString::number(esperado));
         } else if (piece.FAddress > esperado) {
-            AddDebug(kBuraco + QStringLiteral("Encontrou buraco - Pos Calculada: ") + QString::number(esperado) +
-                     QStringLiteral(" - Pos Lista: ") + QString::number(piece.FAddress));
-            AddDebug(kBuraco + QStringLiteral("Encontrou buraco - Faltam: ") +
-                     QString::number(piece.FAddress - esperado) + QStringLiteral(" bytes"));
+            AddDebug(kBuraco + QStringLiteral("Encontrou buraco - Pos Calculada: ") + QString::number(esperado)
+                     + QStringLiteral(" - Pos Lista: ") + QString::number(piece.FAddress));
+            AddDebug(kBuraco + QStringLiteral("Encontrou buraco - Faltam: ")
+                     + QString::number(piece.FAddress - esperado) + QStringLiteral(" bytes"));
             _posicao = esperado;
             _qtdBytes = piece.FAddress - esperado;
             return;
         } else {
-            AddDebug(kBuraco + QStringLiteral("ERROOOOOOOOO - Pos Calculada: ") + QString::number(esperado) +
-                     QStringLiteral(" - Pos Lista: ") + QString::number(piece.FAddress));
+            AddDebug(kBuraco + QStringLiteral("ERROOOOOOOOO - Pos Calculada: ") + QString::number(esperado)
+                     + QStringLiteral(" - Pos Lista: ") + QString::number(piece.FAddress));
             // Stopping here would ask again for bytes already held, and a piece already at
             // that position would refuse the answer for ever: walk on past the overlap.
             esperado = std::max(esperado, piece.FAddress + piece.FQtdBytes);
@@ -78,15 +78,15 @@ void TClass_FileBytesReceivedManager::GetBuraco(quint64 &_posicao, quint64 &_qtd
     _posicao = esperado;
     // Pieces running past the announced size leave nothing to fetch, not a huge count.
     _qtdBytes = FFileSize > esperado ? FFileSize - esperado : 0;
-    AddDebug(kBuraco + QStringLiteral("Faltam ultimos bytes, pos: ") + QString::number(esperado) +
-             QStringLiteral(" - qtd: ") + QString::number(_qtdBytes));
+    AddDebug(kBuraco + QStringLiteral("Faltam ultimos bytes, pos: ") + QString::number(esperado)
+             + QStringLiteral(" - qtd: ") + QString::number(_qtdBytes));
 }
 
 void TClass_FileBytesReceivedManager::LogList() const
 {
     for (const auto &piece : FList)
-        AddDebug(QStringLiteral("Pos: ") + QString::number(piece.FAddress) + QLatin1Char('(') +
-                 QStringLiteral("%1").arg(piece.FAddress, 8, 16, QLatin1Char('0')).toUpper() + QLatin1Char(')') +
-                 QStringLiteral(" - Qtd: ") + QString::number(piece.FQtdBytes) + QStringLiteral(" - Bytes: ") +
-                 piece.FBytes);
+        AddDebug(QStringLiteral("Pos: ") + QString::number(piece.FAddress) + QLatin1Char('(')
+                 + QStringLiteral("%1").arg(piece.FAddress, 8, 16, QLatin1Char('0')).toUpper() + QLatin1Char(')')
+                 + QStringLiteral(" - Qtd: ") + QString::number(piece.FQtdBytes) + QStringLiteral(" - Bytes: ")
+                 + piece.FBytes);
 }

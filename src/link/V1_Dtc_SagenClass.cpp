@@ -15,7 +15,8 @@ V1_Dtc_SagenClass V1_Dtc_SagenClass::FromData(const QByteArray &_data)
     if (colon >= 0) {
         r.FCodeDtc = text.left(colon);
         // Normally one blank follows the colon; without it the detail keeps its first letter.
-        const qsizetype start = colon + 1 < text.size() && text.at(colon + 1) == QLatin1Char(' ') ? colon + 2 : colon + 1;
+        const qsizetype start =
+            colon + 1 < text.size() && text.at(colon + 1) == QLatin1Char(' ') ? colon + 2 : colon + 1;
         r.FDetail = text.mid(start);
     }
     return r;

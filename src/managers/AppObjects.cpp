@@ -8,11 +8,8 @@
 #include "TClassUpdateManager.h"
 
 AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
-    : settings(std::move(_Settings)),
-      clock(_Clock),
-      internet(settings.internetCheckUrl),
-      http(std::make_unique<TClassHttpLib>()),
-      updateManager(std::make_unique<TClassUpdateManager>())
+    : settings(std::move(_Settings)), clock(_Clock), internet(settings.internetCheckUrl),
+      http(std::make_unique<TClassHttpLib>()), updateManager(std::make_unique<TClassUpdateManager>())
 {
     SetDictionaryManager(std::make_unique<TClassDictionaryManager>());
 
@@ -23,11 +20,11 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
 
     connectionManager = std::make_unique<TClassConnectionManager>(paths.PathLog(), paths.PathFiles(), clock);
     // The program reports each accepted connection to the portal; tools and tests do not.
-    connectionManager->SetRelatorioPortal([this](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie,
-                                                 const QString &_firmware) {
-        TClassConnectionManager::EnviaRelatorioPortal(rest, settings.portalGeral, _servicePack, _qtdDiagnosticos,
-                                                      _nrSerie, _firmware);
-    });
+    connectionManager->SetRelatorioPortal(
+        [this](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware) {
+            TClassConnectionManager::EnviaRelatorioPortal(rest, settings.portalGeral, _servicePack, _qtdDiagnosticos,
+                                                          _nrSerie, _firmware);
+        });
 
     mnuManager = std::make_unique<TClassMnuManager>(paths.PathMnu());
 }

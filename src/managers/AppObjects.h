@@ -17,16 +17,16 @@ class TClassUpdateManager;
 // line (the demo run and the tests point them at a checkout folder and the local stand-in).
 struct AppSettings
 {
-    QString documentsFolder;   // the user's documents folder
-    QString updateServerRoot;  // update server root, ending in "/"
-    QString internetCheckUrl;  // page asked by the internet check
-    QString storeUrl;          // the maker's online store (browser)
-    QString portalGeral;       // the portal's general service (usage history), ending in "/"
-    QString portalAuthIa;      // the portal's authentication and AI service
-    QString portalReport;      // the portal's report service
-    QString portalSgw;         // the portal's security-gateway service
-    QString programVersion;    // version compared with the program-update descriptor
-    QString scannerPort;       // when set, remembered as the scanner's USB port at start
+    QString documentsFolder; // the user's documents folder
+    QString updateServerRoot; // update server root, ending in "/"
+    QString internetCheckUrl; // page asked by the internet check
+    QString storeUrl; // the maker's online store (browser)
+    QString portalGeral; // the portal's general service (usage history), ending in "/"
+    QString portalAuthIa; // the portal's authentication and AI service
+    QString portalReport; // the portal's report service
+    QString portalSgw; // the portal's security-gateway service
+    QString programVersion; // version compared with the program-update descriptor
+    QString scannerPort; // when set, remembered as the scanner's USB port at start
 };
 
 // The process-wide objects, built once by main() (and by the tests that run the application)

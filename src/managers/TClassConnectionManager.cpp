@@ -33,12 +33,24 @@ bool FirmwareAceito(int _ordinal, int _firmware)
 {
     auto entre = [&](int min, int max) { return _firmware > min && _firmware < max; };
     switch (_ordinal) {
-    case 4: case 5: case 7: return entre(322, 400);
-    case 8: case 9: return entre(418, 500);
-    case 10: case 11: case 12: case 13: return entre(499, 600);
-    case 14: return entre(599, 650);
-    case 15: return entre(649, 700);
-    default: return false;
+    case 4:
+    case 5:
+    case 7:
+        return entre(322, 400);
+    case 8:
+    case 9:
+        return entre(418, 500);
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        return entre(499, 600);
+    case 14:
+        return entre(599, 650);
+    case 15:
+        return entre(649, 700);
+    default:
+        return false;
     }
 }
 
@@ -59,12 +71,12 @@ int TClassConnectionManager::EnviaRelatorioPortal(TClass_RestLib &_rest, const Q
     // Each value is one path segment: the system's name holds blanks and slashes.
     auto segmento = [](const QString &_texto) { return QString::fromLatin1(QUrl::toPercentEncoding(_texto)); };
     const QString cauda = QStringLiteral("Orva6Pc/") + segmento(QString::number(_nrSerie)) + QLatin1Char('/')
-        + segmento(QString::number(_servicePack)) + QLatin1Char('/') + segmento(_firmware) + QLatin1Char('/')
-        + segmento(SystemInfo::FileVersion()) + QLatin1Char('/') + segmento(QString::number(_qtdDiagnosticos))
-        + QLatin1Char('/') + segmento(SystemInfo::OsName());
+                          + segmento(QString::number(_servicePack)) + QLatin1Char('/') + segmento(_firmware)
+                          + QLatin1Char('/') + segmento(SystemInfo::FileVersion()) + QLatin1Char('/')
+                          + segmento(QString::number(_qtdDiagnosticos)) + QLatin1Char('/')
+                          + segmento(SystemInfo::OsName());
     QString retorno;
-    const int status =
-        _rest.POSTValues(_servidor, QStringLiteral("v1/GER_CF_HIST_SW/v2/"), retorno, cauda);
+    const int status = _rest.POSTValues(_servidor, QStringLiteral("v1/GER_CF_HIST_SW/v2/"), retorno, cauda);
     AddDebug(QStringLiteral("Histórico de uso enviado ao portal: ") + QString::number(status));
     return status;
 }
@@ -469,22 +481,21 @@ void TClassConnectionManager::OnListaBTVoltar()
 void TClassConnectionManager::OnReloadDevices()
 {
     AddDebug(QStringLiteral("OnReloadDevices - WinVersion: ") + SystemInfo::OsName());
-    Dialogs().TwoChoice(QStringLiteral("atencao"), QStringLiteral("tipoEquipamento"), QStringLiteral("familiaV3"),
-                        QStringLiteral("familiaV6"), QStringLiteral("0"), QStringLiteral("1"),
-                        [this](int, const QString &_valor) {
-                            if (_valor != QLatin1String("0") && _valor != QLatin1String("1"))
-                                return;
-                            if (FDiag) {
-                                // Answered while the picker is still open: its closing must
-                                // search again, not destroy the facade.
-                                FActionAfterCloseListaBT = TTypeAction::aacSearchDevices;
-                                RunAction(TTypeAction::aacSearchDevices);
-                                return;
-                            }
-                            CriaDiag(_valor == QLatin1String("0") ? TTypeConexao::tcBluetooth
-                                                                  : TTypeConexao::tcBluetoothLE);
-                            RunAction(TTypeAction::aacSearchDevices);
-                        });
+    Dialogs().TwoChoice(
+        QStringLiteral("atencao"), QStringLiteral("tipoEquipamento"), QStringLiteral("familiaV3"),
+        QStringLiteral("familiaV6"), QStringLiteral("0"), QStringLiteral("1"), [this](int, const QString &_valor) {
+            if (_valor != QLatin1String("0") && _valor != QLatin1String("1"))
+                return;
+            if (FDiag) {
+                // Answered while the picker is still open: its closing must
+                // search again, not destroy the facade.
+                FActionAfterCloseListaBT = TTypeAction::aacSearchDevices;
+                RunAction(TTypeAction::aacSearchDevices);
+                return;
+            }
+            CriaDiag(_valor == QLatin1String("0") ? TTypeConexao::tcBluetooth : TTypeConexao::tcBluetoothLE);
+            RunAction(TTypeAction::aacSearchDevices);
+        });
 }
 
 void TClassConnectionManager::ListaBTFechada()

@@ -42,8 +42,8 @@ class TClassConnectionManager : public QObject
 public:
     using TDiagFactory = std::function<std::unique_ptr<TClassDiagBrisel>(TTypeConexao)>;
     // Scanner report to the portal: service pack, number of diagnoses, serial, firmware.
-    using TRelatorioPortal = std::function<void(int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie,
-                                                const QString &_firmware)>;
+    using TRelatorioPortal =
+        std::function<void(int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware)>;
 
     TClassConnectionManager(const QString &_pathLog, const QString &_pathFiles, Clock &_clock);
     ~TClassConnectionManager() override;

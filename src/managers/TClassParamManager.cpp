@@ -54,8 +54,7 @@ bool IniciarContinuo(TClass_Brisel &_brisel, const std::vector<quint16> &_ids)
 
 } // namespace
 
-TClassParamManager::TClassParamManager(TBuscaBrisel _brisel)
-    : FBrisel(std::move(_brisel))
+TClassParamManager::TClassParamManager(TBuscaBrisel _brisel) : FBrisel(std::move(_brisel))
 {
 }
 
@@ -275,8 +274,8 @@ void TClassParamManager::TrataEntrada(const char16_t *_entrada)
     const QStringView novo(valor, 11);
 
     if (!FParamIAManager.IsEmpty() && FParamIAManager.GetParamByID(id)) {
-        const quint32 bits = quint32(guardado[0]) | quint32(guardado[1]) << 8 | quint32(guardado[2]) << 16
-                             | quint32(guardado[3]) << 24;
+        const quint32 bits =
+            quint32(guardado[0]) | quint32(guardado[1]) << 8 | quint32(guardado[2]) << 16 | quint32(guardado[3]) << 24;
         float f;
         std::memcpy(&f, &bits, sizeof f);
         FParamIAManager.AddValue(id, double(f));

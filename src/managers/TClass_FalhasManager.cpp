@@ -12,14 +12,11 @@
 
 #include <algorithm>
 
-TClass_FalhasManager::TClass_FalhasManager(TBuscaDiag _diag, TListaFalhasDTB &_lista,
-                                           TListaFalhasDTB &_estatistica, TClassMenu &_menu, Clock &_clock)
-    : FDiag(std::move(_diag))
-    , FLista(_lista)
-    , FEstatistica(_estatistica)
-    , FMenu(_menu)
-    , FTmrControl([this](int _passo) { tmrControlTimer(_passo); }, _clock, nullptr, int(kIntervaloControleMs))
-    , FTmrAguardaFalhas([this](int) { tmrAguardaFalhasTimer(); }, _clock, nullptr, int(kIntervaloEsperaMs))
+TClass_FalhasManager::TClass_FalhasManager(TBuscaDiag _diag, TListaFalhasDTB &_lista, TListaFalhasDTB &_estatistica,
+                                           TClassMenu &_menu, Clock &_clock)
+    : FDiag(std::move(_diag)), FLista(_lista), FEstatistica(_estatistica), FMenu(_menu),
+      FTmrControl([this](int _passo) { tmrControlTimer(_passo); }, _clock, nullptr, int(kIntervaloControleMs)),
+      FTmrAguardaFalhas([this](int) { tmrAguardaFalhasTimer(); }, _clock, nullptr, int(kIntervaloEsperaMs))
 {
     if (TClassDiagBrisel *d = FDiag ? FDiag() : nullptr)
         d->Brisel().Event_FalhaRecebida = [this] { OnFalhaRecebida(); };
@@ -93,8 +90,7 @@ void TClass_FalhasManager::tmrAguardaFalhasTimer()
         return;
     ++FContadorEspera;
     if (!Dialogs().MessageShowing())
-        Dialogs().ShowStatusArgs(QStringLiteral("AguardandoFalhas"),
-                                 {QString::number(kMaxEsperas - FContadorEspera)});
+        Dialogs().ShowStatusArgs(QStringLiteral("AguardandoFalhas"), {QString::number(kMaxEsperas - FContadorEspera)});
     if (TClassDiagBrisel *d = FDiag ? FDiag() : nullptr) {
         QString erro;
         d->Brisel().FazerLeitura(erro);

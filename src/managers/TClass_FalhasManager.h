@@ -31,8 +31,8 @@ public:
     // _lista: the faults of the last reading; _estatistica: every distinct fault seen since it
     // was last emptied, the list reported back to the scanner. Both outlive the manager.
     // Subscribes to the session's end-of-faults notification.
-    TClass_FalhasManager(TBuscaDiag _diag, TListaFalhasDTB &_lista, TListaFalhasDTB &_estatistica,
-                         TClassMenu &_menu, Clock &_clock);
+    TClass_FalhasManager(TBuscaDiag _diag, TListaFalhasDTB &_lista, TListaFalhasDTB &_estatistica, TClassMenu &_menu,
+                         Clock &_clock);
     ~TClass_FalhasManager();
     TClass_FalhasManager(const TClass_FalhasManager &) = delete;
     TClass_FalhasManager &operator=(const TClass_FalhasManager &) = delete;

@@ -111,7 +111,9 @@ std::chrono::milliseconds Ms(qint64 _Ms)
 
 } // namespace
 
-HttpExchange::HttpExchange(HttpOptions _Opcoes) : FOpcoes(std::move(_Opcoes)) {}
+HttpExchange::HttpExchange(HttpOptions _Opcoes) : FOpcoes(std::move(_Opcoes))
+{
+}
 
 HttpReply HttpExchange::Get(const QString &_Url, const HttpHeaders &_Headers, const Sink &_Sink,
                             const Progress &_Progress)
@@ -143,13 +145,15 @@ HttpReply HttpExchange::Get(const QString &_Url, const HttpHeaders &_Headers, co
             falha.erro = QStringLiteral("redirecionamentos demais");
             return falha;
         }
-        if (esquema != QLatin1String("https") && !(esquema == QLatin1String("http") && atual.scheme().toLower() == QLatin1String("http"))) {
+        if (esquema != QLatin1String("https")
+            && !(esquema == QLatin1String("http") && atual.scheme().toLower() == QLatin1String("http"))) {
             falha.erro = QStringLiteral("redirecionamento recusado: ") + destino.toString();
             return falha;
         }
         // A bearer token is for the server it was given for, not for wherever that one points.
         const int padrao = esquema == QLatin1String("https") ? 443 : 80;
-        if (destino.host() != atual.host() || destino.port(padrao) != atual.port(atual.scheme().toLower() == QLatin1String("https") ? 443 : 80)
+        if (destino.host() != atual.host()
+            || destino.port(padrao) != atual.port(atual.scheme().toLower() == QLatin1String("https") ? 443 : 80)
             || esquema != atual.scheme().toLower()) {
             cabecalhos.removeIf([](const QPair<QByteArray, QByteArray> &h) {
                 return h.first.compare("Authorization", Qt::CaseInsensitive) == 0;
@@ -301,7 +305,7 @@ HttpReply HttpExchange::Envia(const QString &_Metodo, const QString &_Url, const
         resposta.erro = QStringLiteral("cancelado");
     else if (erro == httplib::Error::SSLServerVerification && ssl)
         resposta.erro = QStringLiteral("certificado recusado: ")
-            + QString::fromUtf8(X509_verify_cert_error_string(ssl->get_openssl_verify_result()));
+                        + QString::fromUtf8(X509_verify_cert_error_string(ssl->get_openssl_verify_result()));
     else
         resposta.erro = QString::fromStdString(httplib::to_string(erro));
     return resposta;

@@ -59,9 +59,8 @@ public:
                    const HttpHeaders &_Headers = {});
 
 private:
-    HttpReply Envia(const QString &_Metodo, const QString &_Url, const HttpHeaders &_Headers,
-                    const QByteArray &_Corpo, const QByteArray &_ContentType, const Sink &_Sink,
-                    const Progress &_Progress, qint64 _RestanteMs);
+    HttpReply Envia(const QString &_Metodo, const QString &_Url, const HttpHeaders &_Headers, const QByteArray &_Corpo,
+                    const QByteArray &_ContentType, const Sink &_Sink, const Progress &_Progress, qint64 _RestanteMs);
 
     HttpOptions FOpcoes;
 };

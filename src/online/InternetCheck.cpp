@@ -4,7 +4,9 @@
 
 #include <QUrl>
 
-InternetCheck::InternetCheck(QString _Url) : FUrl(std::move(_Url)) {}
+InternetCheck::InternetCheck(QString _Url) : FUrl(std::move(_Url))
+{
+}
 
 bool InternetCheck::Online(bool _UsarLembrado)
 {

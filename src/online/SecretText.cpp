@@ -32,7 +32,8 @@ QString SecretText::Mascara(const QString &_Segredo)
 bool SecretText::NomeSecreto(const std::string &_Nome)
 {
     const QString nome = QString::fromStdString(_Nome).toLower();
-    static const char *const marcas[] = {"token", "cert", "challenge", "password", "senha", "secret", "signed", "signature"};
+    static const char *const marcas[] = {"token", "cert",   "challenge", "password",
+                                         "senha", "secret", "signed",    "signature"};
     for (const char *m : marcas) {
         if (nome.contains(QLatin1String(m)))
             return true;

@@ -33,7 +33,9 @@ bool Sincroniza(QFile &_Arquivo)
 
 TClassHttpLib::TClassHttpLib() = default;
 
-TClassHttpLib::TClassHttpLib(Limites _Limites) : FLimites(std::move(_Limites)) {}
+TClassHttpLib::TClassHttpLib(Limites _Limites) : FLimites(std::move(_Limites))
+{
+}
 
 TClassHttpLib::~TClassHttpLib() = default;
 

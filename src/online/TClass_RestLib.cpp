@@ -115,7 +115,8 @@ int TClass_RestLib::POSTNETObjectWithStatuscode(const QString &_Servidor, const 
     const QByteArray corpo = RestReply::PostBody(_Objeto);
     AddDebug(QStringLiteral("POSTNETObject Body: ") + SecretText::MascaraCorpo(corpo));
     QString texto;
-    const int status = Post(_Servidor + _Resource, corpo, QByteArrayLiteral("application/json"), _Token, texto, _Retorno);
+    const int status =
+        Post(_Servidor + _Resource, corpo, QByteArrayLiteral("application/json"), _Token, texto, _Retorno);
     AddDebug(QStringLiteral("POSTNETObject Status Code: ") + QString::number(status));
     return status;
 }

@@ -53,9 +53,15 @@ TfrmAtualizacoesOrva6::TfrmAtualizacoesOrva6(QString _StoreUrl, QWidget *_Parent
     FLayKestStore->hide();
 }
 
-void TfrmAtualizacoesOrva6::Prepare() { FLayKestStore->show(); }
+void TfrmAtualizacoesOrva6::Prepare()
+{
+    FLayKestStore->show();
+}
 
-QString TfrmAtualizacoesOrva6::PanelText() const { return FLblTextoKestStore->text(); }
+QString TfrmAtualizacoesOrva6::PanelText() const
+{
+    return FLblTextoKestStore->text();
+}
 
 void TfrmAtualizacoesOrva6::acnOpenKestStore()
 {

@@ -23,7 +23,7 @@ struct Bandeira
 
 // In language order.
 constexpr Bandeira kBandeiras[QtdIdiomas] = {
-    {"Português (BR)", "brasil"}, {"Español", "espanha"},        {"English", "england"}, {"Italiano", "italia"},
+    {"Português (BR)", "brasil"},   {"Español", "espanha"}, {"English", "england"}, {"Italiano", "italia"},
     {"Português (PT)", "portugal"}, {"Deutch", "alemanha"}, {"Français", "franca"},
 };
 
@@ -110,9 +110,10 @@ TfrmConfiguracoesOrva6::TfrmConfiguracoesOrva6(QWidget *_Parent) : ScreenBase(_P
     FLblSelecioneIdioma->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.text.name()).arg(U(24)));
     for (QToolButton *b : FFlags)
-        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: %2px; border: none; background: transparent; }")
-                             .arg(l.text.name())
-                             .arg(U(18)));
+        b->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; font-size: %2px; border: none; background: transparent; }")
+                .arg(l.text.name())
+                .arg(U(18)));
     acnSelectLanguage(int(FIdiomaTemporario));
     acnTabMeuBS();
 }
@@ -127,15 +128,17 @@ QLineEdit *TfrmConfiguracoesOrva6::AddField(QGridLayout *_Grid, const QString &_
     edt->setReadOnly(true);
     edt->setFocusPolicy(Qt::NoFocus);
     const CategoryLook &l = Look();
-    lbl->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.detailText.name()).arg(U(20)));
+    lbl->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.detailText.name()).arg(U(20)));
     edt->setMinimumHeight(U(48));
-    edt->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: %3px solid %4; border-radius: %5px;"
-                                      " font-size: %6px; padding: 0 %5px; }")
-                           .arg(l.text.name(), l.plainButton.name())
-                           .arg(U(2))
-                           .arg(l.plainButtonBorder.name())
-                           .arg(U(8))
-                           .arg(U(22)));
+    edt->setStyleSheet(
+        QStringLiteral("QLineEdit { color: %1; background: %2; border: %3px solid %4; border-radius: %5px;"
+                       " font-size: %6px; padding: 0 %5px; }")
+            .arg(l.text.name(), l.plainButton.name())
+            .arg(U(2))
+            .arg(l.plainButtonBorder.name())
+            .arg(U(8))
+            .arg(U(22)));
     _Grid->addWidget(lbl, row, 0);
     _Grid->addWidget(edt, row, 1);
     return edt;
@@ -164,21 +167,29 @@ void TfrmConfiguracoesOrva6::UpdateInfoMeuBrisel(TClass_Brisel *_Brisel)
         edt->setVisible(_Shown);
         lbl->setVisible(_Shown);
     };
-    set(QStringLiteral("NrSerie"), QString::number(_Brisel->GetNrSerie()) + QStringLiteral(" - ") + _Brisel->GetTipoEquipamentoLabel());
+    set(QStringLiteral("NrSerie"),
+        QString::number(_Brisel->GetNrSerie()) + QStringLiteral(" - ") + _Brisel->GetTipoEquipamentoLabel());
     set(QStringLiteral("Firmware"), _Brisel->GetVersaoFirmware());
     set(QStringLiteral("ServicePack"), QString::number(_Brisel->GetVersaoServicePack()));
     set(QStringLiteral("Idioma"), _Brisel->GetIdioma());
     set(QStringLiteral("UUid"), _Brisel->GetUUID());
     const int tipo = _Brisel->GetTipoEquipamentoOrdinal();
     const bool ultAtualizacao = tipo >= 8 && tipo <= 15;
-    set(QStringLiteral("UltAtualizacao"), ultAtualizacao ? _Brisel->GetDataUltAtualizacao() : QString(), ultAtualizacao);
+    set(QStringLiteral("UltAtualizacao"), ultAtualizacao ? _Brisel->GetDataUltAtualizacao() : QString(),
+        ultAtualizacao);
     const bool dataHora = tipo == 8 || (tipo >= 10 && tipo <= 15);
     set(QStringLiteral("DataHora"), dataHora ? _Brisel->GetDataHoraV4() : QString(), dataHora);
 }
 
-bool TfrmConfiguracoesOrva6::TabIdiomasShown() const { return !FLayIdiomas->isHidden(); }
+bool TfrmConfiguracoesOrva6::TabIdiomasShown() const
+{
+    return !FLayIdiomas->isHidden();
+}
 
-QString TfrmConfiguracoesOrva6::SelecioneIdiomaText() const { return FLblSelecioneIdioma->text(); }
+QString TfrmConfiguracoesOrva6::SelecioneIdiomaText() const
+{
+    return FLblSelecioneIdioma->text();
+}
 
 void TfrmConfiguracoesOrva6::acnTabMeuBS()
 {
@@ -210,7 +221,8 @@ void TfrmConfiguracoesOrva6::PaintFlags()
     const int escolhido = int(FIdiomaTemporario);
     for (int i = 0; i < QtdIdiomas; ++i)
         FFlags[i]->setIcon(TdmImages::Instance().Image(
-            kIdiomas, QString::fromLatin1(kBandeiras[i].picture) + (i == escolhido ? "" : "_off"), FFlags[i]->iconSize()));
+            kIdiomas, QString::fromLatin1(kBandeiras[i].picture) + (i == escolhido ? "" : "_off"),
+            FFlags[i]->iconSize()));
     const bool atual = !DictionaryManager() || DictionaryManager()->IdiomaApp() == FIdiomaTemporario;
     FImgConfirmaIdioma->setEnabled(!atual);
     FImgConfirmaIdioma->setIcon(TdmImages::Instance().Image(
@@ -238,7 +250,8 @@ void TfrmConfiguracoesOrva6::acnConfirmaIdioma()
 {
     const TTipoIdioma escolhido = FIdiomaTemporario;
     CommonDialogs::Confirmation(TraduzByLanguage(QStringLiteral("Confirmacao"), escolhido),
-                                TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), escolhido), [this, escolhido](int _R) {
+                                TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), escolhido),
+                                [this, escolhido](int _R) {
                                     if (_R != 1 || !DictionaryManager())
                                         return;
                                     DictionaryManager()->SaveNewLanguage(escolhido);
@@ -250,4 +263,7 @@ void TfrmConfiguracoesOrva6::acnConfirmaIdioma()
                                 });
 }
 
-void TfrmConfiguracoesOrva6::acnBack() { Finish(1); }
+void TfrmConfiguracoesOrva6::acnBack()
+{
+    Finish(1);
+}

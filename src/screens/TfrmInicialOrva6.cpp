@@ -30,7 +30,8 @@ TfrmInicialOrva6::TfrmInicialOrva6(AppObjects &_App, QWidget *_Parent)
     lay->addStretch(2);
     auto *logo = new QLabel(Content());
     logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(TdmImages::Instance().Image(QStringLiteral("logo"), QStringLiteral("orva6"), QSize(U(360), U(140))));
+    logo->setPixmap(
+        TdmImages::Instance().Image(QStringLiteral("logo"), QStringLiteral("orva6"), QSize(U(360), U(140))));
     lay->addWidget(logo);
     FStatus = new QLabel(Content());
     FStatus->setObjectName(QStringLiteral("startupStatus"));
@@ -43,7 +44,10 @@ TfrmInicialOrva6::TfrmInicialOrva6(AppObjects &_App, QWidget *_Parent)
 
 TfrmInicialOrva6::~TfrmInicialOrva6() = default;
 
-void TfrmInicialOrva6::Init() { FTmrControl.Arm(kStepCriacao); }
+void TfrmInicialOrva6::Init()
+{
+    FTmrControl.Arm(kStepCriacao);
+}
 
 void TfrmInicialOrva6::Status(const QString &_Key)
 {
@@ -205,7 +209,7 @@ void TfrmInicialOrva6::Step2()
         QFile::remove(local);
         QString erro;
         if (!FApp.http->GetFile(PathServerExe(paths.PathServerBriselV6()), paths.PathFiles(), QString(),
-                                    kArquivoUpdatePrograma))
+                                kArquivoUpdatePrograma))
             erro = QStringLiteral("Falha ao baixar arquivo:") + kArquivoUpdatePrograma;
         else if (!QFileInfo(local).isFile())
             erro = QStringLiteral("Falha ao baixar arquivo: ") + kArquivoUpdatePrograma;
@@ -215,7 +219,8 @@ void TfrmInicialOrva6::Step2()
             FFinalizando = true;
             CommonDialogs::Information(
                 QStringLiteral("Falha"),
-                erro + QLatin1Char('\r') + QStringLiteral("Este arquivo é essencial para o funcionamento do aplicativo!"),
+                erro + QLatin1Char('\r')
+                    + QStringLiteral("Este arquivo é essencial para o funcionamento do aplicativo!"),
                 [this](int) {
                     if (FEventQuit)
                         FEventQuit();
@@ -229,16 +234,18 @@ void TfrmInicialOrva6::Step2()
             return FTmrControl.Arm(kStepBancoDados);
         }
         if (CompareVersions(FJsonAutoUpdateWin->FVersao, FApp.settings.programVersion) > 0) {
-            CommonDialogs::Confirmation(QStringLiteral("Informacao"), QStringLiteral("AtualizarExecutavel"), [this](int _R) {
-                if (_R == 1) {
-                    // The hand-off to the external updater is not part of this program yet.
-                    AddDebug(QStringLiteral("Atualização do programa aceita: ") + FJsonAutoUpdateWin->FVersao);
-                    CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("atualizacaoProgramaIndisponivel"),
-                                               [this](int) { FTmrControl.Arm(kStepBancoDados); });
-                } else {
-                    FTmrControl.Arm(kStepBancoDados);
-                }
-            });
+            CommonDialogs::Confirmation(
+                QStringLiteral("Informacao"), QStringLiteral("AtualizarExecutavel"), [this](int _R) {
+                    if (_R == 1) {
+                        // The hand-off to the external updater is not part of this program yet.
+                        AddDebug(QStringLiteral("Atualização do programa aceita: ") + FJsonAutoUpdateWin->FVersao);
+                        CommonDialogs::Information(QStringLiteral("Informacao"),
+                                                   QStringLiteral("atualizacaoProgramaIndisponivel"),
+                                                   [this](int) { FTmrControl.Arm(kStepBancoDados); });
+                    } else {
+                        FTmrControl.Arm(kStepBancoDados);
+                    }
+                });
             return;
         }
         FTmrControl.Arm(kStepBancoDados);

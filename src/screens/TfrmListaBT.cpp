@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmListaBT::TfrmListaBT(TClassConnectionManager &_manager, QWidget *_Parent)
-    : ScreenBase(_Parent), FManager(_manager)
+TfrmListaBT::TfrmListaBT(TClassConnectionManager &_manager, QWidget *_Parent) : ScreenBase(_Parent), FManager(_manager)
 {
     SetTitle(TraduzUpper(QStringLiteral("dispositivosBluetooth")));
     auto *layout = new QVBoxLayout(Content());
@@ -52,9 +51,9 @@ void TfrmListaBT::Prepare()
         return;
     int tag = 0;
     for (const TClass_BTBrisel &bt : brisel->GetBTBriselList()) {
-        const QString texto = bt.FPareado
-            ? bt.FName + QStringLiteral(" (") + Traduz(QStringLiteral("pareado")) + QLatin1Char(')')
-            : bt.FName;
+        const QString texto =
+            bt.FPareado ? bt.FName + QStringLiteral(" (") + Traduz(QStringLiteral("pareado")) + QLatin1Char(')')
+                        : bt.FName;
         const int row = FLista->AddLine(texto, QString(), QPixmap(), tag++, true);
         // The line keeps the device name as its key.
         FLista->item(row)->setData(Qt::UserRole, bt.FName);
@@ -117,12 +116,8 @@ void TfrmListaBT::LookChanged()
                                           " border-radius: %5px; font-weight: bold; font-size: %6px;"
                                           " padding: 0 %7px; }");
     auto aplica = [&](QPushButton *_botao, const QColor &_fundo, const QColor &_texto, const QColor &_borda) {
-        _botao->setStyleSheet(estilo.arg(_fundo.name(), _texto.name())
-                                  .arg(U(2))
-                                  .arg(_borda.name())
-                                  .arg(U(8))
-                                  .arg(U(20))
-                                  .arg(U(24)));
+        _botao->setStyleSheet(
+            estilo.arg(_fundo.name(), _texto.name()).arg(U(2)).arg(_borda.name()).arg(U(8)).arg(U(20)).arg(U(24)));
     };
     aplica(FVoltar, look.plainButton, look.plainButtonText, look.plainButtonBorder);
     aplica(FRecarregar, look.accent, look.accentText, look.accent);

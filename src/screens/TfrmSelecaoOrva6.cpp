@@ -36,8 +36,8 @@ struct BotaoMenu
 
 // Grid order: position = row * 3 + column.
 constexpr BotaoMenu kBotoes[TfrmSelecaoOrva6::kQtdBotoes] = {
-    {"autoPlus", "auto"}, {"ultAcessados", "ult"}, {"atualizacoes", "update"},
-    {"heavyPlus", "heavy"}, {"generico", "gen"},   {"Configuracoes", "conf"},
+    {"autoPlus", "auto"},   {"ultAcessados", "ult"}, {"atualizacoes", "update"},
+    {"heavyPlus", "heavy"}, {"generico", "gen"},     {"Configuracoes", "conf"},
 };
 
 const QString kMenu = QStringLiteral("menu");
@@ -111,11 +111,12 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
     // Each widget carries its own sheet, like the dialogs do.
     const CategoryLook &l = Look();
     FVersao->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(l.detailText.name()).arg(U(18)));
-    FUltimoAcessado->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: %2px; border: none; text-align: left; }"
-                                                  "QPushButton:hover { color: %3; }")
-                                       .arg(l.text.name())
-                                       .arg(U(20))
-                                       .arg(l.accent.name()));
+    FUltimoAcessado->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; font-size: %2px; border: none; text-align: left; }"
+                       "QPushButton:hover { color: %3; }")
+            .arg(l.text.name())
+            .arg(U(20))
+            .arg(l.accent.name()));
     for (int i = 0; i < kQtdBotoes; ++i)
         FBotoes[i]->setStyleSheet(ButtonSheet(false));
 
@@ -198,9 +199,15 @@ QString TfrmSelecaoOrva6::ButtonSheet(bool _On) const
         .arg(U(4));
 }
 
-QString TfrmSelecaoOrva6::VersionText() const { return FVersao->text(); }
+QString TfrmSelecaoOrva6::VersionText() const
+{
+    return FVersao->text();
+}
 
-QString TfrmSelecaoOrva6::UltimoAcessadoText() const { return FUltimoAcessado->text(); }
+QString TfrmSelecaoOrva6::UltimoAcessadoText() const
+{
+    return FUltimoAcessado->text();
+}
 
 void TfrmSelecaoOrva6::FillTexts()
 {
@@ -289,8 +296,9 @@ bool TfrmSelecaoOrva6::eventFilter(QObject *_Watched, QEvent *_Event)
 {
     if (_Watched == FUltimoAcessado && (_Event->type() == QEvent::HoverEnter || _Event->type() == QEvent::HoverLeave)) {
         const bool dentro = _Event->type() == QEvent::HoverEnter;
-        FUltimoAcessado->setIcon(TdmImages::Instance().Image(
-            kIcones, dentro ? QStringLiteral("close_white") : QStringLiteral("close_black"), FUltimoAcessado->iconSize()));
+        FUltimoAcessado->setIcon(
+            TdmImages::Instance().Image(kIcones, dentro ? QStringLiteral("close_white") : QStringLiteral("close_black"),
+                                        FUltimoAcessado->iconSize()));
     }
     return ScreenBase::eventFilter(_Watched, _Event);
 }
@@ -306,13 +314,26 @@ void TfrmSelecaoOrva6::ClickButton(int _Position)
 void TfrmSelecaoOrva6::RunAction(int _Position)
 {
     switch (_Position) {
-    case 0: acnMontadorasOtto(); break;
-    case 1: acnUltAcessados(); break;
-    case 2: acnAtualizacoes(); break;
-    case 3: acnMontadorasDiesel(); break;
-    case 4: acnGenerico(); break;
-    case 5: acnConfiguracoes(); break;
-    default: break;
+    case 0:
+        acnMontadorasOtto();
+        break;
+    case 1:
+        acnUltAcessados();
+        break;
+    case 2:
+        acnAtualizacoes();
+        break;
+    case 3:
+        acnMontadorasDiesel();
+        break;
+    case 4:
+        acnGenerico();
+        break;
+    case 5:
+        acnConfiguracoes();
+        break;
+    default:
+        break;
     }
 }
 
@@ -486,16 +507,17 @@ void TfrmSelecaoOrva6::acnZeraConfLocal()
         CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("nenhumaInformacaoConexao"));
         return;
     }
-    CommonDialogs::Confirmation(QStringLiteral("Confirmacao"), QStringLiteral("confirmaApagarConfLocalConexao"), [this](int _R) {
-        TClassConnectionManager *cm = FApp.connectionManager.get();
-        if (_R != 1 || !cm)
-            return;
-        CommonDialogs::WaitStatus();
-        cm->ZeraConfLocalConexao(FApp.updateManager->PathManager().PathFiles());
-        cm->DestroyDiag();
-        AtualizaUltimoAcessado();
-        CommonDialogs::HideStatus();
-    });
+    CommonDialogs::Confirmation(QStringLiteral("Confirmacao"), QStringLiteral("confirmaApagarConfLocalConexao"),
+                                [this](int _R) {
+                                    TClassConnectionManager *cm = FApp.connectionManager.get();
+                                    if (_R != 1 || !cm)
+                                        return;
+                                    CommonDialogs::WaitStatus();
+                                    cm->ZeraConfLocalConexao(FApp.updateManager->PathManager().PathFiles());
+                                    cm->DestroyDiag();
+                                    AtualizaUltimoAcessado();
+                                    CommonDialogs::HideStatus();
+                                });
 }
 
 void TfrmSelecaoOrva6::acnConfirmaSaida()
@@ -538,15 +560,14 @@ void TfrmSelecaoOrva6::LogoClicked()
 {
     if (!FTroca || !FTroca->LogoClicado())
         return;
-    CommonDialogs::TextEntry(TClassTrocaHomologacao::ChaveTituloPrompt(), Traduz(FTroca->ChaveMensagemPrompt()),
-                             TTipoValor::tvPass, TClassTrocaHomologacao::TamanhoMaximoSenha,
-                             [this](int _R, const QString &_Valor) {
-                                 if (!FTroca || !FTroca->RespostaPrompt(_R == 1, _Valor))
-                                     return;
-                                 CommonDialogs::Information(QStringLiteral("Informacao"),
-                                                            TClassTrocaHomologacao::ChaveSistemaAlterado(),
-                                                            [this](int) { acnFinalizar(); });
-                             });
+    CommonDialogs::TextEntry(
+        TClassTrocaHomologacao::ChaveTituloPrompt(), Traduz(FTroca->ChaveMensagemPrompt()), TTipoValor::tvPass,
+        TClassTrocaHomologacao::TamanhoMaximoSenha, [this](int _R, const QString &_Valor) {
+            if (!FTroca || !FTroca->RespostaPrompt(_R == 1, _Valor))
+                return;
+            CommonDialogs::Information(QStringLiteral("Informacao"), TClassTrocaHomologacao::ChaveSistemaAlterado(),
+                                       [this](int) { acnFinalizar(); });
+        });
 }
 
 void TfrmSelecaoOrva6::UpdateClock(const QString &_Text)

@@ -10,10 +10,7 @@
 class AppError : public std::runtime_error
 {
 public:
-    explicit AppError(const QString &_Message)
-        : std::runtime_error(_Message.toStdString()), FMessage(_Message)
-    {
-    }
+    explicit AppError(const QString &_Message) : std::runtime_error(_Message.toStdString()), FMessage(_Message) {}
     const QString &message() const { return FMessage; }
 
     // The text of any exception, for the log lines and error texts that quote it.

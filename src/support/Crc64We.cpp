@@ -49,9 +49,9 @@ std::uint64_t UpdateSlicing16(std::uint64_t crc, const unsigned char *p, std::si
         const std::uint64_t a = crc ^ qFromBigEndian<quint64>(p);
         const std::uint64_t b = qFromBigEndian<quint64>(p + 8);
         crc = t[15][a >> 56] ^ t[14][(a >> 48) & 0xff] ^ t[13][(a >> 40) & 0xff] ^ t[12][(a >> 32) & 0xff]
-            ^ t[11][(a >> 24) & 0xff] ^ t[10][(a >> 16) & 0xff] ^ t[9][(a >> 8) & 0xff] ^ t[8][a & 0xff]
-            ^ t[7][b >> 56] ^ t[6][(b >> 48) & 0xff] ^ t[5][(b >> 40) & 0xff] ^ t[4][(b >> 32) & 0xff]
-            ^ t[3][(b >> 24) & 0xff] ^ t[2][(b >> 16) & 0xff] ^ t[1][(b >> 8) & 0xff] ^ t[0][b & 0xff];
+              ^ t[11][(a >> 24) & 0xff] ^ t[10][(a >> 16) & 0xff] ^ t[9][(a >> 8) & 0xff] ^ t[8][a & 0xff]
+              ^ t[7][b >> 56] ^ t[6][(b >> 48) & 0xff] ^ t[5][(b >> 40) & 0xff] ^ t[4][(b >> 32) & 0xff]
+              ^ t[3][(b >> 24) & 0xff] ^ t[2][(b >> 16) & 0xff] ^ t[1][(b >> 8) & 0xff] ^ t[0][b & 0xff];
         p += 16;
         n -= 16;
     }

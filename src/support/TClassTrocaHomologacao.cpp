@@ -25,8 +25,7 @@ bool IguaisTempoConstante(const QByteArray &_A, const QByteArray &_B)
 
 } // namespace
 
-TClassTrocaHomologacao::TClassTrocaHomologacao(bool _Homologacao)
-    : FHomologacao(_Homologacao)
+TClassTrocaHomologacao::TClassTrocaHomologacao(bool _Homologacao) : FHomologacao(_Homologacao)
 {
 }
 
@@ -46,8 +45,7 @@ bool TClassTrocaHomologacao::CodigoCorreto(const QString &_Texto)
 {
     if (_Texto.size() > TamanhoMaximoSenha)
         return false;
-    return IguaisTempoConstante(QCryptographicHash::hash(_Texto.toUtf8(), QCryptographicHash::Sha256),
-                                kDigestCodigo);
+    return IguaisTempoConstante(QCryptographicHash::hash(_Texto.toUtf8(), QCryptographicHash::Sha256), kDigestCodigo);
 }
 
 bool TClassTrocaHomologacao::RespostaPrompt(bool _Confirmado, const QString &_Texto)

@@ -20,8 +20,8 @@ QString HelpText(const QCommandLineParser &_Parser, const QString &_Program, con
     // QCommandLineParser names the program as the process was started (a build path, or a
     // test binary when a tool runs in process).
     const QString started = QCoreApplication::instance() && !QCoreApplication::arguments().isEmpty()
-        ? QCoreApplication::arguments().constFirst()
-        : QStringLiteral("<executable_name>");
+                                ? QCoreApplication::arguments().constFirst()
+                                : QStringLiteral("<executable_name>");
     const QString prefix = QStringLiteral("Usage: ") + started;
     if (text.startsWith(prefix))
         text.replace(0, prefix.size(), QStringLiteral("Usage: ") + _Program);

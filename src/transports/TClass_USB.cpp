@@ -26,7 +26,7 @@ QString TClass_USB::CaminhoPorta(const QString &_Value)
     const QSerialPortInfo info(_Value);
     if (!info.isNull())
         return info.systemLocation();
-    // Not present now: where it would appear, so that the error names it.
+        // Not present now: where it would appear, so that the error names it.
 #ifdef Q_OS_WIN
     return QStringLiteral("\\\\.\\") + _Value;
 #else
@@ -83,8 +83,8 @@ void TClass_USB::Conectar(const QString &_Value)
     }
     AddDebug(QStringLiteral("Abriu porta - Definir velocidade"));
     const bool configured = port->setBaudRate(kBaud) && port->setDataBits(QSerialPort::Data8)
-        && port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop)
-        && port->setFlowControl(QSerialPort::NoFlowControl);
+                            && port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop)
+                            && port->setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         FUltimoErro = port->errorString();
         port->close();
@@ -158,7 +158,7 @@ bool TClass_USB::PortaCandidata(const QString &_descricao, const QString &_fabri
     static const QStringList kNames = {QStringLiteral("ttyUSB"), QStringLiteral("ttyACM"), QStringLiteral("rfcomm")};
     const QString text = (_descricao + QLatin1Char(' ') + _fabricante).trimmed().toUpper();
     return std::any_of(kWords.begin(), kWords.end(), [&](const QString &w) { return text.contains(w); })
-        || std::any_of(kNames.begin(), kNames.end(), [&](const QString &n) { return _nome.startsWith(n); });
+           || std::any_of(kNames.begin(), kNames.end(), [&](const QString &n) { return _nome.startsWith(n); });
 }
 
 QStringList TClass_USB::GetPortList()
@@ -171,7 +171,8 @@ QStringList TClass_USB::GetPortList()
     }
     QCollator numeric;
     numeric.setNumericMode(true);
-    std::sort(candidates.begin(), candidates.end(), [&](const QString &a, const QString &b) { return numeric.compare(a, b) < 0; });
+    std::sort(candidates.begin(), candidates.end(),
+              [&](const QString &a, const QString &b) { return numeric.compare(a, b) < 0; });
     // Ports the system does not list as serial adapters (a simulator's pseudo-terminals for
     // QA and demos) can be added by path, after the real ones.
     const QString extra = qEnvironmentVariable(kVariavelPortasExtras);

@@ -16,19 +16,19 @@ public:
     static CategoryLook Current();
 
     TMontadoraCategoria categoria = TMontadoraCategoria::montOtto;
-    QColor titleBar;        // title bar background
+    QColor titleBar; // title bar background
     QColor titleText;
-    QColor footer;          // footer background
+    QColor footer; // footer background
     QColor footerText;
-    QColor accent;          // highlighted button, selected list line
+    QColor accent; // highlighted button, selected list line
     QColor accentText;
-    QColor plainButton;     // button without the highlight
+    QColor plainButton; // button without the highlight
     QColor plainButtonText;
     QColor plainButtonBorder;
-    QColor background;      // screen background
-    QColor text;            // body text
-    QColor detailText;      // secondary text
-    QString picture;        // name of the category picture in the "categorias" collection
+    QColor background; // screen background
+    QColor text; // body text
+    QColor detailText; // secondary text
+    QString picture; // name of the category picture in the "categorias" collection
 
     // Style sheet of a push button in this look, highlighted or not, with a corner radius
     // and font size in pixels.

@@ -74,7 +74,10 @@ void ScreenBase::UpdateClock(const QString &_Text)
         above->UpdateClock(_Text);
 }
 
-QString ScreenBase::ClockText() const { return FClock->text(); }
+QString ScreenBase::ClockText() const
+{
+    return FClock->text();
+}
 
 void ScreenBase::SetTitle(const QString &_Text)
 {
@@ -82,7 +85,10 @@ void ScreenBase::SetTitle(const QString &_Text)
     setWindowTitle(_Text);
 }
 
-QString ScreenBase::Title() const { return FTitle->text(); }
+QString ScreenBase::Title() const
+{
+    return FTitle->text();
+}
 
 void ScreenBase::UpdateFooter()
 {
@@ -90,11 +96,20 @@ void ScreenBase::UpdateFooter()
     SetFooter(menu ? menu->GetInfoRodapeSelecao() : QString());
 }
 
-void ScreenBase::SetFooter(const QString &_Text) { FFooter->setText(_Text); }
+void ScreenBase::SetFooter(const QString &_Text)
+{
+    FFooter->setText(_Text);
+}
 
-QString ScreenBase::Footer() const { return FFooter->text(); }
+QString ScreenBase::Footer() const
+{
+    return FFooter->text();
+}
 
-void ScreenBase::ApplyLook() { ApplyLook(CategoryLook::Current()); }
+void ScreenBase::ApplyLook()
+{
+    ApplyLook(CategoryLook::Current());
+}
 
 void ScreenBase::ApplyLook(const CategoryLook &_Look)
 {
@@ -123,7 +138,10 @@ void ScreenBase::Finish(int _Result)
     ScreenHost::Instance().Closed(this);
 }
 
-void ScreenBase::Back() { Finish(0); }
+void ScreenBase::Back()
+{
+    Finish(0);
+}
 
 void ScreenBase::keyPressEvent(QKeyEvent *_Event)
 {

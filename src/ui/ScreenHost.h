@@ -36,7 +36,8 @@ public:
     void Closed(ScreenBase *_Screen);
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QPointer<ScreenBase> screen;
         OnClosed onClosed;
     };

@@ -117,7 +117,10 @@ QString ScreenList::Detail(int _Row) const
     return it ? it->data(kDetailRole).toString() : QString();
 }
 
-qint64 ScreenList::CurrentTag() const { return currentRow() >= 0 ? Tag(currentRow()) : -1; }
+qint64 ScreenList::CurrentTag() const
+{
+    return currentRow() >= 0 ? Tag(currentRow()) : -1;
+}
 
 int ScreenList::RowOfTag(qint64 _Tag) const
 {

@@ -30,4 +30,7 @@ int ScreenMetrics::U(double _Units)
     return (_Units > 0 && px < 1) ? 1 : px;
 }
 
-void ScreenMetrics::SetGeometry(const QRect &_Geometry) { gFixed = _Geometry; }
+void ScreenMetrics::SetGeometry(const QRect &_Geometry)
+{
+    gFixed = _Geometry;
+}

@@ -35,8 +35,8 @@ QPixmap TdmImages::Image(const QString &_Collection, const QString &_Name, const
 {
     if (_Size.isEmpty())
         return {};
-    const QString key = _Collection + QLatin1Char('/') + _Name + QLatin1Char('@') + QString::number(_Size.width()) +
-                        QLatin1Char('x') + QString::number(_Size.height());
+    const QString key = _Collection + QLatin1Char('/') + _Name + QLatin1Char('@') + QString::number(_Size.width())
+                        + QLatin1Char('x') + QString::number(_Size.height());
     if (const auto it = FCache.constFind(key); it != FCache.cend())
         return *it;
     if (!Has(_Collection, _Name))
@@ -51,8 +51,8 @@ QPixmap TdmImages::Image(const QString &_Collection, const QString &_Name, const
     // Keep the picture's proportions inside the asked size, centred.
     QSizeF drawn = renderer.defaultSize().toSizeF();
     drawn.scale(QSizeF(_Size), Qt::KeepAspectRatio);
-    const QRectF target((_Size.width() - drawn.width()) / 2.0, (_Size.height() - drawn.height()) / 2.0,
-                        drawn.width(), drawn.height());
+    const QRectF target((_Size.width() - drawn.width()) / 2.0, (_Size.height() - drawn.height()) / 2.0, drawn.width(),
+                        drawn.height());
     renderer.render(&painter, target);
     painter.end();
     FCache.insert(key, pixmap);

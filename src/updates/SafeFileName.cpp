@@ -26,7 +26,7 @@ QString SafeFileName::RejectReason(const QString &_Name)
     if (_Name.endsWith(QLatin1Char('.')) || _Name.endsWith(QLatin1Char(' ')))
         return QStringLiteral("termina em ponto ou espaço");
     // Device names stay devices on Windows whatever their extension.
-    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     const QString stem = _Name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
     if (devices.contains(stem))

@@ -102,7 +102,8 @@ QString TClassFileCrcControlManager::Parse(const QByteArray &_Bytes, std::vector
             continue;
         }
         if (!IsCrcText(v.FCrc)) {
-            AddDebug(QStringLiteral("CRC inválido, arquivo ignorado: ") + v.FFn + QStringLiteral(" - ") + v.FCrc.left(40));
+            AddDebug(QStringLiteral("CRC inválido, arquivo ignorado: ") + v.FFn + QStringLiteral(" - ")
+                     + v.FCrc.left(40));
             continue;
         }
         lidos.push_back(std::move(v));
@@ -155,12 +156,12 @@ QByteArray TClassFileCrcControlManager::ToJson(const std::vector<TClassFileCrcCo
     return QByteArray::fromStdString(doc.dump(1, '\t')) + '\n';
 }
 
-std::vector<TClassFileCrcControlValue> TClassFileCrcControlManager::ComputeFolder(const QString &_Folder,
-                                                                                  const QString &_ListName,
-                                                                                  QString *_Erro)
+std::vector<TClassFileCrcControlValue>
+TClassFileCrcControlManager::ComputeFolder(const QString &_Folder, const QString &_ListName, QString *_Erro)
 {
     std::vector<TClassFileCrcControlValue> lista;
-    const QFileInfoList files = QDir(_Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList files =
+        QDir(_Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &fi : files) {
         if (fi.fileName() == _ListName || !SafeFileName::IsSafe(fi.fileName()))
             continue;

@@ -54,7 +54,8 @@ void TClassPathManager::SetServerPaths(qint32 _SP, bool _Homolog, int _LanguageI
         FPathServerMnu = FPathServerFilesHomolog + QStringLiteral("mnu/0/");
         FPathServerFlx = FPathServerFilesHomolog + QStringLiteral("sw_diag/");
     } else {
-        FPathServerMnu = FPathServerFilesSP + QStringLiteral("mnu/") + QString::number(_LanguageIndex) + QLatin1Char('/');
+        FPathServerMnu =
+            FPathServerFilesSP + QStringLiteral("mnu/") + QString::number(_LanguageIndex) + QLatin1Char('/');
         FPathServerFlx = FPathServerFilesSP + QStringLiteral("sw_diag/");
     }
 }

@@ -47,7 +47,10 @@ public:
     const QString &PathServerMnu() const { return FPathServerMnu; }
     const QString &PathServerFlx() const { return FPathServerFlx; }
     // Where the service-pack control file lies on the server.
-    QString PathServerOficial() const { return FPathServerBriselV6.isEmpty() ? QString() : FPathServerBriselV6 + "Oficial/"; }
+    QString PathServerOficial() const
+    {
+        return FPathServerBriselV6.isEmpty() ? QString() : FPathServerBriselV6 + "Oficial/";
+    }
 
 private:
     QString FPathExe;

@@ -24,7 +24,8 @@ constexpr const char *kDatabaseControlFile = "M000.MNU";
 bool ReplaceFile(const QString &_From, const QString &_To)
 {
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(_From.toStdU16String()), std::filesystem::path(_To.toStdU16String()), ec);
+    std::filesystem::rename(std::filesystem::path(_From.toStdU16String()), std::filesystem::path(_To.toStdU16String()),
+                            ec);
     return !ec;
 }
 
@@ -40,8 +41,7 @@ QByteArray ReadHead(const QString &_Path, qint64 _Max, bool *_Ok)
 
 TClassUpdateManager::TClassUpdateManager()
     : FPathManager(std::make_unique<TClassPathManager>()),
-      FFileDefaultControlCrc(QStringLiteral("FileCrcControl.json")),
-      FFileSPControl(QStringLiteral("spctrl.txt"))
+      FFileDefaultControlCrc(QStringLiteral("FileCrcControl.json")), FFileSPControl(QStringLiteral("spctrl.txt"))
 {
 }
 
@@ -139,7 +139,9 @@ bool TClassUpdateManager::DownloadCrcControlList(QString &_Erro)
                              : bytes.size() > TClassFileCrcControlManager::kMaxListBytes
                                  ? QStringLiteral("arquivo grande demais")
                                  : TClassFileCrcControlManager::Parse(bytes, lista);
-            return motivo.isEmpty() ? QString() : QStringLiteral("Falha ao ler json: ") + f.FFileName + QStringLiteral(" - ") + motivo;
+            return motivo.isEmpty()
+                       ? QString()
+                       : QStringLiteral("Falha ao ler json: ") + f.FFileName + QStringLiteral(" - ") + motivo;
         });
         if (!_Erro.isEmpty())
             return false;
@@ -151,8 +153,8 @@ bool TClassUpdateManager::LoadCrcControlList(QString &_Erro)
 {
     _Erro.clear();
     try {
-        for (TClassFileCrcControlManager *m : {FCrcFileAdaptador.get(), FCrcFileLocalizacao.get(), FCrcFileMnu.get(),
-                                               FCrcFileDictionary.get()}) {
+        for (TClassFileCrcControlManager *m :
+             {FCrcFileAdaptador.get(), FCrcFileLocalizacao.get(), FCrcFileMnu.get(), FCrcFileDictionary.get()}) {
             if (!m)
                 throw AppError(QStringLiteral("listas de controle não preparadas"));
             m->LoadCrcFileContent();
@@ -199,9 +201,10 @@ void TClassUpdateManager::CheckList(const TClassFileCrcControlManager *_Lista, c
         const QString local = _LocalPath + v.FFn;
         if (QFileInfo(local).isFile() && Crc64We::FileCrcText(local) == v.FCrc)
             continue;
-        const bool repetido = std::any_of(FUpdateList.begin(), FUpdateList.end(), [&](const TClassFileUpdateControl &u) {
-            return u.FLocalPath == _LocalPath && u.FFileName == v.FFn;
-        });
+        const bool repetido =
+            std::any_of(FUpdateList.begin(), FUpdateList.end(), [&](const TClassFileUpdateControl &u) {
+                return u.FLocalPath == _LocalPath && u.FFileName == v.FFn;
+            });
         if (repetido)
             continue;
         FUpdateList.emplace_back(v.FFn, _LocalPath, _ServerPath, v.FCrc, v.FSize);
@@ -264,14 +267,14 @@ QString TClassUpdateManager::DownloadFile(const TClassFileEssential &_File, cons
         }
         QFile::remove(tempPath);
         // The transfer stops as soon as it grows past what the list promises.
-        struct ProgressBound {
+        struct ProgressBound
+        {
             TClassHttpLib *http;
             ~ProgressBound() { http->SetProgresso({}); }
         } bound{http};
         if (_MaxSize >= 0)
-            http->SetProgresso([_MaxSize](qint64 _Recebidos, qint64 _Total) {
-                return _Recebidos <= _MaxSize && _Total <= _MaxSize;
-            });
+            http->SetProgresso(
+                [_MaxSize](qint64 _Recebidos, qint64 _Total) { return _Recebidos <= _MaxSize && _Total <= _MaxSize; });
         const bool baixou = http->GetFile(_File.FServerPath, _File.FLocalPath, temp, nome);
         if (!baixou) {
             QFile::remove(tempPath);
@@ -290,8 +293,8 @@ QString TClassUpdateManager::DownloadFile(const TClassFileEssential &_File, cons
         } else if (!_Crc.isEmpty()) {
             const QString calc = Crc64We::FileCrcText(tempPath);
             if (calc != _Crc)
-                erro = QStringLiteral("Falha de crc de arquivo baixado. Calc: ") + calc + QStringLiteral(" - Info: ") + _Crc
-                     + QStringLiteral(" - Arquivo: ") + nome;
+                erro = QStringLiteral("Falha de crc de arquivo baixado. Calc: ") + calc + QStringLiteral(" - Info: ")
+                       + _Crc + QStringLiteral(" - Arquivo: ") + nome;
         }
         if (erro.isEmpty() && _Verify)
             erro = _Verify(tempPath);

@@ -43,8 +43,7 @@ struct Case
 };
 
 class CommandLine : public testing::TestWithParam<Case>
-{
-};
+{};
 
 TEST_P(CommandLine, AnswersWithoutADisplay)
 {
@@ -63,14 +62,13 @@ TEST_P(CommandLine, AnswersWithoutADisplay)
         EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orva6, CommandLine,
-    testing::Values(Case{{"--help"}, 0, "--portal-general <URL>", ""},
-                    Case{{"-h"}, 0, "Usage: orva6", ""},
-                    Case{{"--version"}, 0, "orva6 " ORVA6_VERSION "\n", ""},
-                    Case{{"--bogus"}, 2, "", "orva6: Unknown option 'bogus'."},
-                    Case{{"--documents"}, 2, "", "orva6: Missing value after '--documents'."},
-                    Case{{"--store", ""}, 2, "", "orva6: empty value for --store"},
-                    Case{{"stray"}, 2, "", "orva6: unexpected argument \"stray\""}));
+INSTANTIATE_TEST_SUITE_P(Orva6, CommandLine,
+                         testing::Values(Case{{"--help"}, 0, "--portal-general <URL>", ""},
+                                         Case{{"-h"}, 0, "Usage: orva6", ""},
+                                         Case{{"--version"}, 0, "orva6 " ORVA6_VERSION "\n", ""},
+                                         Case{{"--bogus"}, 2, "", "orva6: Unknown option 'bogus'."},
+                                         Case{{"--documents"}, 2, "", "orva6: Missing value after '--documents'."},
+                                         Case{{"--store", ""}, 2, "", "orva6: empty value for --store"},
+                                         Case{{"stray"}, 2, "", "orva6: unexpected argument \"stray\""}));
 
 } // namespace

@@ -104,7 +104,8 @@ TEST(Layering, EveryFolderIsALayerOfTheOrder)
     std::set<std::string> known;
     for (const auto &[layer, _] : kDirectEdges)
         known.insert(layer);
-    EXPECT_EQ(tree.layers, known) << "a folder under src/ that the layer order does not name, or a layer without its folder";
+    EXPECT_EQ(tree.layers, known)
+        << "a folder under src/ that the layer order does not name, or a layer without its folder";
 }
 
 TEST(Layering, IncludesGoOnlyDownward)

@@ -15,7 +15,8 @@ class LocalServer
 public:
     LocalServer() : m_server(std::make_unique<httplib::Server>()) {}
     LocalServer(const QString &certFile, const QString &keyFile)
-        : m_server(std::make_unique<httplib::SSLServer>(certFile.toLocal8Bit().constData(), keyFile.toLocal8Bit().constData())),
+        : m_server(std::make_unique<httplib::SSLServer>(certFile.toLocal8Bit().constData(),
+                                                        keyFile.toLocal8Bit().constData())),
           m_https(true)
     {
     }
@@ -55,7 +56,9 @@ public:
     // "http://127.0.0.1:port/" (or https), with the host given.
     QString baseUrl(const QString &host = QStringLiteral("127.0.0.1")) const
     {
-        return QStringLiteral("%1://%2:%3/").arg(m_https ? QStringLiteral("https") : QStringLiteral("http"), host).arg(m_port);
+        return QStringLiteral("%1://%2:%3/")
+            .arg(m_https ? QStringLiteral("https") : QStringLiteral("http"), host)
+            .arg(m_port);
     }
 
 private:

@@ -66,8 +66,8 @@ protected:
             if (it != replies.end())
                 link->InjectHex(it->second.first, it->second.second);
         };
-        s = std::make_unique<TestBrisel>(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(transport)),
-                                         clock);
+        s = std::make_unique<TestBrisel>(
+            std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(transport)), clock);
     }
 
     // The scanner answers `command` (a whole frame) with `reply` after `delayMs`.

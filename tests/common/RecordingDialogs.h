@@ -27,8 +27,8 @@ public:
     void Information(const QString &t, const QString &m, Callback e = {}) override { ask("Information", t, m, e); }
     void Confirmation(const QString &t, const QString &m, Callback e = {}) override { ask("Confirmation", t, m, e); }
     void YesNo(const QString &t, const QString &m, Callback e = {}) override { ask("YesNo", t, m, e); }
-    void TwoChoice(const QString &t, const QString &m, const QString &l, const QString &r, const QString &, const QString &,
-                   ValueCallback e) override
+    void TwoChoice(const QString &t, const QString &m, const QString &l, const QString &r, const QString &,
+                   const QString &, ValueCallback e) override
     {
         calls << QStringLiteral("TwoChoice %1/%2 %3|%4").arg(t, m, l, r);
         answerValue(e);
@@ -38,8 +38,8 @@ public:
         calls << QStringLiteral("ScannerMessage %1 %2 %3 %4").arg(n).arg(b1).arg(b2).arg(x);
         answerValue(e);
     }
-    void MessageWithFormat(const QString &t, const QString &m, const QStringList &a, const QString &,
-                           const QString &, Callback e = {}) override
+    void MessageWithFormat(const QString &t, const QString &m, const QStringList &a, const QString &, const QString &,
+                           Callback e = {}) override
     {
         ask("MessageWithFormat", t, m + QLatin1Char(' ') + a.join(QLatin1Char(',')), e);
     }

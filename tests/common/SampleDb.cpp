@@ -6,8 +6,7 @@
 #include <QFileInfo>
 
 SampleDb::SampleDb(TMnuIdioma _idioma)
-    : FIdioma(_idioma)
-    , FManager(std::make_unique<TClassMnuManager>(QStringLiteral(ORVA6_SAMPLE_DB_DIR "/")))
+    : FIdioma(_idioma), FManager(std::make_unique<TClassMnuManager>(QStringLiteral(ORVA6_SAMPLE_DB_DIR "/")))
 {
     auto dic = std::make_unique<TClassDictionaryManager>();
     dic->LoadDictionary(QFileInfo(QStringLiteral(ORVA6_DICTIONARY_FILE)).absolutePath() + QLatin1Char('/'));

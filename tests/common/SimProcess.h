@@ -14,7 +14,6 @@
 
 #include <unistd.h>
 
-
 constexpr int kProcessWaitMs = 15000; // generous: a loaded machine must not fail the test
 
 class SimProcess : public ::testing::Test
@@ -56,10 +55,7 @@ protected:
 
     // Waits for the end; true once the process has ended (waitForFinished alone is false
     // for a process that had already ended).
-    bool Finished()
-    {
-        return proc.state() == QProcess::NotRunning || proc.waitForFinished(kProcessWaitMs);
-    }
+    bool Finished() { return proc.state() == QProcess::NotRunning || proc.waitForFinished(kProcessWaitMs); }
 
     QString Stderr() { return QString::fromLocal8Bit(proc.readAllStandardError()); }
 

@@ -64,7 +64,8 @@ TEST(DictionaryKeysTest, EveryKeyTheSourcesUseIsInTheDictionary)
     ASSERT_FALSE(noArquivo.isEmpty());
     int arquivos = 0;
     QStringList faltam;
-    QDirIterator it(kFontes, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kFontes, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString caminho = it.next();
         QFile f(caminho);
@@ -82,8 +83,9 @@ TEST(DictionaryKeysTest, EveryKeyTheSourcesUseIsInTheDictionary)
 TEST(DictionaryKeysTest, KeysHandedToTheScreensAreInTheDictionary)
 {
     const QSet<QString> noArquivo = ChavesDoArquivo();
-    for (const QString &chave : {TClassTrocaHomologacao::ChaveTituloPrompt(), TClassTrocaHomologacao(false).ChaveMensagemPrompt(),
-                                 TClassTrocaHomologacao(true).ChaveMensagemPrompt(), TClassTrocaHomologacao::ChaveSistemaAlterado()})
+    for (const QString &chave :
+         {TClassTrocaHomologacao::ChaveTituloPrompt(), TClassTrocaHomologacao(false).ChaveMensagemPrompt(),
+          TClassTrocaHomologacao(true).ChaveMensagemPrompt(), TClassTrocaHomologacao::ChaveSistemaAlterado()})
         EXPECT_TRUE(noArquivo.contains(chave.toUpper())) << chave.toStdString();
 }
 

@@ -68,9 +68,9 @@ protected:
 TEST_F(DictionaryManagerTest, TraduzGivesTheTextOfTheApplicationLanguage)
 {
     const QString esperados[] = {
-        QStringLiteral("Aguarde"),      QStringLiteral("Espere"),  QStringLiteral("Wait"),
-        QStringLiteral("Attendere"),    QStringLiteral("Aguarde (PT)"),
-        QStringLiteral("Bitte warten"), QStringLiteral("Patientez"),
+        QStringLiteral("Aguarde"),   QStringLiteral("Espere"),       QStringLiteral("Wait"),
+        QStringLiteral("Attendere"), QStringLiteral("Aguarde (PT)"), QStringLiteral("Bitte warten"),
+        QStringLiteral("Patientez"),
     };
     for (int idioma = 0; idioma < QtdIdiomas; ++idioma) {
         TClassDictionaryManager dic;
@@ -102,8 +102,10 @@ TEST_F(DictionaryManagerTest, UnknownKeyComesBackUnchangedAndMissingTextIsEmpty)
 
 TEST_F(DictionaryManagerTest, TraduzUpperKeepsAccents)
 {
-    const std::pair<int, QString> casos[] = {
-        {0, QStringLiteral("AÇÃO")}, {4, QStringLiteral("ACÇÃO")}, {5, QStringLiteral("STRASSE")}, {6, QStringLiteral("ÇA")}};
+    const std::pair<int, QString> casos[] = {{0, QStringLiteral("AÇÃO")},
+                                             {4, QStringLiteral("ACÇÃO")},
+                                             {5, QStringLiteral("STRASSE")},
+                                             {6, QStringLiteral("ÇA")}};
     for (const auto &[idioma, esperado] : casos) {
         TClassDictionaryManager dic;
         TClass_JsonIni store;
@@ -119,7 +121,8 @@ TEST_F(DictionaryManagerTest, TraduzByLanguage)
 {
     prepara(0);
     EXPECT_EQ(m_dic.TraduzByLanguage(QStringLiteral("Aguarde"), TTipoIdioma::Alemao), QStringLiteral("Bitte warten"));
-    EXPECT_EQ(m_dic.TraduzByLanguage(QStringLiteral("aguarde"), TTipoIdioma::PT_Portugal), QStringLiteral("Aguarde (PT)"));
+    EXPECT_EQ(m_dic.TraduzByLanguage(QStringLiteral("aguarde"), TTipoIdioma::PT_Portugal),
+              QStringLiteral("Aguarde (PT)"));
     EXPECT_EQ(m_dic.TraduzByLanguage(QStringLiteral("aguarde"), static_cast<TTipoIdioma>(7)), QString());
     EXPECT_EQ(m_dic.TraduzByLanguage(QStringLiteral("falta"), static_cast<TTipoIdioma>(7)), QStringLiteral("falta"));
     EXPECT_EQ(m_dic.Traduz(QStringLiteral("aguarde")), QStringLiteral("Aguarde")); // application language untouched
@@ -130,11 +133,11 @@ TEST_F(DictionaryManagerTest, SetConfLocalReadsOrInitialisesTheLanguage)
     struct Caso
     {
         const char *nome;
-        QString idioma;          // stored "IDIOMA"; null: absent
-        QString idiomaApp;       // stored "IDIOMA_APP"; null: absent
+        QString idioma; // stored "IDIOMA"; null: absent
+        QString idiomaApp; // stored "IDIOMA_APP"; null: absent
         TTipoIdioma esperado;
         QString idiomaBS;
-        QString guardadoIdioma;  // "IDIOMA" / "IDIOMA_APP" afterwards ("-": absent)
+        QString guardadoIdioma; // "IDIOMA" / "IDIOMA_APP" afterwards ("-": absent)
         QString guardadoApp;
         QStringList log;
     };
@@ -144,11 +147,29 @@ TEST_F(DictionaryManagerTest, SetConfLocalReadsOrInitialisesTheLanguage)
         {"EN and 2", "EN", "2", TTipoIdioma::Ingles, "EN", "EN", "2", {}},
         {"index 6", "PT", "6", TTipoIdioma::Frances, "PT", "PT", "6", {}},
         {"empty IDIOMA resets the index", QStringLiteral(""), "5", TTipoIdioma::Portugues, "PT", "PT", "0", {}},
-        {"index 9 is out of the list", "ES", "9", TTipoIdioma::Portugues, "ES", "ES", "9",
+        {"index 9 is out of the list",
+         "ES",
+         "9",
+         TTipoIdioma::Portugues,
+         "ES",
+         "ES",
+         "9",
          {QStringLiteral("SetConfLocal - IDIOMA_APP fora da lista de idiomas: 9")}},
-        {"index not a number", "ES", "x", TTipoIdioma::Portugues, "ES", "ES", "x",
+        {"index not a number",
+         "ES",
+         "x",
+         TTipoIdioma::Portugues,
+         "ES",
+         "ES",
+         "x",
          {QStringLiteral("ReadInteger - valor não numérico em APP_CONFIG/IDIOMA_APP: x")}},
-        {"negative index", "ES", "-2", TTipoIdioma::Portugues, "ES", "ES", "-2",
+        {"negative index",
+         "ES",
+         "-2",
+         TTipoIdioma::Portugues,
+         "ES",
+         "ES",
+         "-2",
          {QStringLiteral("SetConfLocal - IDIOMA_APP fora da lista de idiomas: -2")}},
     };
     for (const Caso &caso : casos) {
@@ -178,8 +199,8 @@ TEST_F(DictionaryManagerTest, SaveNewLanguageStoresTheIndexAndTheScannerCodeAndS
         QString codigo;
     };
     // From "ES": only the three scanner languages change the code.
-    const Caso casos[] = {{TTipoIdioma::Alemao, "ES"},      {TTipoIdioma::Portugues, "PT"}, {TTipoIdioma::Espanhol, "ES"},
-                          {TTipoIdioma::Ingles, "EN"},      {TTipoIdioma::Italiano, "ES"},  {TTipoIdioma::PT_Portugal, "ES"},
+    const Caso casos[] = {{TTipoIdioma::Alemao, "ES"}, {TTipoIdioma::Portugues, "PT"}, {TTipoIdioma::Espanhol, "ES"},
+                          {TTipoIdioma::Ingles, "EN"}, {TTipoIdioma::Italiano, "ES"},  {TTipoIdioma::PT_Portugal, "ES"},
                           {TTipoIdioma::Frances, "ES"}};
     for (const Caso &caso : casos) {
         SCOPED_TRACE(static_cast<int>(caso.idioma));
@@ -213,8 +234,10 @@ TEST_F(DictionaryManagerTest, LoadErrors)
     const Caso casos[] = {
         {"not JSON", "chave=texto", falha + QStringLiteral("[json.exception.parse_error")},
         {"object instead of array", R"({"key":"a"})", falha + QStringLiteral("Conteúdo JSON não é uma lista:")},
-        {"element not an object", R"([{"key":"a","en":"A"},5,{"key":"b","en":"B"}])", falha + QStringLiteral("elemento não é um objeto JSON")},
-        {"member not a text", R"([{"key":"a","en":"A"},{"key":"b","en":7}])", falha + QStringLiteral("Membro \"en\" não é texto")},
+        {"element not an object", R"([{"key":"a","en":"A"},5,{"key":"b","en":"B"}])",
+         falha + QStringLiteral("elemento não é um objeto JSON")},
+        {"member not a text", R"([{"key":"a","en":"A"},{"key":"b","en":7}])",
+         falha + QStringLiteral("Membro \"en\" não é texto")},
     };
     prepara(2);
     for (const Caso &caso : casos) {
@@ -223,7 +246,8 @@ TEST_F(DictionaryManagerTest, LoadErrors)
         const QString erro = erroAoCarregar();
         EXPECT_TRUE(erro.startsWith(caso.prefixo)) << erro.toStdString();
         // Items before the bad one stay; nothing of the earlier dictionary does.
-        EXPECT_EQ(m_dic.Traduz(QStringLiteral("a")), caso.arquivo.startsWith("[") ? QStringLiteral("A") : QStringLiteral("a"));
+        EXPECT_EQ(m_dic.Traduz(QStringLiteral("a")),
+                  caso.arquivo.startsWith("[") ? QStringLiteral("A") : QStringLiteral("a"));
         EXPECT_EQ(m_dic.Traduz(QStringLiteral("b")), QStringLiteral("b"));
         EXPECT_EQ(m_dic.Traduz(QStringLiteral("aguarde")), QStringLiteral("aguarde"));
     }

@@ -13,8 +13,7 @@ namespace {
 
 const QString kReservado = QStringLiteral("Código reservado");
 
-TClassFalha falha(TTipoFalha tipo, const char *hexa, quint32 pagina = 0, const char *status = "",
-                  const char *msg = "")
+TClassFalha falha(TTipoFalha tipo, const char *hexa, quint32 pagina = 0, const char *status = "", const char *msg = "")
 {
     TClassFalha f;
     f.SetTipoFalha(tipo);
@@ -54,7 +53,8 @@ TEST_F(FaultDescriptionTest, EveryFormAgainstTheSystemTables)
     using enum TTipoFalha;
     const Caso casos[] = {
         // Old known form: number 1 on page 0; bit 7 set is status 0, which has no text.
-        {"old known, status 0", falha(tfOldConhecido, "81"), "P1105", QStringLiteral("Idle valve stuck closed"), "", ""},
+        {"old known, status 0", falha(tfOldConhecido, "81"), "P1105", QStringLiteral("Idle valve stuck closed"), "",
+         ""},
         {"old known, status 1", falha(tfOldConhecido, "01"), "P1105", QStringLiteral("Idle valve stuck closed"), "",
          "Present"},
         {"old known, unknown", falha(tfOldConhecido, "7F", 3), "7F", kReservado, "", ""},
@@ -121,7 +121,8 @@ TEST_F(FaultListTest, DescribedEntryTakesTheDatabaseFault)
     EXPECT_EQ(f.FMsgAdicionalID, 3u);
     EXPECT_EQ(f.FStatusID, 2u);
     EXPECT_EQ(f.GetDescCompleta(),
-              QStringLiteral("Mass air flow sensor: implausible range or performance - Stored during an earlier trip. - Stored"));
+              QStringLiteral(
+                  "Mass air flow sensor: implausible range or performance - Stored during an earlier trip. - Stored"));
     ASSERT_EQ(estatistica.Count(), 1);
     EXPECT_EQ(estatistica.GetByIndex(0)->GetDescCompleta(), f.GetDescCompleta());
 }
@@ -139,10 +140,10 @@ TEST_F(FaultListTest, WhichFaultsAreTheSame)
 {
     using enum TTipoFalha;
     load({
-        falha(tfNew, "01 01", 0, "01"),         // P0101
-        falha(tfNew, "01 01", 0, "02"),         // the same bytes with another status: the same fault
+        falha(tfNew, "01 01", 0, "01"), // P0101
+        falha(tfNew, "01 01", 0, "02"), // the same bytes with another status: the same fault
         falha(tfNewMsgAdicExt, "01 01", 0, "01", "00 00"),
-        falha(tfOldConhecido, "7F", 1),         // one unknown byte on two pages: two faults
+        falha(tfOldConhecido, "7F", 1), // one unknown byte on two pages: two faults
         falha(tfOldConhecido, "7F", 2),
         falha(tfGenerico, "03", 0, "03", "01"), // reserved P0301 and P0302 share their fault byte
         falha(tfGenerico, "03", 0, "03", "02"),

@@ -8,8 +8,7 @@
 
 namespace {
 
-TClassFalha falha(TTipoFalha tipo, const char *hexa, quint32 pagina = 0, const char *status = "",
-                  const char *msg = "")
+TClassFalha falha(TTipoFalha tipo, const char *hexa, quint32 pagina = 0, const char *status = "", const char *msg = "")
 {
     TClassFalha f;
     f.SetTipoFalha(tipo);

@@ -88,11 +88,13 @@ TEST_F(MenuModelTest, Footer)
     m.SetSistemaSelecionado(injecao); // without an acronym the system is not shown
     EXPECT_EQ(m.GetInfoRodapeSelecao(), QStringLiteral("ACME \\ SEDANS \\ CARRO 1"));
     m.SetSiglaSelecionada(m.GetSigla(QStringLiteral("IJ")));
-    EXPECT_EQ(m.GetInfoRodapeSelecao(), QStringLiteral("ACME \\ SEDANS \\ CARRO 1 \\ INJEÇÃO ELETRÔNICA \\ Injeção MPFI"));
+    EXPECT_EQ(m.GetInfoRodapeSelecao(),
+              QStringLiteral("ACME \\ SEDANS \\ CARRO 1 \\ INJEÇÃO ELETRÔNICA \\ Injeção MPFI"));
     m.SetSistemaSelecionado(nullptr);
     EXPECT_EQ(m.GetInfoRodapeSelecao(), QStringLiteral("ACME \\ SEDANS \\ CARRO 1 \\ INJEÇÃO ELETRÔNICA"));
     m.SetBuscaAutomatica(true);
-    EXPECT_EQ(m.GetInfoRodapeSelecao(), QStringLiteral("ACME \\ SEDANS \\ CARRO 1 \\ INJEÇÃO ELETRÔNICA \\ BUSCAAUTOMATICA"));
+    EXPECT_EQ(m.GetInfoRodapeSelecao(),
+              QStringLiteral("ACME \\ SEDANS \\ CARRO 1 \\ INJEÇÃO ELETRÔNICA \\ BUSCAAUTOMATICA"));
 }
 
 TEST_F(MenuModelTest, ManufacturerByIdFollowsTheCategory)
@@ -211,9 +213,13 @@ TEST_F(MenuModelTest, QuestionsFollowTheHexDigits)
         q.FTitulo = QString::number(id);
         m.FListaInfoSolicitadaCompleta.push_back(q);
     }
-    const struct { quint8 byte; const char *esperado; } casos[] = {
+    const struct
+    {
+        quint8 byte;
+        const char *esperado;
+    } casos[] = {
         {0x21, "2,1"}, {0x30, "3"}, {0x03, "3"}, {0x22, "2,2"}, {0x19, "1"}, // no question 9
-        {0xA1, "1"},  {0x1F, "1"}, {0x00, ""},
+        {0xA1, "1"},   {0x1F, "1"}, {0x00, ""},
     };
     for (const auto &c : casos) {
         TClassInfoSistema i = info(5, 1, c.byte);
@@ -293,7 +299,11 @@ TEST_F(MenuSearchTest, IndexHoldsEverySystemInTreeOrder)
 
 TEST_F(MenuSearchTest, MatchSelectionRules)
 {
-    const struct { const char *mont, *grupo, *modelo, *sistema; QStringList esperado; } casos[] = {
+    const struct
+    {
+        const char *mont, *grupo, *modelo, *sistema;
+        QStringList esperado;
+    } casos[] = {
         {"", "", "", "", {"Injeção MPFI:3", "ABS@INTERNO:3", "AIRBAG:3", "INJEÇÃO W:3"}},
         {"ACM", "", "", "", {"Injeção MPFI:3", "ABS@INTERNO:3", "AIRBAG:3", "INJEÇÃO W:3"}},
         {"BETA", "", "", "", {}},
@@ -301,9 +311,9 @@ TEST_F(MenuSearchTest, MatchSelectionRules)
         {"", "SEDAN", "2", "", {"AIRBAG:3"}},
         {"", "", "W", "", {"INJEÇÃO W:3"}},
         {"", "", "", "INJEÇÃO", {"Injeção MPFI:4", "INJEÇÃO W:4"}}, // names upper-cased
-        {"", "", "", "A", {"AIRBAG:4"}},                             // "@" hides ABS
+        {"", "", "", "A", {"AIRBAG:4"}}, // "@" hides ABS
         {"", "", "", "ABS", {}},
-        {"", "", "", "injeção", {}},                                 // filters arrive upper-cased
+        {"", "", "", "injeção", {}}, // filters arrive upper-cased
     };
     for (const auto &c : casos)
         EXPECT_EQ(match(c.mont, c.grupo, c.modelo, c.sistema), c.esperado)
@@ -323,7 +333,11 @@ TEST_F(MenuSearchTest, MatchBySystemAndPartialDescriptions)
     EXPECT_FALSE(m.FListaMontGrModSisOtto[1].MatchSelectionBySystem(10, 100, 1000, QStringLiteral("ABS")));
     EXPECT_TRUE(m.FListaMontGrModSisOtto[1].MatchSelectionBySystem(10, 100, 1000, QString()));
 
-    const struct { TSearchEnum kind; const char *texto; } casos[] = {
+    const struct
+    {
+        TSearchEnum kind;
+        const char *texto;
+    } casos[] = {
         {TSearchEnum::seNone, ""},
         {TSearchEnum::seMont, "ACME"},
         {TSearchEnum::seGrupo, "ACME SEDANS"},

@@ -80,27 +80,66 @@ QByteArray regGruposRecord(quint32 id, quint32 registro)
 QByteArray infoSistemaRecord(const InfoSistemaFields &f)
 {
     return FixtureRecord(62)
-        .u16(0, f.sistema).u16(2, f.modelo).u16(4, f.modeloFlx)
-        .u16(6, f.grupoFalhas).u32(8, f.regFalhas)
-        .u16(12, f.grupoFalhasGen).u32(14, f.regFalhasGen)
-        .u16(18, f.grupoParametros).u32(20, f.regParametros)
-        .u16(24, f.grupoVisualGraph).u32(26, f.regVisualGraph)
-        .u32(30, f.grupoAtuadores).u32(34, f.regAtuadores)
-        .u32(38, f.grupoAjustes).u32(42, f.regAjustes)
-        .u8(46, f.infoSolicitada).text(47, 9, f.localConector)
-        .u16(56, f.grupoSagen).u32(58, f.regSagen);
+        .u16(0, f.sistema)
+        .u16(2, f.modelo)
+        .u16(4, f.modeloFlx)
+        .u16(6, f.grupoFalhas)
+        .u32(8, f.regFalhas)
+        .u16(12, f.grupoFalhasGen)
+        .u32(14, f.regFalhasGen)
+        .u16(18, f.grupoParametros)
+        .u32(20, f.regParametros)
+        .u16(24, f.grupoVisualGraph)
+        .u32(26, f.regVisualGraph)
+        .u32(30, f.grupoAtuadores)
+        .u32(34, f.regAtuadores)
+        .u32(38, f.grupoAjustes)
+        .u32(42, f.regAjustes)
+        .u8(46, f.infoSolicitada)
+        .text(47, 9, f.localConector)
+        .u16(56, f.grupoSagen)
+        .u32(58, f.regSagen);
 }
 
 MnuFolder::MnuFolder()
 {
     const char *nomes[] = {
-        "M0100.MNU", "M0200.MNU", "M0300.MNU", "M0400.MNU", "M0110.MNU", "M0210.MNU", "M0310.MNU",
-        "M0410.MNU", "M0500.MNU", "M790.MNU",  "M690.MNU",  "M791.MNU",  "M9000.MNU", "M9010.MNU",
-        "M9210.MNU", "M9220.MNU", "M9020.MNU", "M9040.MNU", "M9070.MNU", "M9090.MNU", "M9110.MNU",
-        "M9120.MNU", "M9160.MNU", "M9170.MNU", "M9190.MNU", "M9200.MNU",
+        "M0100.MNU",
+        "M0200.MNU",
+        "M0300.MNU",
+        "M0400.MNU",
+        "M0110.MNU",
+        "M0210.MNU",
+        "M0310.MNU",
+        "M0410.MNU",
+        "M0500.MNU",
+        "M790.MNU",
+        "M690.MNU",
+        "M791.MNU",
+        "M9000.MNU",
+        "M9010.MNU",
+        "M9210.MNU",
+        "M9220.MNU",
+        "M9020.MNU",
+        "M9040.MNU",
+        "M9070.MNU",
+        "M9090.MNU",
+        "M9110.MNU",
+        "M9120.MNU",
+        "M9160.MNU",
+        "M9170.MNU",
+        "M9190.MNU",
+        "M9200.MNU",
         // on demand
-        "M9030.MNU", "M9050.MNU", "M9060.MNU", "M9080.MNU", "M9100.MNU", "M9130.MNU", "M9140.MNU",
-        "M9150.MNU", "M9180.MNU",
+        "M9030.MNU",
+        "M9050.MNU",
+        "M9060.MNU",
+        "M9080.MNU",
+        "M9100.MNU",
+        "M9130.MNU",
+        "M9140.MNU",
+        "M9150.MNU",
+        "M9180.MNU",
     };
     for (const char *n : nomes)
         write(QString::fromLatin1(n), {});

@@ -45,15 +45,22 @@ QByteArray regGruposRecord(quint32 id, quint32 registro);
 struct InfoSistemaFields
 {
     quint16 sistema = 0, modelo = 0, modeloFlx = 0;
-    quint16 grupoFalhas = 0; quint32 regFalhas = 0;
-    quint16 grupoFalhasGen = 0; quint32 regFalhasGen = 0;
-    quint16 grupoParametros = 0; quint32 regParametros = 0;
-    quint16 grupoVisualGraph = 0; quint32 regVisualGraph = 0;
-    quint32 grupoAtuadores = 0; quint32 regAtuadores = 0;
-    quint32 grupoAjustes = 0; quint32 regAjustes = 0;
+    quint16 grupoFalhas = 0;
+    quint32 regFalhas = 0;
+    quint16 grupoFalhasGen = 0;
+    quint32 regFalhasGen = 0;
+    quint16 grupoParametros = 0;
+    quint32 regParametros = 0;
+    quint16 grupoVisualGraph = 0;
+    quint32 regVisualGraph = 0;
+    quint32 grupoAtuadores = 0;
+    quint32 regAtuadores = 0;
+    quint32 grupoAjustes = 0;
+    quint32 regAjustes = 0;
     quint8 infoSolicitada = 0;
     QByteArray localConector;
-    quint16 grupoSagen = 0; quint32 regSagen = 0;
+    quint16 grupoSagen = 0;
+    quint32 regSagen = 0;
 };
 QByteArray infoSistemaRecord(const InfoSistemaFields &f);
 

@@ -36,7 +36,12 @@ TEST(MnuFileNamesTest, DescriptorsAndNames)
     EXPECT_EQ(m.ListGeneric().size(), 14u);
     EXPECT_EQ(m.ListOtto().front().FFileName, QStringLiteral("M0100.MNU"));
 
-    const struct { TMnuIdioma idioma; TMnuTipo tipo; const char *nome; } casos[] = {
+    const struct
+    {
+        TMnuIdioma idioma;
+        TMnuTipo tipo;
+        const char *nome;
+    } casos[] = {
         {TMnuIdioma::mnuPT, TMnuTipo::mnuSiglaSis, "M0500.MNU"},
         {TMnuIdioma::mnuFR, TMnuTipo::mnuSiglaSis, "M0506.MNU"},
         {TMnuIdioma::mnuPT, TMnuTipo::mnuParametros, "M9030.MNU"},
@@ -83,7 +88,11 @@ TEST(MnuReleaseTest, ControlFile)
 
 TEST(MnuNameCleaningTest, ManufacturerMarkers)
 {
-    const struct { const char *in; const char *out; } casos[] = {
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } casos[] = {
         {"ACME (PESADOS)", "ACME"},
         {"  ACME (PESADOS)  ", "ACME"},
         {"ACME (pesados)", "ACME (pesados)"},
@@ -133,29 +142,31 @@ protected:
 
     void writeTree()
     {
-        m_db.write(QStringLiteral("M0100.MNU"), concat({
-            treeRecord(0, 0, "  ACME (PESADOS)", 10),
-            treeRecord(0, 5, "BETA (pesados)", 11), // first group beyond the table: none
-            treeRecord(0, 2, "GAMA", 12),
-        }));
+        m_db.write(QStringLiteral("M0100.MNU"),
+                   concat({
+                       treeRecord(0, 0, "  ACME (PESADOS)", 10),
+                       treeRecord(0, 5, "BETA (pesados)", 11), // first group beyond the table: none
+                       treeRecord(0, 2, "GAMA", 12),
+                   }));
         m_db.write(QStringLiteral("M0200.MNU"), concat({
-            treeRecord(0, 0, "G1", 100),
-            treeRecord(0, 2, "G2", 101),
-            treeRecord(2, 3, "G3", 102),
-        }));
-        m_db.write(QStringLiteral("M0300.MNU"), concat({
-            treeRecord(0, 0, "M1", 1000),
-            treeRecord(0, 1, "M2", 1001), // points at the second system of M1: not its own
-            treeRecord(1, 2, "M3", 1002),
-            treeRecord(2, 99, "M4", 1003),
-        }));
+                                                    treeRecord(0, 0, "G1", 100),
+                                                    treeRecord(0, 2, "G2", 101),
+                                                    treeRecord(2, 3, "G3", 102),
+                                                }));
+        m_db.write(QStringLiteral("M0300.MNU"),
+                   concat({
+                       treeRecord(0, 0, "M1", 1000),
+                       treeRecord(0, 1, "M2", 1001), // points at the second system of M1: not its own
+                       treeRecord(1, 2, "M3", 1002),
+                       treeRecord(2, 99, "M4", 1003),
+                   }));
         m_db.write(QStringLiteral("M0400.MNU"), concat({
-            systemRecord(0, 7, "S1", "IJ"),
-            systemRecord(0, 8, "S2", "AB"),
-            systemRecord(2, 9, "S3", "IJ"),
-            endMarker(64),
-            systemRecord(2, 10, "S4", "IJ"),
-        }));
+                                                    systemRecord(0, 7, "S1", "IJ"),
+                                                    systemRecord(0, 8, "S2", "AB"),
+                                                    systemRecord(2, 9, "S3", "IJ"),
+                                                    endMarker(64),
+                                                    systemRecord(2, 10, "S4", "IJ"),
+                                                }));
     }
 
     MnuFolder m_db;
@@ -191,10 +202,18 @@ TEST_F(MnuLoadTest, SystemAssociationFields)
     m_db.write(QStringLiteral("M0200.MNU"), treeRecord(0, 0, "G", 2));
     m_db.write(QStringLiteral("M0300.MNU"), treeRecord(0, 0, "M", 3));
     m_db.write(QStringLiteral("M0400.MNU"), FixtureRecord(64)
-                                               .u32(0, 0).u32(4, 0x01020304).text(8, 22, "INJECAO \xE7")
-                                               .text(30, 2, "IJ").text(32, 8, "(05~10)").raw(40, QByteArray(10, '\x7F'))
-                                               .u8(50, 9).u8(51, 75).u16(52, 0x1234).u8(54, 0x21).u8(55, 3)
-                                               .u64(56, 0x1122334455667788ULL));
+                                                .u32(0, 0)
+                                                .u32(4, 0x01020304)
+                                                .text(8, 22, "INJECAO \xE7")
+                                                .text(30, 2, "IJ")
+                                                .text(32, 8, "(05~10)")
+                                                .raw(40, QByteArray(10, '\x7F'))
+                                                .u8(50, 9)
+                                                .u8(51, 75)
+                                                .u16(52, 0x1234)
+                                                .u8(54, 0x21)
+                                                .u8(55, 3)
+                                                .u64(56, 0x1122334455667788ULL));
     ASSERT_TRUE(load());
     const TClassAssocSistema &s = *MenuModel()->FListaOtto[0]->FLista[0]->FLista[0]->FLista[0];
     EXPECT_EQ(s.FID, 0x01020304u);
@@ -211,14 +230,24 @@ TEST_F(MnuLoadTest, SystemAssociationFields)
 
 TEST_F(MnuLoadTest, BulkTables)
 {
-    m_db.write(QStringLiteral("M0500.MNU"), concat({siglaRecord("IJ", " Injecao eletronica "), siglaRecord("AB", "ABS")}));
-    m_db.write(QStringLiteral("M790.MNU"), FixtureRecord(36).u32(0, 86).text(4, 24, "OBD").u64(28, 0x0807060504030201ULL));
+    m_db.write(QStringLiteral("M0500.MNU"),
+               concat({siglaRecord("IJ", " Injecao eletronica "), siglaRecord("AB", "ABS")}));
+    m_db.write(QStringLiteral("M790.MNU"),
+               FixtureRecord(36).u32(0, 86).text(4, 24, "OBD").u64(28, 0x0807060504030201ULL));
     m_db.write(QStringLiteral("M690.MNU"), FixtureRecord(8).u32(0, 75).u16(4, 0).u16(6, 93));
     m_db.write(QStringLiteral("M791.MNU"), FixtureRecord(24).u32(0, 93).text(4, 20, "GATEWAY.png"));
     m_db.write(QStringLiteral("M9000.MNU"), regGruposRecord(700, 62));
     InfoSistemaFields f;
-    f.sistema = 700; f.modeloFlx = 1; f.grupoFalhas = 3; f.regFalhas = 280; f.grupoAtuadores = 0x10009;
-    f.regAjustes = 0xA0B0C0D0; f.infoSolicitada = 0x21; f.localConector = "PAINEL"; f.grupoSagen = 4; f.regSagen = 12;
+    f.sistema = 700;
+    f.modeloFlx = 1;
+    f.grupoFalhas = 3;
+    f.regFalhas = 280;
+    f.grupoAtuadores = 0x10009;
+    f.regAjustes = 0xA0B0C0D0;
+    f.infoSolicitada = 0x21;
+    f.localConector = "PAINEL";
+    f.grupoSagen = 4;
+    f.regSagen = 12;
     m_db.write(QStringLiteral("M9010.MNU"), concat({infoSistemaRecord({}), infoSistemaRecord(f)}));
     m_db.write(QStringLiteral("M9210.MNU"), FixtureRecord(12).u16(0, 4).u16(2, 12).f32(4, -1.5f).f32(8, 800.0f));
     m_db.write(QStringLiteral("M9220.MNU"), QByteArray::fromHex("FFFFFFFF0C00"));
@@ -230,8 +259,9 @@ TEST_F(MnuLoadTest, BulkTables)
     m_db.write(QStringLiteral("M9120.MNU"), FixtureRecord(49).u8(0, 2).text(17, 16, "PARAR"));
     m_db.write(QStringLiteral("M9160.MNU"), FixtureRecord(52).u16(0, 8).text(2, 50, "Circuito aberto"));
     m_db.write(QStringLiteral("M9170.MNU"), FixtureRecord(32).u16(0, 9).text(2, 30, "Intermitente"));
-    m_db.write(QStringLiteral("M9190.MNU"), FixtureRecord(63).u8(0, 2).text(1, 20, "Tem ar?").u8(21, 1)
-                                               .text(22, 20, "SIM").u8(42, 2).text(43, 20, "NAO"));
+    m_db.write(
+        QStringLiteral("M9190.MNU"),
+        FixtureRecord(63).u8(0, 2).text(1, 20, "Tem ar?").u8(21, 1).text(22, 20, "SIM").u8(42, 2).text(43, 20, "NAO"));
     m_db.write(QStringLiteral("M9200.MNU"), FixtureRecord(28).u16(0, 3).text(2, 26, "VIN"));
     ASSERT_TRUE(load());
     TClassMenu &m = *MenuModel();
@@ -286,7 +316,7 @@ TEST_F(MnuLoadTest, MissingTableFailsTheLoadAndSkipsTheLaterSteps)
     EXPECT_TRUE(log.contains(QStringLiteral("Arquivo não encontrado: ") + m_db.path() + QStringLiteral("M0210.MNU")))
         << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(MenuModel()->FListaOtto.size(), 3u); // loaded before the failure: kept
-    EXPECT_TRUE(MenuModel()->FListaSigla.empty());  // later step skipped
+    EXPECT_TRUE(MenuModel()->FListaSigla.empty()); // later step skipped
 }
 
 } // namespace

@@ -43,10 +43,7 @@ protected:
         m_menu = MenuModel();
     }
 
-    void onDemand(TMnuTipo tipo, quint32 reg, quint16 id)
-    {
-        m_mgr->LoadMnuObjects(TMnuIdioma::mnuPT, tipo, reg, id);
-    }
+    void onDemand(TMnuTipo tipo, quint32 reg, quint16 id) { m_mgr->LoadMnuObjects(TMnuIdioma::mnuPT, tipo, reg, id); }
 
     QStringList faults() const
     {
@@ -63,28 +60,33 @@ protected:
 
 TEST_F(MnuOnDemandTest, FaultRunsByOffsetAndKey)
 {
-    m_db.write(QStringLiteral("M9150.MNU"), concat({
-        faultRecord(1, 10, "P0100", "100", 0),
-        faultRecord(2, 20, "P0200", "200", 1),  // record 1: group 2 starts at byte 28
-        faultRecord(2, 21, "P0201", "201", 99), // title beyond the file
-        faultRecord(2, 22, "P0202", "202", 0x80000001u), // x 154 wraps to record 1 in 32 bits
-        faultRecord(3, 30, "P0300", "300", 2),
-        endMarker(28),
-        faultRecord(3, 31, "P0301", "301", 0),
-    }));
+    m_db.write(QStringLiteral("M9150.MNU"),
+               concat({
+                   faultRecord(1, 10, "P0100", "100", 0),
+                   faultRecord(2, 20, "P0200", "200", 1), // record 1: group 2 starts at byte 28
+                   faultRecord(2, 21, "P0201", "201", 99), // title beyond the file
+                   faultRecord(2, 22, "P0202", "202", 0x80000001u), // x 154 wraps to record 1 in 32 bits
+                   faultRecord(3, 30, "P0300", "300", 2),
+                   endMarker(28),
+                   faultRecord(3, 31, "P0301", "301", 0),
+               }));
     m_db.write(QStringLiteral("M9180.MNU"), concat({
-        titleRecord(154, 4, " Sensor MAP "),
-        titleRecord(154, 4, "Circuito"),
-        titleRecord(154, 4, QByteArray(150, 'x')), // full width, no zero
-    }));
+                                                titleRecord(154, 4, " Sensor MAP "), titleRecord(154, 4, "Circuito"),
+                                                titleRecord(154, 4, QByteArray(150, 'x')), // full width, no zero
+                                            }));
     load();
 
-    const struct { quint32 reg; quint16 id; QStringList esperado; } casos[] = {
+    const struct
+    {
+        quint32 reg;
+        quint16 id;
+        QStringList esperado;
+    } casos[] = {
         {28, 2, {"P0200=Circuito", "P0201=", "P0202="}},
         {30, 2, {"P0200=Circuito", "P0201=", "P0202="}}, // inside the record: its start
-        {0, 2, {}},                                       // first record of another group
-        {28 * 4, 3, {"P0300=" + QString(150, 'x')}},      // stops at the end marker
-        {28 * 7, 3, {}},                                  // past the end
+        {0, 2, {}}, // first record of another group
+        {28 * 4, 3, {"P0300=" + QString(150, 'x')}}, // stops at the end marker
+        {28 * 7, 3, {}}, // past the end
         {0xFFFFFFFFu, 3, {}},
     };
     for (const auto &c : casos) {
@@ -106,18 +108,20 @@ TEST_F(MnuOnDemandTest, FaultRunsByOffsetAndKey)
 TEST_F(MnuOnDemandTest, KeyIsComparedAsSixteenBits)
 {
     // Actuator groups are 32-bit: only the low 16 bits are the key.
-    m_db.write(QStringLiteral("M9100.MNU"), concat({
-        FixtureRecord(13).u32(0, 0x00010005).u16(4, 71).u8(6, 2).u8(7, 1).u8(8, 3).u32(9, 16),
-        FixtureRecord(13).u32(0, 0x00020005).u16(4, 72),
-        FixtureRecord(13).u32(0, 0x00000006).u16(4, 73),
-    }));
-    m_db.write(QStringLiteral("M9140.MNU"), concat({
-        FixtureRecord(8).u32(0, 5).u16(4, 70).u16(6, 1),
-        FixtureRecord(8).u32(0, 5).u16(4, 70).u16(6, 2), // the run of actuator 71 starts at 16
-        FixtureRecord(8).u32(0, 9).u16(4, 71).u16(6, 3), // key in bytes 4-5, not the group
-        FixtureRecord(8).u32(0, 5).u16(4, 71).u16(6, 4),
-        FixtureRecord(8).u32(0, 5).u16(4, 72).u16(6, 5),
-    }));
+    m_db.write(QStringLiteral("M9100.MNU"),
+               concat({
+                   FixtureRecord(13).u32(0, 0x00010005).u16(4, 71).u8(6, 2).u8(7, 1).u8(8, 3).u32(9, 16),
+                   FixtureRecord(13).u32(0, 0x00020005).u16(4, 72),
+                   FixtureRecord(13).u32(0, 0x00000006).u16(4, 73),
+               }));
+    m_db.write(QStringLiteral("M9140.MNU"),
+               concat({
+                   FixtureRecord(8).u32(0, 5).u16(4, 70).u16(6, 1),
+                   FixtureRecord(8).u32(0, 5).u16(4, 70).u16(6, 2), // the run of actuator 71 starts at 16
+                   FixtureRecord(8).u32(0, 9).u16(4, 71).u16(6, 3), // key in bytes 4-5, not the group
+                   FixtureRecord(8).u32(0, 5).u16(4, 71).u16(6, 4),
+                   FixtureRecord(8).u32(0, 5).u16(4, 72).u16(6, 5),
+               }));
     load();
     onDemand(TMnuTipo::mnuAssocGrupoAtuadores, 0, 5);
     ASSERT_EQ(m_menu->FListaAssocGrupoAtuadores.size(), 2u);
@@ -144,14 +148,21 @@ TEST_F(MnuOnDemandTest, KeyIsComparedAsSixteenBits)
 // 15-byte records with a 16-bit one.
 TEST_F(MnuOnDemandTest, AdjustmentLayoutFollowsTheRelease)
 {
-    const struct { quint8 release; QByteArray file; quint8 entrada; quint16 entradaNew; quint32 reg; } casos[] = {
-        {114, concat({FixtureRecord(14).u32(0, 5).u16(4, 61).u8(6, 1).u8(7, 1).u8(8, 0).u8(9, 3).u32(10, 40),
-                      FixtureRecord(14).u32(0, 5).u16(4, 62).u8(9, 4).u32(10, 48),
-                      FixtureRecord(14).u32(0, 6).u16(4, 63)}),
+    const struct
+    {
+        quint8 release;
+        QByteArray file;
+        quint8 entrada;
+        quint16 entradaNew;
+        quint32 reg;
+    } casos[] = {
+        {114,
+         concat({FixtureRecord(14).u32(0, 5).u16(4, 61).u8(6, 1).u8(7, 1).u8(8, 0).u8(9, 3).u32(10, 40),
+                 FixtureRecord(14).u32(0, 5).u16(4, 62).u8(9, 4).u32(10, 48), FixtureRecord(14).u32(0, 6).u16(4, 63)}),
          3, 0, 40},
-        {115, concat({FixtureRecord(15).u32(0, 5).u16(4, 61).u8(6, 1).u8(7, 1).u8(8, 0).u16(9, 0x0302).u32(11, 40),
-                      FixtureRecord(15).u32(0, 5).u16(4, 62).u16(9, 4).u32(11, 48),
-                      FixtureRecord(15).u32(0, 6).u16(4, 63)}),
+        {115,
+         concat({FixtureRecord(15).u32(0, 5).u16(4, 61).u8(6, 1).u8(7, 1).u8(8, 0).u16(9, 0x0302).u32(11, 40),
+                 FixtureRecord(15).u32(0, 5).u16(4, 62).u16(9, 4).u32(11, 48), FixtureRecord(15).u32(0, 6).u16(4, 63)}),
          0, 0x0302, 40},
     };
     for (const auto &c : casos) {
@@ -187,16 +198,18 @@ TEST_F(MnuOnDemandTest, AdjustmentsNeedTheRelease)
 TEST_F(MnuOnDemandTest, GaugesComeFirstThenTheGroupsParameters)
 {
     m_db.write(QStringLiteral("M9030.MNU"), concat({
-        paramTitle("zero", ""),
-        paramTitle("  Rotacao  ", " rpm"),
-        paramTitle("Temperatura", "\xB0" "C"),
-    }));
+                                                paramTitle("zero", ""),
+                                                paramTitle("  Rotacao  ", " rpm"),
+                                                paramTitle("Temperatura", "\xB0"
+                                                                          "C"),
+                                            }));
     m_db.write(QStringLiteral("M9060.MNU"), FixtureRecord(12).u16(0, 4).u16(2, 1).f32(4, 0.0f).f32(8, 8000.0f));
-    m_db.write(QStringLiteral("M9050.MNU"), concat({
-        FixtureRecord(5).u16(0, 3).u16(2, 2).u8(4, 0),
-        FixtureRecord(5).u16(0, 3).u16(2, 9).u8(4, 0xFF), // title beyond the file
-        FixtureRecord(5).u16(0, 8).u16(2, 1),
-    }));
+    m_db.write(QStringLiteral("M9050.MNU"),
+               concat({
+                   FixtureRecord(5).u16(0, 3).u16(2, 2).u8(4, 0),
+                   FixtureRecord(5).u16(0, 3).u16(2, 9).u8(4, 0xFF), // title beyond the file
+                   FixtureRecord(5).u16(0, 8).u16(2, 1),
+               }));
     load();
     onDemand(TMnuTipo::mnuVisualGraph, 0, 4);
     onDemand(TMnuTipo::mnuParamPorGrupo, 0, 3);
@@ -209,8 +222,11 @@ TEST_F(MnuOnDemandTest, GaugesComeFirstThenTheGroupsParameters)
 
     QStringList lista;
     for (const auto &p : m_menu->FListaParamPorGrupo)
-        lista << QStringLiteral("%1/%2/%3/%4|%5").arg(p.FID_GRUPO_PARAMETRO).arg(p.FID_PARAMETRO)
-                     .arg(int(p.FNumerico)).arg(p.FTitulo, p.FTITULO_UNIDADE);
+        lista << QStringLiteral("%1/%2/%3/%4|%5")
+                     .arg(p.FID_GRUPO_PARAMETRO)
+                     .arg(p.FID_PARAMETRO)
+                     .arg(int(p.FNumerico))
+                     .arg(p.FTitulo, p.FTITULO_UNIDADE);
     EXPECT_EQ(lista, (QStringList{"4/1/1/  Rotacao  | rpm", "3/2/0/Temperatura|°C", "3/9/-1/|"}));
 }
 
@@ -248,7 +264,8 @@ TEST_F(MnuOnDemandTest, MissingTableReachesTheCaller)
 
 TEST_F(MnuOnDemandTest, SelectedSystemLoadEmptiesWhatTheSystemLacks)
 {
-    m_db.write(QStringLiteral("M9150.MNU"), concat({faultRecord(1, 10, "P0100", "100", 0), faultRecord(2, 11, "U0001", "C001", 0)}));
+    m_db.write(QStringLiteral("M9150.MNU"),
+               concat({faultRecord(1, 10, "P0100", "100", 0), faultRecord(2, 11, "U0001", "C001", 0)}));
     m_db.write(QStringLiteral("M9050.MNU"), FixtureRecord(5).u16(0, 3).u16(2, 0));
     m_db.write(QStringLiteral("M9100.MNU"), FixtureRecord(13).u32(0, 5).u16(4, 71).u32(9, 0));
     m_db.write(QStringLiteral("M9140.MNU"), FixtureRecord(8).u32(0, 5).u16(4, 71).u16(6, 9));
@@ -298,10 +315,9 @@ namespace {
 TEST(MnuArbitraryBytesTest, LoadsNeverLeaveTheFiles)
 {
     const char *tabelas[] = {
-        "M0100.MNU", "M0200.MNU", "M0300.MNU", "M0400.MNU", "M0500.MNU", "M790.MNU", "M690.MNU",
-        "M791.MNU",  "M9000.MNU", "M9010.MNU", "M9210.MNU", "M9220.MNU", "M9020.MNU", "M9190.MNU",
-        "M9030.MNU", "M9050.MNU", "M9060.MNU", "M9080.MNU", "M9100.MNU", "M9130.MNU", "M9140.MNU",
-        "M9150.MNU", "M9180.MNU",
+        "M0100.MNU", "M0200.MNU", "M0300.MNU", "M0400.MNU", "M0500.MNU", "M790.MNU",  "M690.MNU",  "M791.MNU",
+        "M9000.MNU", "M9010.MNU", "M9210.MNU", "M9220.MNU", "M9020.MNU", "M9190.MNU", "M9030.MNU", "M9050.MNU",
+        "M9060.MNU", "M9080.MNU", "M9100.MNU", "M9130.MNU", "M9140.MNU", "M9150.MNU", "M9180.MNU",
     };
     QRandomGenerator rng(5);
     for (int rodada = 0; rodada < 40; ++rodada) {

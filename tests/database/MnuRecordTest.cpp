@@ -54,10 +54,18 @@ TEST(MnuRecordTest, NumbersAreLittleEndian)
         const MnuRecord r = view(b);
         quint64 got = 0;
         switch (c.kind) {
-        case 'b': got = r.u8(c.offset); break;
-        case 'w': got = r.u16(c.offset); break;
-        case 'c': got = r.u32(c.offset); break;
-        case 'q': got = r.u64(c.offset); break;
+        case 'b':
+            got = r.u8(c.offset);
+            break;
+        case 'w':
+            got = r.u16(c.offset);
+            break;
+        case 'c':
+            got = r.u32(c.offset);
+            break;
+        case 'q':
+            got = r.u64(c.offset);
+            break;
         }
         EXPECT_EQ(got, c.expected) << c.bytes << " " << c.kind << "@" << c.offset;
     }
@@ -65,7 +73,11 @@ TEST(MnuRecordTest, NumbersAreLittleEndian)
 
 TEST(MnuRecordTest, SinglePrecisionBecomesDouble)
 {
-    const struct { const char *bytes; double expected; } cases[] = {
+    const struct
+    {
+        const char *bytes;
+        double expected;
+    } cases[] = {
         {"00 00 80 3F", 1.0},
         {"00 00 20 C1", -10.0},
         {"00 00 00 00", 0.0},
@@ -87,10 +99,13 @@ struct TextCase
 TEST(MnuRecordTest, TextRule)
 {
     const TextCase cases[] = {
-        {"ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ"},                  // full width, no zero
-        {QByteArray("\0ABCDEFGHI", 10), "", ""},                   // zero first: empty
-        {QByteArray("AB\0CDEFGHI", 10), "AB", "AB"},               // ends at the first zero
-        {QByteArray("\xE7\x61o\0\0\0\0\0\0\0", 10), QStringLiteral("ça" "o"), QStringLiteral("çao")},
+        {"ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ"}, // full width, no zero
+        {QByteArray("\0ABCDEFGHI", 10), "", ""}, // zero first: empty
+        {QByteArray("AB\0CDEFGHI", 10), "AB", "AB"}, // ends at the first zero
+        {QByteArray("\xE7\x61o\0\0\0\0\0\0\0", 10),
+         QStringLiteral("ça"
+                        "o"),
+         QStringLiteral("çao")},
         {QByteArray("  AB C \t\x01\x1F", 10), "AB C", "  AB C \t\x01\x1F"},
         {QByteArray("\xA0X\xA0\0\0\0\0\0\0\0", 10), QStringLiteral("\u00A0X\u00A0"), QStringLiteral("\u00A0X\u00A0")},
         {QByteArray("          ", 10), "", "          "},
@@ -138,8 +153,7 @@ TEST(MnuRecordTest, AgreesWithTheHexTextForm)
             }
             for (int w : {1, 2, 9, 22}) {
                 if (off + w <= 64) {
-                    ASSERT_EQ(r.rawText(off, w), HexaToText(HexaRange(h, off, off + w - 1)))
-                        << off << " " << w;
+                    ASSERT_EQ(r.rawText(off, w), HexaToText(HexaRange(h, off, off + w - 1))) << off << " " << w;
                 }
             }
         }

@@ -317,8 +317,8 @@ TEST_F(MnuTextPoolReloadTest, SearchUnchangedAcrossReloads)
     };
     // The same rule read from the names themselves.
     auto referencia = [](TMontadoraCategoria categoria, const QString &modelo, const QString &sistema) {
-        const auto &lista = categoria == TMontadoraCategoria::montOtto ? MenuModel()->FListaOtto
-                                                                       : MenuModel()->FListaDiesel;
+        const auto &lista =
+            categoria == TMontadoraCategoria::montOtto ? MenuModel()->FListaOtto : MenuModel()->FListaDiesel;
         QStringList r;
         for (const auto &m : lista)
             for (const auto &g : m->FLista)
@@ -347,7 +347,8 @@ TEST_F(MnuTextPoolReloadTest, SearchUnchangedAcrossReloads)
     int achados = 0;
     for (const auto &[c, modelo, sistema] : filtros) {
         primeira.push_back(pesquisa(c, modelo, sistema));
-        EXPECT_EQ(primeira.back(), referencia(c, modelo, sistema)) << modelo.toStdString() << "|" << sistema.toStdString();
+        EXPECT_EQ(primeira.back(), referencia(c, modelo, sistema))
+            << modelo.toStdString() << "|" << sistema.toStdString();
         achados += int(primeira.back().size());
     }
     EXPECT_GT(achados, 50);
@@ -360,7 +361,8 @@ TEST_F(MnuTextPoolReloadTest, SearchUnchangedAcrossReloads)
         confereBuscas();
         for (size_t k = 0; k < filtros.size(); ++k) {
             const auto &[c, modelo, sistema] = filtros[k];
-            EXPECT_EQ(pesquisa(c, modelo, sistema), primeira[k]) << modelo.toStdString() << "|" << sistema.toStdString();
+            EXPECT_EQ(pesquisa(c, modelo, sistema), primeira[k])
+                << modelo.toStdString() << "|" << sistema.toStdString();
         }
     }
 }

@@ -13,9 +13,12 @@ enum class Loc { En, PtBr, De };
 QLocale Locale(Loc _l)
 {
     switch (_l) {
-    case Loc::PtBr: return LocalePtBr();
-    case Loc::De: return LocaleDe();
-    case Loc::En: break;
+    case Loc::PtBr:
+        return LocalePtBr();
+    case Loc::De:
+        return LocaleDe();
+    case Loc::En:
+        break;
     }
     return LocaleEn();
 }
@@ -29,7 +32,10 @@ struct CasoFormato
     QString esperado;
 };
 
-void PrintTo(const CasoFormato &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoFormato &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ParamFormatoTest : public ::testing::TestWithParam<CasoFormato>
 {};
@@ -151,10 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Tabela, ParamMascaraTest,
                                            CasoMascara{0x56, "0", false}, CasoMascara{0x60, "0", false},
                                            CasoMascara{0x6F, "0", false}, CasoMascara{0x80, "0.", false},
                                            CasoMascara{0x81, "0.0", true}, CasoMascara{0x85, "0.00000", true},
-                                           CasoMascara{0x89, "0.000000000", true},
-                                           CasoMascara{0x8A, "0", false}, CasoMascara{0x8F, "0", false},
-                                           CasoMascara{0x91, "0", false}, CasoMascara{0x93, "0", false},
-                                           CasoMascara{0xFF, "0", false}));
+                                           CasoMascara{0x89, "0.000000000", true}, CasoMascara{0x8A, "0", false},
+                                           CasoMascara{0x8F, "0", false}, CasoMascara{0x91, "0", false},
+                                           CasoMascara{0x93, "0", false}, CasoMascara{0xFF, "0", false}));
 
 // Byte order: the wire bytes of an entry, the value stored from them and what is shown.
 struct CasoEntrada
@@ -166,7 +171,10 @@ struct CasoEntrada
     QString exibido;
 };
 
-void PrintTo(const CasoEntrada &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoEntrada &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ParamEntradaTest : public ::testing::TestWithParam<CasoEntrada>
 {};
@@ -184,18 +192,17 @@ TEST_P(ParamEntradaTest, ValorArmazenadoEExibido)
 
 INSTANTIATE_TEST_SUITE_P(
     Tabela, ParamEntradaTest,
-    ::testing::Values(
-        CasoEntrada{"dec_exemplo", "41 20 00 00", 0x82, "00 00 20 41", "10,00"},
-        CasoEntrada{"inteiro", "41 20 00 00", 0x11, "00 00 20 41", "10"},
-        CasoEntrada{"duracao", ValorBE(3725.9f), 0x91, ValorLE(3725.9f), "1:02:05"},
-        // 0x8E, 0x93 and 0x60 show the stored (reversed) order, not the wire order
-        CasoEntrada{"hexa_invertido", "41 20 00 00", 0x8E, "00 00 20 41", "00002041"},
-        CasoEntrada{"bits_invertido", "01 02 04 80", 0x93, "80 04 02 01",
-                    "8-10000000000001000000001000000001-1"},
-        CasoEntrada{"caracteres_invertido", "00 42 00 41", 0x60, "41 00 42 00", "AB"},
-        CasoEntrada{"caracteres_fio_ABC", "41 42 43 00", 0x60, "00 43 42 41", "CB"},
-        // text keeps the order received
-        CasoEntrada{"texto_em_ordem", "41 42 43 00", 0x6F, "41 42 43 00", "ABC"}),
+    ::testing::Values(CasoEntrada{"dec_exemplo", "41 20 00 00", 0x82, "00 00 20 41", "10,00"},
+                      CasoEntrada{"inteiro", "41 20 00 00", 0x11, "00 00 20 41", "10"},
+                      CasoEntrada{"duracao", ValorBE(3725.9f), 0x91, ValorLE(3725.9f), "1:02:05"},
+                      // 0x8E, 0x93 and 0x60 show the stored (reversed) order, not the wire order
+                      CasoEntrada{"hexa_invertido", "41 20 00 00", 0x8E, "00 00 20 41", "00002041"},
+                      CasoEntrada{"bits_invertido", "01 02 04 80", 0x93, "80 04 02 01",
+                                  "8-10000000000001000000001000000001-1"},
+                      CasoEntrada{"caracteres_invertido", "00 42 00 41", 0x60, "41 00 42 00", "AB"},
+                      CasoEntrada{"caracteres_fio_ABC", "41 42 43 00", 0x60, "00 43 42 41", "CB"},
+                      // text keeps the order received
+                      CasoEntrada{"texto_em_ordem", "41 42 43 00", 0x6F, "41 42 43 00", "ABC"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // Format 0x8F: state ID rounded to nearest, ties to even, looked up only when it can be a
@@ -208,7 +215,10 @@ struct CasoStatus
     std::vector<quint16> idsBuscados;
 };
 
-void PrintTo(const CasoStatus &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoStatus &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ParamStatusTest : public ::testing::TestWithParam<CasoStatus>
 {};
@@ -240,24 +250,23 @@ TEST_P(ParamStatusTest, TextoDoEstado)
 
 INSTANTIATE_TEST_SUITE_P(
     Tabela, ParamStatusTest,
-    ::testing::Values(
-        CasoStatus{"exato", ValorLE(2.0f), "Dois", {2}},
-        CasoStatus{"meio_para_par_baixo", ValorLE(2.5f), "Dois", {2}},
-        CasoStatus{"meio_para_par_cima", ValorLE(3.5f), "Quatro", {4}},
-        CasoStatus{"mais_proximo", ValorLE(3.6f), "Quatro", {4}},
-        CasoStatus{"negativo_para_zero", ValorLE(-0.4f), "Desligado", {0}},
-        CasoStatus{"sem_texto", ValorLE(1.0f), QStringLiteral("Status não localizado: 1"), {1}},
-        CasoStatus{"maior_id", ValorLE(65535.0f), QStringLiteral("Último"), {65535}},
-        // outside 0..65535: a narrowing cast would find state 0 or 2; no lookup at all
-        CasoStatus{"acima_16bits", ValorLE(65536.0f), QStringLiteral("Status não localizado: 65536"), {}},
-        CasoStatus{"acima_16bits_mod2", ValorLE(131074.0f), QStringLiteral("Status não localizado: 131074"), {}},
-        CasoStatus{"negativo", ValorLE(-1.0f), QStringLiteral("Status não localizado: -1"), {}},
-        // no integer to convert to
-        CasoStatus{"nan", kNaN, "Desc.: 8F", {}},
-        CasoStatus{"inf", kMaisInf, "Desc.: 8F", {}},
-        CasoStatus{"menos_inf", kMenosInf, "Desc.: 8F", {}},
-        CasoStatus{"alem_32bits", ValorLE(3.0e9f), "Desc.: 8F", {}},
-        CasoStatus{"invalido", "ZZ 00 00 00", "Desc.: 8F", {}}),
+    ::testing::Values(CasoStatus{"exato", ValorLE(2.0f), "Dois", {2}},
+                      CasoStatus{"meio_para_par_baixo", ValorLE(2.5f), "Dois", {2}},
+                      CasoStatus{"meio_para_par_cima", ValorLE(3.5f), "Quatro", {4}},
+                      CasoStatus{"mais_proximo", ValorLE(3.6f), "Quatro", {4}},
+                      CasoStatus{"negativo_para_zero", ValorLE(-0.4f), "Desligado", {0}},
+                      CasoStatus{"sem_texto", ValorLE(1.0f), QStringLiteral("Status não localizado: 1"), {1}},
+                      CasoStatus{"maior_id", ValorLE(65535.0f), QStringLiteral("Último"), {65535}},
+                      // outside 0..65535: a narrowing cast would find state 0 or 2; no lookup at all
+                      CasoStatus{"acima_16bits", ValorLE(65536.0f), QStringLiteral("Status não localizado: 65536"), {}},
+                      CasoStatus{
+                          "acima_16bits_mod2", ValorLE(131074.0f), QStringLiteral("Status não localizado: 131074"), {}},
+                      CasoStatus{"negativo", ValorLE(-1.0f), QStringLiteral("Status não localizado: -1"), {}},
+                      // no integer to convert to
+                      CasoStatus{"nan", kNaN, "Desc.: 8F", {}}, CasoStatus{"inf", kMaisInf, "Desc.: 8F", {}},
+                      CasoStatus{"menos_inf", kMenosInf, "Desc.: 8F", {}},
+                      CasoStatus{"alem_32bits", ValorLE(3.0e9f), "Desc.: 8F", {}},
+                      CasoStatus{"invalido", "ZZ 00 00 00", "Desc.: 8F", {}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 struct CasoExibido
@@ -269,7 +278,10 @@ struct CasoExibido
     QString esperado;
 };
 
-void PrintTo(const CasoExibido &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoExibido &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ParamExibidoTest : public ::testing::TestWithParam<CasoExibido>
 {};
@@ -283,13 +295,12 @@ TEST_P(ParamExibidoTest, ValorComUnidade)
     EXPECT_EQ(p.GetValorExibido({}, LocalePtBr()), c.esperado);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabela, ParamExibidoTest,
-    ::testing::Values(CasoExibido{"com_unidade", 0x82, ValorLE(10.0f), "km/h", "10,00 km/h"},
-                      CasoExibido{"sem_unidade", 0x82, ValorLE(10.0f), "", "10,00"},
-                      CasoExibido{"texto_com_unidade", 0x6F, "4F 4B 00 00", "V", "OK V"},
-                      CasoExibido{"status_sem_busca", 0x8F, ValorLE(2.0f), "V",
-                                  QStringLiteral("Status não localizado: 2")}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Tabela, ParamExibidoTest,
+                         ::testing::Values(CasoExibido{"com_unidade", 0x82, ValorLE(10.0f), "km/h", "10,00 km/h"},
+                                           CasoExibido{"sem_unidade", 0x82, ValorLE(10.0f), "", "10,00"},
+                                           CasoExibido{"texto_com_unidade", 0x6F, "4F 4B 00 00", "V", "OK V"},
+                                           CasoExibido{"status_sem_busca", 0x8F, ValorLE(2.0f), "V",
+                                                       QStringLiteral("Status não localizado: 2")}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace

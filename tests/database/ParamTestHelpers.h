@@ -27,6 +27,15 @@ inline const HexaString kNaN = ValorLE(std::numeric_limits<float>::quiet_NaN());
 inline const HexaString kMaisInf = ValorLE(std::numeric_limits<float>::infinity());
 inline const HexaString kMenosInf = ValorLE(-std::numeric_limits<float>::infinity());
 
-inline QLocale LocalePtBr() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
-inline QLocale LocaleEn() { return QLocale(QLocale::English, QLocale::UnitedStates); }
-inline QLocale LocaleDe() { return QLocale(QLocale::German, QLocale::Germany); }
+inline QLocale LocalePtBr()
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+inline QLocale LocaleEn()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+inline QLocale LocaleDe()
+{
+    return QLocale(QLocale::German, QLocale::Germany);
+}

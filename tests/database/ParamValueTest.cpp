@@ -18,7 +18,10 @@ struct CasoMinMax
     QString maximo;
 };
 
-void PrintTo(const CasoMinMax &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoMinMax &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ParamMinMaxTest : public ::testing::TestWithParam<CasoMinMax>
 {};
@@ -159,8 +162,8 @@ TEST_P(ParamReinicioTest, ValorVazioReiniciaTudo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formatos, ParamReinicioTest,
-                         ::testing::Values(0x00, 0x11, 0x55, 0x60, 0x6F, 0x81, 0x89, 0x8E, 0x8F, 0x91,
-                                           0x93, 0x05, 0xFF));
+                         ::testing::Values(0x00, 0x11, 0x55, 0x60, 0x6F, 0x81, 0x89, 0x8E, 0x8F, 0x91, 0x93, 0x05,
+                                           0xFF));
 
 // Gauge limits with the mask of the current format.
 struct CasoLimite
@@ -174,7 +177,10 @@ struct CasoLimite
     QString esperadoSup;
 };
 
-void PrintTo(const CasoLimite &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoLimite &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ParamLimiteTest : public ::testing::TestWithParam<CasoLimite>
 {};
@@ -182,24 +188,23 @@ class ParamLimiteTest : public ::testing::TestWithParam<CasoLimite>
 TEST_P(ParamLimiteTest, LimitesFormatados)
 {
     const CasoLimite &c = GetParam();
-    TClassParamContinuo p = TClassParamContinuo::CreateVG(5, QStringLiteral("Temp"), QStringLiteral("°C"),
-                                                          c.inferior, c.superior);
+    TClassParamContinuo p =
+        TClassParamContinuo::CreateVG(5, QStringLiteral("Temp"), QStringLiteral("°C"), c.inferior, c.superior);
     p.FFormato = c.formato;
     const QLocale locale = c.ptBr ? LocalePtBr() : LocaleEn();
     EXPECT_EQ(p.GetLimInfFormatado(locale), c.esperadoInf);
     EXPECT_EQ(p.GetLimSupFormatado(locale), c.esperadoSup);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabela, ParamLimiteTest,
-    ::testing::Values(CasoLimite{"dec_81", 0x81, -40.0, 215.5, false, "-40.0", "215.5"},
-                      CasoLimite{"dec_81_ptbr", 0x81, -40.0, 215.5, true, "-40,0", "215,5"},
-                      CasoLimite{"dec_83", 0x83, 0.0, 5.0, true, "0,000", "5,000"},
-                      CasoLimite{"inteiro", 0x11, 0.0, 8000.4, false, "0", "8000"},
-                      CasoLimite{"formato_zero", 0x00, -40.0, 215.4, false, "-40", "215"},
-                      CasoLimite{"mascara_indefinida", 0x8C, 0.0, 99.6, true, "0", "100"},
-                      CasoLimite{"nan", 0x81, qQNaN(), qInf(), false, "Desc.: 81", "Desc.: 81"}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Tabela, ParamLimiteTest,
+                         ::testing::Values(CasoLimite{"dec_81", 0x81, -40.0, 215.5, false, "-40.0", "215.5"},
+                                           CasoLimite{"dec_81_ptbr", 0x81, -40.0, 215.5, true, "-40,0", "215,5"},
+                                           CasoLimite{"dec_83", 0x83, 0.0, 5.0, true, "0,000", "5,000"},
+                                           CasoLimite{"inteiro", 0x11, 0.0, 8000.4, false, "0", "8000"},
+                                           CasoLimite{"formato_zero", 0x00, -40.0, 215.4, false, "-40", "215"},
+                                           CasoLimite{"mascara_indefinida", 0x8C, 0.0, 99.6, true, "0", "100"},
+                                           CasoLimite{"nan", 0x81, qQNaN(), qInf(), false, "Desc.: 81", "Desc.: 81"}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(ParamContinuoCriacao, CriadoDasDefinicoes)
 {

@@ -170,9 +170,11 @@ TEST_F(Arquivos, PartialReadFailures)
         QByteArray reply; // empty: the scanner stays silent
         const char *error;
     } cases[] = {
-        {"refusal", QByteArray::fromHex("11BFFFFFFFFFFFFFFFFF0000000000000000F738"), "RequestFileBytesBF - Erro: erro no pedido"},
+        {"refusal", QByteArray::fromHex("11BFFFFFFFFFFFFFFFFF0000000000000000F738"),
+         "RequestFileBytesBF - Erro: erro no pedido"},
         {"bad crc", parte("123456789", QByteArray(8, '\0')), "RequestFileBytesBF - Erro: crc não confere"},
-        {"too long", parte("123456789", kCrc123456789) + "!", "RequestFileBytesBF - Erro: chegou mais bytes que o solicitado"},
+        {"too long", parte("123456789", kCrc123456789) + "!",
+         "RequestFileBytesBF - Erro: chegou mais bytes que o solicitado"},
         {"silence", QByteArray(), "RequestFileBytesBF - Erro: Timeout"},
     };
     for (const Case &c : cases) {

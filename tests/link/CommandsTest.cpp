@@ -27,7 +27,7 @@ struct Case
 };
 
 // Runs an operation that may raise; false when it did.
-template<typename F>
+template <typename F>
 std::function<bool(TestBrisel &)> raising(F f)
 {
     return [f](TestBrisel &s) {
@@ -37,8 +37,8 @@ std::function<bool(TestBrisel &)> raising(F f)
 }
 
 const Case kCases[] = {
-    {"ProgramarModeloFLX", raising([](TestBrisel &s) { s.ProgramarModeloFLX(0x012C); }), "11", "01 2C", "01 01 2C", 6000,
-     "Programação modelo cf não respondida.", ""},
+    {"ProgramarModeloFLX", raising([](TestBrisel &s) { s.ProgramarModeloFLX(0x012C); }), "11", "01 2C", "01 01 2C",
+     6000, "Programação modelo cf não respondida.", ""},
     {"ProgramarAdaptador", raising([](TestBrisel &s) { s.ProgramarAdaptador("0X1122334455667788"); }), "61",
      "11 22 33 44 55 66 77 88", "55 61", 10000, "Programação adaptador não respondida.", ""},
     {"InicioComunicacao", raising([](TestBrisel &s) { s.InicioComunicacao(); }), "12", "01 2C", "55 12", 10000,
@@ -58,10 +58,10 @@ const Case kCases[] = {
          return started;
      },
      "31", "01 2C", "55 31", 20000, "", "Erro ao iniciar continuo"},
-    {"ComandoFinalizaContinuo", [](TestBrisel &s) { return s.ComandoFinalizaContinuo(); }, "32", "01 2C", "55 32", 10000,
-     "", ""},
-    {"ConfiguraAtuador", raising([](TestBrisel &s) { s.ConfiguraAtuador(kID); }), "20", "01 2C 00 05",
-     "02 01 2C 00 05", 3000, "Falha ao configurar atuador: 5", ""},
+    {"ComandoFinalizaContinuo", [](TestBrisel &s) { return s.ComandoFinalizaContinuo(); }, "32", "01 2C", "55 32",
+     10000, "", ""},
+    {"ConfiguraAtuador", raising([](TestBrisel &s) { s.ConfiguraAtuador(kID); }), "20", "01 2C 00 05", "02 01 2C 00 05",
+     3000, "Falha ao configurar atuador: 5", ""},
     {"IniciaAtuador", [](TestBrisel &s) { return s.IniciaAtuador(kID); }, "21", "01 2C 00 05", "55 21", 3000, "",
      "Falha ao iniciar atuador: 5"},
     {"IncAtuador", [](TestBrisel &s) { return s.IncAtuador(kID); }, "22", "01 2C 00 05", "55 22", 10000, "",
@@ -84,8 +84,8 @@ const Case kCases[] = {
      "Falha ao finalizar ajuste: 5", ""},
     {"PassoAjuste", [](TestBrisel &s) { return s.PassoAjuste(kID); }, "2E", "01 2C 00 05", "55 2E", 3000, "",
      "Falha no passo ajuste: 5"},
-    {"RespondeInfoAdicional", [](TestBrisel &s) { return s.RespondeInfoAdicional("50", "00 01"); }, "50",
-     "01 2C 00 01", "55 50", 4000, "",
+    {"RespondeInfoAdicional", [](TestBrisel &s) { return s.RespondeInfoAdicional("50", "00 01"); }, "50", "01 2C 00 01",
+     "55 50", 4000, "",
      "*********************** RESPOSTA NÃO RESPONDIDA. - COMANDO: 50 - MODELOFLX + BTNCOD: 01 2C 00 01"},
     {"RespondeEntradaDados tipo 2", raising([](TestBrisel &s) { s.RespondeEntradaDados("A5", 2); }), "56",
      "01 2C 02 65 53", "55 56", 3000, "Falha na entrada de dados", ""},
@@ -111,8 +111,8 @@ const Case kCases[] = {
     {"RequestVIN", [](TestBrisel &s) { return s.RequestVIN() == "9BWZZZ377VT004251"; }, "C6", "00",
      "C6 00 39 42 57 5A 5A 5A 33 37 37 56 54 30 30 34 32 35 31 00", 5000, "", ""},
     {"SGW_SetAdapter", [](TestBrisel &s) { return s.SGW_SetAdapter(true); }, "68", "00 01", "55 68", 5000, "", ""},
-    {"SGW_SolicitaVIN", [](TestBrisel &s) { return s.SGW_SolicitaVIN() == "VIN1"; }, "68", "01",
-     "68 01 56 49 4E 31 00", 5000, "", ""},
+    {"SGW_SolicitaVIN", [](TestBrisel &s) { return s.SGW_SolicitaVIN() == "VIN1"; }, "68", "01", "68 01 56 49 4E 31 00",
+     5000, "", ""},
     {"SGW_SolicitaNrSerieSGW", [](TestBrisel &s) { return s.SGW_SolicitaNrSerieSGW() == "S2"; }, "68", "02",
      "68 02 53 32 00", 5000, "", ""},
     {"SGW_SolicitaEcuCanID", [](TestBrisel &s) { return s.SGW_SolicitaEcuCanID() == "7E0"; }, "68", "03",
@@ -121,8 +121,8 @@ const Case kCases[] = {
      "68 04 55 00", 5000, "", ""},
     {"SGW_SolicitaNrSerieECU", [](TestBrisel &s) { return s.SGW_SolicitaNrSerieECU() == "E5"; }, "68", "05",
      "68 05 45 35", 5000, "", ""},
-    {"SGW_SolicitaECUPolicy", [](TestBrisel &s) { return s.SGW_SolicitaECUPolicy() == "P"; }, "68", "06",
-     "68 06 50 00", 5000, "", ""},
+    {"SGW_SolicitaECUPolicy", [](TestBrisel &s) { return s.SGW_SolicitaECUPolicy() == "P"; }, "68", "06", "68 06 50 00",
+     5000, "", ""},
     {"SGW_SolicitaTrackResponse", [](TestBrisel &s) { return s.SGW_SolicitaTrackResponse() == "ABCDEF"; }, "68", "09",
      "68 09 AB CD EF", 5000, "", ""},
     {"SGW_CheckON", [](TestBrisel &s) { return s.SGW_CheckON(); }, "68", "0A", "68 0A 01", 5000, "", ""},
@@ -264,14 +264,14 @@ TEST_F(Commands, DataEntryRefusesWhatItsKindCannotCarry)
         int tipo;
         bool nova;
     } cases[] = {
-        {"12G", 1, false},       // not a hex digit
-        {"7-", 0, false},        // not a hex digit
-        {"\x05", 2, false},      // code below 10
-        {"d", 2, false},         // code 100
+        {"12G", 1, false}, // not a hex digit
+        {"7-", 0, false}, // not a hex digit
+        {"\x05", 2, false}, // code below 10
+        {"d", 2, false}, // code 100
         {QString(252, 'A'), 1, false}, // more than a frame holds
         {QString(QChar(0x20AC)), 0, true},
         {QString(QChar(0)), 0, true},
-        {"12", -1, false},      // an unset kind less one
+        {"12", -1, false}, // an unset kind less one
         {"12", 0x10000, false},
     };
     for (const auto &c : cases) {
@@ -387,7 +387,7 @@ TEST_F(Commands, GatewayCertificateGoesInChunksOf128)
         EXPECT_EQ(HexaCount(d), 3 + sizes[i] + 1);
         EXPECT_EQ(HexaByte(d, 3), fill[i]);
         EXPECT_EQ(HexaByte(d, HexaCount(d) - 1), "00");
-        EXPECT_LE(FrameLen(written[i]) , 134);
+        EXPECT_LE(FrameLen(written[i]), 134);
     }
     EXPECT_TRUE(log.contains("SGW_SendDiagCert: FIM"));
 

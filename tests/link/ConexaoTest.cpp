@@ -101,12 +101,11 @@ TEST_P(ConexaoFechada, ReadReportsNotConnectedWithoutReading)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conexao, ConexaoFechada,
-    ::testing::Values(Fechada{"TransporteNuncaAberto", TTypeConexao::tcUSB, true, false},
-                      Fechada{"TipoNenhum", TTypeConexao::tcNone, true, true},
-                      Fechada{"SemTransporte", TTypeConexao::tcBluetooth, false, false}),
-    [](const ::testing::TestParamInfo<Fechada> &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Conexao, ConexaoFechada,
+                         ::testing::Values(Fechada{"TransporteNuncaAberto", TTypeConexao::tcUSB, true, false},
+                                           Fechada{"TipoNenhum", TTypeConexao::tcNone, true, true},
+                                           Fechada{"SemTransporte", TTypeConexao::tcBluetooth, false, false}),
+                         [](const ::testing::TestParamInfo<Fechada> &info) { return std::string(info.param.nome); });
 
 TEST(ConexaoAberta, SendAndReadReachTheTransport)
 {
@@ -165,7 +164,9 @@ TEST(ConexaoEventos, EveryNotificationIsForwardedWithItsArgument)
     x.Event_Desconectado = [&] { vistos << QStringLiteral("desconectado"); };
     x.Event_ConnectionError = [&] { vistos << QStringLiteral("erro"); };
     x.Event_BytesEnviados = [&](const HexaString &f) { vistos << QStringLiteral("enviados ") + f; };
-    x.Event_BytesRecebidos = [&](const QByteArray &b) { vistos << QStringLiteral("recebidos ") + QString::fromLatin1(b.toHex()); };
+    x.Event_BytesRecebidos = [&](const QByteArray &b) {
+        vistos << QStringLiteral("recebidos ") + QString::fromLatin1(b.toHex());
+    };
     x.Event_DebugStatus = [&](const QString &s) { vistos << QStringLiteral("status ") + s; };
     x.Event_ConnectionErrorWithMessage = [&](const QString &s) { vistos << QStringLiteral("erro ") + s; };
 
@@ -178,9 +179,9 @@ TEST(ConexaoEventos, EveryNotificationIsForwardedWithItsArgument)
     t.FEvent_DebugStatus(QStringLiteral("lendo"));
     t.FEvent_ConnectionErrorWithMessage(QStringLiteral("falhou"));
 
-    const QStringList esperados = {QStringLiteral("conectado"),          QStringLiteral("desconectado"),
-                                   QStringLiteral("erro"),               QStringLiteral("enviados 01 80 FF 7F"),
-                                   QStringLiteral("recebidos 0255"),     QStringLiteral("status lendo"),
+    const QStringList esperados = {QStringLiteral("conectado"),      QStringLiteral("desconectado"),
+                                   QStringLiteral("erro"),           QStringLiteral("enviados 01 80 FF 7F"),
+                                   QStringLiteral("recebidos 0255"), QStringLiteral("status lendo"),
                                    QStringLiteral("erro falhou")};
     EXPECT_EQ(vistos, esperados);
 }
@@ -220,8 +221,7 @@ void PrintTo(const Busca &c, std::ostream *os)
 }
 
 class BluetoothBusca : public ::testing::TestWithParam<Busca>
-{
-};
+{};
 
 TEST_P(BluetoothBusca, ListsScannersOnceWhenTheSearchEnds)
 {
@@ -306,8 +306,7 @@ void PrintTo(const Ligacao &c, std::ostream *os)
 }
 
 class BluetoothConectarCaso : public ::testing::TestWithParam<Ligacao>
-{
-};
+{};
 
 TEST_P(BluetoothConectarCaso, LogsAndConnectsOrPairs)
 {
@@ -322,25 +321,30 @@ TEST_P(BluetoothConectarCaso, LogsAndConnectsOrPairs)
     EXPECT_EQ(c.fake->parearCom, p.parearCom);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bluetooth, BluetoothConectarCaso,
-    ::testing::Values(
-        Ligacao{"ClassicoPareado",
-                TTypeConexao::tcBluetooth,
-                "BT-1234",
-                {QStringLiteral("Localizando disp: BT-1234"), QStringLiteral("Disp localizado BTClassic: BT-1234"),
-                 QStringLiteral("Disp pareado: BT-1234")},
-                {QStringLiteral("BT-1234")},
-                {}},
-        Ligacao{"ClassicoNaoPareado",
-                TTypeConexao::tcBluetooth,
-                "BT-9",
-                {QStringLiteral("Localizando disp: BT-9"), QStringLiteral("Disp localizado BTClassic: BT-9"),
-                 QStringLiteral("Disp não pareado: BT-9")},
-                {},
-                {QStringLiteral("BT-9")}},
-        Ligacao{"LE", TTypeConexao::tcBluetoothLE, "BT-9", {QStringLiteral("Disp localizado BTLE: BT-9")}, {QStringLiteral("BT-9")}, {}}),
-    [](const ::testing::TestParamInfo<Ligacao> &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Bluetooth, BluetoothConectarCaso,
+                         ::testing::Values(Ligacao{"ClassicoPareado",
+                                                   TTypeConexao::tcBluetooth,
+                                                   "BT-1234",
+                                                   {QStringLiteral("Localizando disp: BT-1234"),
+                                                    QStringLiteral("Disp localizado BTClassic: BT-1234"),
+                                                    QStringLiteral("Disp pareado: BT-1234")},
+                                                   {QStringLiteral("BT-1234")},
+                                                   {}},
+                                           Ligacao{"ClassicoNaoPareado",
+                                                   TTypeConexao::tcBluetooth,
+                                                   "BT-9",
+                                                   {QStringLiteral("Localizando disp: BT-9"),
+                                                    QStringLiteral("Disp localizado BTClassic: BT-9"),
+                                                    QStringLiteral("Disp não pareado: BT-9")},
+                                                   {},
+                                                   {QStringLiteral("BT-9")}},
+                                           Ligacao{"LE",
+                                                   TTypeConexao::tcBluetoothLE,
+                                                   "BT-9",
+                                                   {QStringLiteral("Disp localizado BTLE: BT-9")},
+                                                   {QStringLiteral("BT-9")},
+                                                   {}}),
+                         [](const ::testing::TestParamInfo<Ligacao> &info) { return std::string(info.param.nome); });
 
 TEST(BluetoothConectar, PairingDoneConnectsToTheStoredDevice)
 {
@@ -371,8 +375,7 @@ void PrintTo(const Leitura &c, std::ostream *os)
 }
 
 class BluetoothLeitura : public ::testing::TestWithParam<Leitura>
-{
-};
+{};
 
 TEST_P(BluetoothLeitura, OnlyLEForcesARead)
 {

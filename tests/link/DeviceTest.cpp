@@ -100,18 +100,18 @@ TEST_F(Device, FirmwareRules)
         HexaString fw;
         bool c4, c6;
     } cases[] = {
-        {14, "06 18", true, false},  // V6 0624
-        {14, "06 19", true, true},   // V6 0625
+        {14, "06 18", true, false}, // V6 0624
+        {14, "06 19", true, true}, // V6 0625
         {15, "07 00", false, false}, // V6S 0700
-        {4, "03 1D", true, false},   // V3 0329
-        {7, "03 28", true, true},    // Brisel Pad 0340
-        {5, "03 1C", false, false},  // Marvane 2 0328
-        {8, "04 1C", true, false},   // V4 0428
-        {9, "04 26", true, true},    // Pad 2 0438
-        {12, "05 0E", true, false},  // V5X 0514
-        {13, "05 19", true, true},   // Pad 3X 0525
+        {4, "03 1D", true, false}, // V3 0329
+        {7, "03 28", true, true}, // Brisel Pad 0340
+        {5, "03 1C", false, false}, // Marvane 2 0328
+        {8, "04 1C", true, false}, // V4 0428
+        {9, "04 26", true, true}, // Pad 2 0438
+        {12, "05 0E", true, false}, // V5X 0514
+        {13, "05 19", true, true}, // Pad 3X 0525
         {10, "06 00", false, false}, // V5 0600
-        {3, "05 00", false, false},  // V2: no family
+        {3, "05 00", false, false}, // V2: no family
         {20, "06 19", false, false}, // unknown model
     };
     for (const Case &c : cases) {

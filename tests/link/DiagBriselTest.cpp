@@ -61,10 +61,12 @@ TEST_F(DiagBrisel, EveryFormDecoded)
         {"16", "01 00 02 03 01 08 02", {{TTipoFalha::tfNew, "03 01", "08", "02", 0}}},
         {"16", "00 00 02 03 01 08 02", {}},
         {"17", "0A 00 03 00 12 34 20 01 02", {{TTipoFalha::tfNewMsgAdicExt, "00 12 34", "20", "01 02", 0}}},
-        {"32", "01 2C 00 00 02 02 01 40 00 02 41 00",
+        {"32",
+         "01 2C 00 00 02 02 01 40 00 02 41 00",
          {{TTipoFalha::tfGenerico, "01", "40", "00", 2}, {TTipoFalha::tfGenerico, "02", "41", "00", 2}}},
         {"34", "01 2C 12 34", {{TTipoFalha::tfOldReservado, "12 34", "", "", 0}}},
-        {"36", "01 2C 00 00 01 03 85 05 07",
+        {"36",
+         "01 2C 00 00 01 03 85 05 07",
          {{TTipoFalha::tfOldConhecido, "85", "", "", 1},
           {TTipoFalha::tfOldConhecido, "05", "", "", 1},
           {TTipoFalha::tfOldConhecido, "07", "", "", 1}}},
@@ -89,8 +91,8 @@ TEST_F(DiagBrisel, CountsBeyondTheDataAddOnlyWhatTheFrameHolds)
     } cases[] = {
         // L promises 9 fault bytes, the frame holds 3.
         {"16", "01 00 09 03 01 08", {}},
-        {"16", "01 00 00 08 02", {}},            // no fault bytes at all
-        {"17", "01 00 02 12 34 20 01", {}},      // second message byte missing
+        {"16", "01 00 00 08 02", {}}, // no fault bytes at all
+        {"17", "01 00 02 12 34 20 01", {}}, // second message byte missing
         {"32", "01 2C 00 00 01 FF 01 40 00 02 41", {{TTipoFalha::tfGenerico, "01", "40", "00", 1}}},
         {"34", "01 2C 12", {}},
         {"36", "01 2C 00 00 01 FF 85", {{TTipoFalha::tfOldConhecido, "85", "", "", 1}}},

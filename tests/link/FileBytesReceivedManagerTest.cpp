@@ -67,12 +67,13 @@ TEST(FileBytesReceivedManager, FirstGapIsFoundAndLogged)
     m.GetBuraco(pos, qtd);
     EXPECT_EQ(pos, 100u);
     EXPECT_EQ(qtd, 100u);
-    EXPECT_EQ(log.lines(), (QStringList{
-                               "FileBytesReceivedManager.GetBuraco - Posicao: 0 - Qtd: 100 bytes",
-                               "FileBytesReceivedManager.GetBuraco - QtdTotal: 100",
-                               "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Pos Calculada: 100 - Pos Lista: 200",
-                               "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Faltam: 100 bytes",
-                           }));
+    EXPECT_EQ(log.lines(),
+              (QStringList{
+                  "FileBytesReceivedManager.GetBuraco - Posicao: 0 - Qtd: 100 bytes",
+                  "FileBytesReceivedManager.GetBuraco - QtdTotal: 100",
+                  "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Pos Calculada: 100 - Pos Lista: 200",
+                  "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Faltam: 100 bytes",
+              }));
 }
 
 TEST(FileBytesReceivedManager, MissingTailIsTheRestOfTheFile)
@@ -101,9 +102,10 @@ TEST(FileBytesReceivedManager, MissingTailIsTheRestOfTheFile)
         m.GetBuraco(pos, qtd);
         EXPECT_EQ(pos, c.pos);
         EXPECT_EQ(qtd, c.qtd);
-        EXPECT_EQ(log.lines().last(), QStringLiteral("FileBytesReceivedManager.GetBuraco - Faltam ultimos bytes, pos: %1 - qtd: %2")
-                                          .arg(c.pos)
-                                          .arg(c.qtd));
+        EXPECT_EQ(log.lines().last(),
+                  QStringLiteral("FileBytesReceivedManager.GetBuraco - Faltam ultimos bytes, pos: %1 - qtd: %2")
+                      .arg(c.pos)
+                      .arg(c.qtd));
     }
 }
 
@@ -156,6 +158,6 @@ TEST(FileBytesReceivedManager, ListIsLoggedOneLinePerPiece)
     m.AddInPos(300, TClass_FileBytesReceived(300, "0A"));
     DebugCapture log;
     m.LogList();
-    EXPECT_EQ(log.lines(), (QStringList{"Pos: 0(00000000) - Qtd: 2 - Bytes: 01 02",
-                                        "Pos: 300(0000012C) - Qtd: 1 - Bytes: 0A"}));
+    EXPECT_EQ(log.lines(),
+              (QStringList{"Pos: 0(00000000) - Qtd: 2 - Bytes: 01 02", "Pos: 300(0000012C) - Qtd: 1 - Bytes: 0A"}));
 }

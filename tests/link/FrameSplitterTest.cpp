@@ -46,7 +46,10 @@ std::vector<StreamCase> streamCases()
         {"incomplete frame waits", "02 55 32 FF", {}, "02 55 32 FF"},
         {"two frames", kAck32 + " 03 15 01 2C FF BB", {kAck32, "03 15 01 2C FF BB"}, ""},
         {"bad checksum skips one byte", "03 15 01 2C FF BC " + kAck32, {kAck32}, ""},
-        {"bad checksum inside a live stream", "03 15 01 2C FF BC " + live1 + " " + live2 + " " + live1, {live1, live2, live1}, ""},
+        {"bad checksum inside a live stream",
+         "03 15 01 2C FF BC " + live1 + " " + live2 + " " + live1,
+         {live1, live2, live1},
+         ""},
         {"frames around an ack 31 all kept", kAck80 + " " + kAck31 + " " + kAck32, {kAck80, kAck31, kAck32}, ""},
         {"ack 31 inside data is not cut", liveHidingAck + " " + live1, {liveHidingAck, live1}, ""},
         {"garbage before a live frame", "07 01 02 03 04 05 06 07 08 09 " + live1 + " " + live2, {live1, live2}, ""},
@@ -82,7 +85,11 @@ TEST(FrameSplitter, StreamsWholeAndByteByByte)
     for (const StreamCase &c : streamCases()) {
         for (bool byteByByte : {false, true}) {
             for (bool continuous : {false, true}) {
-                SCOPED_TRACE(QString("%1 byteByByte=%2 continuous=%3").arg(c.name).arg(byteByByte).arg(continuous).toStdString());
+                SCOPED_TRACE(QString("%1 byteByByte=%2 continuous=%3")
+                                 .arg(c.name)
+                                 .arg(byteByByte)
+                                 .arg(continuous)
+                                 .toStdString());
                 FrameSplitter s;
                 TTypeListaFrame list;
                 feed(s, list, c.stream, byteByByte, continuous);

@@ -15,9 +15,9 @@ TEST(SendAndWaitList, ReplyMatching)
         const char *frame;
         bool matches;
     } cases[] = {
-        {"72", "03 72 01 02 FF 8A", true},        // one byte: the command byte
-        {"72", "03 55 72 02 FF 36", false},       // one byte never searches the data
-        {"00", "01 00 FF FF", true},              // the ready frame
+        {"72", "03 72 01 02 FF 8A", true}, // one byte: the command byte
+        {"72", "03 55 72 02 FF 36", false}, // one byte never searches the data
+        {"00", "01 00 FF FF", true}, // the ready frame
         {"55 15", "02 55 15 FF 94", true},
         {"55 15", "02 55 16 FF 93", false},
         {"30 01 2C 00 05", "06 30 01 2C 00 05 09 FF 97", true}, // substring of command and data
@@ -57,7 +57,9 @@ TEST(SendAndWaitList, DuplicatesAreRefusedAndLogged)
     DebugCapture log;
     TClassSendAndWaitList list(clock);
     const QString guid = list.Add("15", "01 2C", "55 15", 1000);
-    EXPECT_TRUE(QRegularExpression("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$").match(guid).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$")
+                    .match(guid)
+                    .hasMatch());
     EXPECT_TRUE(list.Add("15", "01 2C", "55 15", 1000).isEmpty());
     EXPECT_FALSE(list.Add("15", "01 2D", "55 15", 1000).isEmpty());
     EXPECT_EQ(list.Count(), 2);

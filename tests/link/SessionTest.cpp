@@ -139,8 +139,8 @@ TEST_F(Session, LongTimeoutsExtendOnlyWhileTheScannerTalks)
         const char *name;
         int timeout;
         bool continuous;
-        int liveFrames;     // one a second from t = 1 s
-        qint64 replyAtMs;   // -1: never
+        int liveFrames; // one a second from t = 1 s
+        qint64 replyAtMs; // -1: never
         bool result;
         qint64 minElapsed, maxElapsed;
     } cases[] = {
@@ -214,9 +214,11 @@ TEST_F(Session, ResetsAndLiveness)
         int timeout;
     } cases[] = {
         {"ConexaoAtiva", [](TClass_Brisel &b) { return b.ConexaoAtiva(); }, "01 80 FF 7F", "02 55 80 FF 29", 5000},
-        {"DiagnosticoAtivo", [](TClass_Brisel &b) { return b.DiagnosticoAtivo(); }, "01 DA FF 25", "02 55 DA FE CF", 3000},
+        {"DiagnosticoAtivo", [](TClass_Brisel &b) { return b.DiagnosticoAtivo(); }, "01 DA FF 25", "02 55 DA FE CF",
+         3000},
         {"Reset", [](TClass_Brisel &b) { return b.Reset(); }, "01 74 FF 8B", "02 55 74 FF 35", 5000},
-        {"ResetDiagnostico", [](TClass_Brisel &b) { return b.ResetDiagnostico(); }, "01 7A FF 85", "01 00 FF FF", 10000},
+        {"ResetDiagnostico", [](TClass_Brisel &b) { return b.ResetDiagnostico(); }, "01 7A FF 85", "01 00 FF FF",
+         10000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,7 +34,9 @@ QStringList *recordEvents(TClass_Brisel &b, QStringList &out)
     };
     b.Event_MostraStatusUsuario = [&out](int t) { out << QString("MostraStatusUsuario(%1)").arg(t); };
     b.Event_MostraStatusSinalizacao = [&out](int t) { out << QString("MostraStatusSinalizacao(%1)").arg(t); };
-    b.Event_MostraMsgTemporizada = [&out](int t, int tempo) { out << QString("MostraMsgTemporizada(%1,%2)").arg(t).arg(tempo); };
+    b.Event_MostraMsgTemporizada = [&out](int t, int tempo) {
+        out << QString("MostraMsgTemporizada(%1,%2)").arg(t).arg(tempo);
+    };
     b.Event_FechaMsg = on("FechaMsg");
     b.Event_EntradaDados = [&out](int t, int q) { out << QString("EntradaDados(%1,%2)").arg(t).arg(q); };
     b.Event_EntradaDadosNew = [&out](int tipo, int sub, int t, int q, int dec, const HexaString &pre) {
@@ -44,7 +46,9 @@ QStringList *recordEvents(TClass_Brisel &b, QStringList &out)
     b.Event_StartKeepAlive = on("StartKeepAlive");
     b.Event_EndLogV4 = on("EndLogV4");
     b.Event_EndAutoSearch = on("EndAutoSearch");
-    b.Event_ProgressSagenRuning = [&out](int total, int value) { out << QString("ProgressSagenRuning(%1,%2)").arg(total).arg(value); };
+    b.Event_ProgressSagenRuning = [&out](int total, int value) {
+        out << QString("ProgressSagenRuning(%1,%2)").arg(total).arg(value);
+    };
     b.Event_PerdaComunicacao = on("PerdaComunicacao");
     return &out;
 }
@@ -213,7 +217,7 @@ TEST_F(Unsolicited, ScannerMessagesAndTheWaitingFlag)
     receive("52", withButtons);
     receive("52", withButtons);
     EXPECT_EQ(events.count("MostraMsgUsuario(12,1,2,)"), 1); // shown once
-    EXPECT_EQ(sentCount("55"), 2);                            // acknowledged twice
+    EXPECT_EQ(sentCount("55"), 2); // acknowledged twice
     EXPECT_TRUE(s->GetAguardandoRespostaUsuario());
     EXPECT_EQ(s->GetUltimaMensagem(), withButtons);
 

@@ -40,15 +40,16 @@ protected:
             auto t = std::make_unique<LoopbackTransport>(clock);
             t->ports = {"ttyS0", "ttyUSB0", "ttyUSB1"};
             LoopbackTransport *link = t.get();
-            sims.push_back(std::make_unique<ScannerSimulator>(profile, std::make_unique<LoopbackLink>(*t, clock), clock));
+            sims.push_back(
+                std::make_unique<ScannerSimulator>(profile, std::make_unique<LoopbackLink>(*t, clock), clock));
             // The scanner sits on one port only.
             auto toScanner = link->onWrite;
             link->onWrite = [this, link, toScanner](const QByteArray &bytes) {
                 if (link->DeviceName() == scannerPort)
                     toScanner(bytes);
             };
-            return std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
-                std::make_unique<TClass_BriselConexao>(tipo, std::move(t)), clock));
+            return std::make_unique<TClassDiagBrisel>(
+                std::make_unique<TClass_Brisel>(std::make_unique<TClass_BriselConexao>(tipo, std::move(t)), clock));
         });
         manager->SetRelatorioPortal([this](int sp, int qtd, quint32 nr, const QString &fw) {
             reports << QStringLiteral("%1 %2 %3 %4").arg(sp).arg(qtd).arg(nr).arg(fw);
@@ -290,8 +291,8 @@ protected:
         manager->SetDiagFactory([this](TTypeConexao tipo) {
             auto bt = std::make_unique<TrackedBluetooth>(fake, buscas);
             bt->ligado = adapterOn;
-            return std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
-                std::make_unique<TClass_BriselConexao>(tipo, std::move(bt)), clock));
+            return std::make_unique<TClassDiagBrisel>(
+                std::make_unique<TClass_Brisel>(std::make_unique<TClass_BriselConexao>(tipo, std::move(bt)), clock));
         });
         manager->Event_MostraListaBT = [this] { pickerShown++; };
         conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "BLUETOOTH_LE");

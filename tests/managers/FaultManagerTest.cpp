@@ -31,8 +31,8 @@ public:
     QStringList status;
 };
 
-const QString kOld = BuildFrame("36", "00 00 00 00 00 02 81 02");    // P1105 (status 0), P1290
-const QString kNew = BuildFrame("16", "01 00 02 01 01 02 03");       // P0101
+const QString kOld = BuildFrame("36", "00 00 00 00 00 02 81 02"); // P1105 (status 0), P1290
+const QString kNew = BuildFrame("16", "01 00 02 01 01 02 03"); // P0101
 const QString kFim = BuildFrame("37", "00 01");
 
 class FaultManagerTest : public ::testing::Test

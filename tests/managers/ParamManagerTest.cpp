@@ -42,8 +42,8 @@ TEST_F(ParamHandlerTest, EntriesFollowTheTwoHeaderBytes)
     add(1);
     add(2);
     add(3);
-    m.TrataDadosPids(frame({entrada(1, 0x82, "41 20 00 00"), entrada(2, 0x82, "42 C8 00 00"),
-                            entrada(3, 0x82, "3F 80 00 00")}));
+    m.TrataDadosPids(
+        frame({entrada(1, 0x82, "41 20 00 00"), entrada(2, 0x82, "42 C8 00 00"), entrada(3, 0x82, "3F 80 00 00")}));
     EXPECT_EQ(m.GetParamByID(1)->ValueHex(), QStringLiteral("00 00 20 41"));
     EXPECT_EQ(m.GetParamByID(2)->ValueHex(), QStringLiteral("00 00 C8 42"));
     // The third entry lies in bytes 16 to 22.

@@ -91,10 +91,12 @@ TEST_F(SimulatedVehicleTest, FaultReadingDescribesEveryFormAndReportsThemBack)
     TClass_FalhasManager manager([this] { return diag.get(); }, lista, estatistica, db.menu(), clock);
     manager.FEventDtcListReady = [&] { ++prontas; };
     manager.SolicitaFalhas();
-    pump(60000, [&] { return prontas > 0; }, [&] {
-        manager.TmrControl().RunDue();
-        manager.TmrAguardaFalhas().RunDue();
-    });
+    pump(
+        60000, [&] { return prontas > 0; },
+        [&] {
+            manager.TmrControl().RunDue();
+            manager.TmrAguardaFalhas().RunDue();
+        });
     ASSERT_EQ(prontas, 1);
 
     QStringList vistas;
@@ -112,7 +114,10 @@ TEST_F(SimulatedVehicleTest, FaultReadingDescribesEveryFormAndReportsThemBack)
     QStringList informadas;
     for (const QByteArray &r : vehicle->InfoRecords())
         if (r.size() > 4 && r[0] == 0x64 && r[1] == 0x07)
-            informadas << QStringLiteral("%1/%2 %3").arg(int(r[3])).arg(int(r[2])).arg(QString::fromLatin1(r.mid(4).split('\0').first()));
+            informadas << QStringLiteral("%1/%2 %3")
+                              .arg(int(r[3]))
+                              .arg(int(r[2]))
+                              .arg(QString::fromLatin1(r.mid(4).split('\0').first()));
     EXPECT_EQ(informadas, (QStringList{"1/5 P0300", "2/5 U0121", "3/5 1234", "4/5 P0171", "5/5 P0115"}));
     for (const auto &f : estatistica.Lista())
         EXPECT_TRUE(f->FEnviadoBs);
@@ -127,8 +132,8 @@ TEST_F(SimulatedVehicleTest, AMinuteOfContinuousReading)
     }
     m.GetParamByID(276)->FFixado = true;
     m.ClearParamIA();
-    m.AddParamIA(268);  // reference values in the system's AI group
-    m.AddParamIA(261);  // none: never collected
+    m.AddParamIA(268); // reference values in the system's AI group
+    m.AddParamIA(261); // none: never collected
     ASSERT_EQ(m.FParamIAManager.FPARAMS.size(), 1u);
     m.AssignEvents();
     ASSERT_TRUE(m.IniciaContinuo());

@@ -23,6 +23,7 @@ int main(int argc, char **argv)
             ::raise(SIGSTOP);
         return true;
     });
-    http.GetFile(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString(), QString::fromLocal8Bit(argv[3]));
+    http.GetFile(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString(),
+                 QString::fromLocal8Bit(argv[3]));
     return 3;
 }

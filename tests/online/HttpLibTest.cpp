@@ -41,17 +41,17 @@ std::atomic<int> gotas{0};
 // The routes every download test uses.
 void Rotas(httplib::Server &s)
 {
-    s.Get("/files/data.bin", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content(kNovo, "application/octet-stream");
-    });
+    s.Get("/files/data.bin",
+          [](const httplib::Request &, httplib::Response &res) { res.set_content(kNovo, "application/octet-stream"); });
     // Announces 100000 bytes and stops after half of them.
     s.Get("/files/truncated.bin", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content_provider(100000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink &sink) {
-            if (offset >= 50000)
-                return false;
-            const std::string metade = Conteudo(50000, 'B');
-            return sink.write(metade.data(), metade.size());
-        });
+        res.set_content_provider(100000, "application/octet-stream",
+                                 [](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset >= 50000)
+                                         return false;
+                                     const std::string metade = Conteudo(50000, 'B');
+                                     return sink.write(metade.data(), metade.size());
+                                 });
     });
     // One byte every 20 ms: never silent for long, but slow past any short deadline.
     s.Get("/files/drip.bin", [](const httplib::Request &, httplib::Response &res) {
@@ -65,9 +65,8 @@ void Rotas(httplib::Server &s)
     s.Get("/files/liar.bin", [](const httplib::Request &req, httplib::Response &res) {
         res.set_content(req.method == "HEAD" ? std::string(10, 'h') : kNovo, "application/octet-stream");
     });
-    s.Get("/moved/data.bin", [](const httplib::Request &, httplib::Response &res) {
-        res.set_redirect("/files/data.bin");
-    });
+    s.Get("/moved/data.bin",
+          [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/files/data.bin"); });
 }
 
 class HttpLibTest : public ::testing::Test
@@ -167,7 +166,8 @@ TEST_F(HttpLibTest, FailedDownloadsLeaveTheOldFile)
         }
         EXPECT_EQ(Destino(), kAntigo);
         EXPECT_FALSE(SobrouTrabalho());
-        EXPECT_TRUE(log.anyStartsWith(QStringLiteral("GetFile - ") + Url() + c.remoto + QStringLiteral(": ") + QString::fromUtf8(c.motivo)))
+        EXPECT_TRUE(log.anyStartsWith(QStringLiteral("GetFile - ") + Url() + c.remoto + QStringLiteral(": ")
+                                      + QString::fromUtf8(c.motivo)))
             << log.lines().join(QLatin1Char('\n')).toStdString();
     }
 }
@@ -215,7 +215,8 @@ TEST_F(HttpLibTest, ProcessKilledBeforeTheRenameLeavesTheOldFile)
     TClassHttpLib http;
     DebugCapture log;
     ASSERT_TRUE(http.GetFile(Url(), m_pasta, QString(), QStringLiteral("data.bin")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Arquivo já existia (apagando): ") + m_pasta + QStringLiteral("data_new.bin")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Arquivo já existia (apagando): ") + m_pasta + QStringLiteral("data_new.bin")));
     EXPECT_EQ(Destino(), QByteArray::fromStdString(kNovo));
     EXPECT_FALSE(SobrouTrabalho());
 }
@@ -223,8 +224,8 @@ TEST_F(HttpLibTest, ProcessKilledBeforeTheRenameLeavesTheOldFile)
 TEST_F(HttpLibTest, NamesThatLeaveTheFolderAreRefused)
 {
     TClassHttpLib http;
-    for (const QString &nome : {QStringLiteral("../data.bin"), QStringLiteral("sub/data.bin"), QStringLiteral("C:data.bin"),
-                                QStringLiteral(".."), QStringLiteral("a\\b")}) {
+    for (const QString &nome : {QStringLiteral("../data.bin"), QStringLiteral("sub/data.bin"),
+                                QStringLiteral("C:data.bin"), QStringLiteral(".."), QStringLiteral("a\\b")}) {
         SCOPED_TRACE(nome.toStdString());
         EXPECT_FALSE(http.GetFile(Url(), m_pasta, nome, QStringLiteral("data.bin")));
     }
@@ -242,7 +243,8 @@ TEST_F(HttpLibTest, SizeOfAMissingFileIsZero)
 TEST_F(HttpLibTest, PlainRedirectIsFollowed)
 {
     TClassHttpLib http;
-    ASSERT_TRUE(http.GetFile(m_server.baseUrl() + QStringLiteral("moved/"), m_pasta, QString(), QStringLiteral("data.bin")));
+    ASSERT_TRUE(
+        http.GetFile(m_server.baseUrl() + QStringLiteral("moved/"), m_pasta, QString(), QStringLiteral("data.bin")));
     EXPECT_EQ(Destino(), QByteArray::fromStdString(kNovo));
 }
 
@@ -327,7 +329,8 @@ protected:
 
     static HttpReply Busca(LocalServer &server, const QString &ca, const QString &host = QStringLiteral("127.0.0.1"))
     {
-        server.server().Get("/ok", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+        server.server().Get(
+            "/ok", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
         EXPECT_TRUE(server.start());
         HttpOptions o;
         o.extraCaFile = ca;
@@ -395,19 +398,23 @@ TEST_F(HttpsTest, DownloadOverHttpsAndNoRedirectDownToHttp)
     LocalServer server(s_certs->serverCertFile(), s_certs->serverKeyFile());
     Rotas(server.server());
     const std::string inseguro = (plain.baseUrl() + QStringLiteral("files/data.bin")).toStdString();
-    server.server().Get("/down/data.bin", [inseguro](const httplib::Request &, httplib::Response &res) { res.set_redirect(inseguro); });
+    server.server().Get("/down/data.bin",
+                        [inseguro](const httplib::Request &, httplib::Response &res) { res.set_redirect(inseguro); });
     ASSERT_TRUE(server.start());
 
     QTemporaryDir dir;
     TClassHttpLib::Limites limites;
     limites.extraCaFile = s_certs->caFile();
     TClassHttpLib http(limites);
-    ASSERT_TRUE(http.GetFile(server.baseUrl() + QStringLiteral("files/"), dir.path() + QLatin1Char('/'), QString(), QStringLiteral("data.bin")));
+    ASSERT_TRUE(http.GetFile(server.baseUrl() + QStringLiteral("files/"), dir.path() + QLatin1Char('/'), QString(),
+                             QStringLiteral("data.bin")));
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("data.bin"))).size(), qint64(kNovo.size()));
 
     DebugCapture log;
-    EXPECT_FALSE(http.GetFile(server.baseUrl() + QStringLiteral("down/"), dir.path() + QLatin1Char('/'), QStringLiteral("x.bin"), QStringLiteral("data.bin")));
-    EXPECT_TRUE(log.anyStartsWith(QStringLiteral("GetFile - ") + server.baseUrl() + QStringLiteral("down/data.bin: redirecionamento recusado")))
+    EXPECT_FALSE(http.GetFile(server.baseUrl() + QStringLiteral("down/"), dir.path() + QLatin1Char('/'),
+                              QStringLiteral("x.bin"), QStringLiteral("data.bin")));
+    EXPECT_TRUE(log.anyStartsWith(QStringLiteral("GetFile - ") + server.baseUrl()
+                                  + QStringLiteral("down/data.bin: redirecionamento recusado")))
         << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.bin"))));
 }

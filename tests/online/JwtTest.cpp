@@ -14,8 +14,8 @@ namespace {
 QString Token(const QByteArray &payload)
 {
     return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.")
-        + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-        + QStringLiteral(".c2lnbmF0dXJl");
+           + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+           + QStringLiteral(".c2lnbmF0dXJl");
 }
 
 QString Erro(const QString &token, const QString &claim = QStringLiteral("exp"))
@@ -35,9 +35,9 @@ TEST(JwtTest, ClaimIsReadWhateverThePadding)
         QByteArray payload;
         qint64 segundos;
     } casos[] = {
-        {R"({"exp":1})", 1},                    // no padding needed
-        {R"({"exp":12})", 12},                  // two "=" restored
-        {R"({"exp":123})", 123},                // one "=" restored
+        {R"({"exp":1})", 1}, // no padding needed
+        {R"({"exp":12})", 12}, // two "=" restored
+        {R"({"exp":123})", 123}, // one "=" restored
         {"{\"exp\":1700000000,\"n\":\"\xc3\xbf\xc3\xbf\xc3\xbf>\"}", 1700000000}, // "-" and "_"
     };
     for (const auto &c : casos) {
@@ -46,7 +46,8 @@ TEST(JwtTest, ClaimIsReadWhateverThePadding)
         EXPECT_EQ(d, QDateTime::fromSecsSinceEpoch(c.segundos, Qt::UTC));
         EXPECT_EQ(d.timeSpec(), Qt::UTC);
     }
-    EXPECT_TRUE(Token(casos[3].payload).contains(QLatin1Char('-')) && Token(casos[3].payload).contains(QLatin1Char('_')));
+    EXPECT_TRUE(Token(casos[3].payload).contains(QLatin1Char('-'))
+                && Token(casos[3].payload).contains(QLatin1Char('_')));
     EXPECT_EQ(TClassJWTManager::GetValueAsDatetime(Token(R"({"exp":1,"iat":1700000000})"), QStringLiteral("iat")),
               QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC));
 }
@@ -65,9 +66,9 @@ TEST(JwtTest, ErrorsCarryTheFixedMessages)
         {QString(), semToken},
         {QStringLiteral("a.!!!"), semJson},
         {QStringLiteral("a."), semJson},
-        {QStringLiteral("a.eyJleHAiOjF9a"), semJson},        // length 1 modulo 4
-        {QStringLiteral("a.ZXhw"), semJson},                 // "exp": not JSON
-        {Token("[1,2]"), semJson},                           // JSON but not an object
+        {QStringLiteral("a.eyJleHAiOjF9a"), semJson}, // length 1 modulo 4
+        {QStringLiteral("a.ZXhw"), semJson}, // "exp": not JSON
+        {Token("[1,2]"), semJson}, // JSON but not an object
         {Token(R"({"iat":1})"), semClaim},
         {Token(R"({"exp":"1700000000"})"), semClaim},
         {Token(R"({"exp":1.5})"), semClaim},

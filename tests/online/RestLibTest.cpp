@@ -76,7 +76,8 @@ protected:
 
 TEST_F(RestLibTest, GetJoinsThePathAndSendsTheBearerToken)
 {
-    EXPECT_EQ(Rest().GetResponseAsString(m_base, QStringLiteral("Ai/v5/K/"), 120000, QStringLiteral("tok.en"), QStringLiteral("1/MTIz")),
+    EXPECT_EQ(Rest().GetResponseAsString(m_base, QStringLiteral("Ai/v5/K/"), 120000, QStringLiteral("tok.en"),
+                                         QStringLiteral("1/MTIz")),
               QStringLiteral("OK"));
     EXPECT_EQ(m_caminho, "/Ai/v5/K/1/MTIz");
     EXPECT_EQ(m_autorizacao, "Bearer tok.en");
@@ -108,11 +109,15 @@ TEST_F(RestLibTest, BodiesAreBoundedInSizeAndTime)
 TEST_F(RestLibTest, StatusCodeGetKeepsJsonBodiesOnly)
 {
     QString corpo;
-    EXPECT_EQ(Rest().GetResponseAsStringWithStatuscode(m_base, QStringLiteral("status/"), corpo, QString(), QStringLiteral("400")), 400);
+    EXPECT_EQ(Rest().GetResponseAsStringWithStatuscode(m_base, QStringLiteral("status/"), corpo, QString(),
+                                                       QStringLiteral("400")),
+              400);
     EXPECT_EQ(corpo, QStringLiteral(R"("recusado")"));
     EXPECT_EQ(Rest().GetResponseAsStringWithStatuscode(m_base, QStringLiteral("status/200"), corpo), 200);
     EXPECT_EQ(corpo, QString());
-    EXPECT_THROW(Rest().GetResponseAsStringWithStatuscode(QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("x"), corpo), AppError);
+    EXPECT_THROW(
+        Rest().GetResponseAsStringWithStatuscode(QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("x"), corpo),
+        AppError);
 }
 
 TEST_F(RestLibTest, PostSendsTheRenamedBodyAndMasksSecretsInTheLog)
@@ -120,13 +125,19 @@ TEST_F(RestLibTest, PostSendsTheRenamedBodyAndMasksSecretsInTheLog)
     const ordered_json objeto = {{"sessionId", "s-1"}, {"ecuChallenge", "QUJDREVGR0hJSg=="}, {"unitValue", "V"}};
     DebugCapture log;
     QString corpo;
-    EXPECT_EQ(Rest().POSTNETObjectWithStatuscode(m_base, objeto, corpo, QStringLiteral("tk"), QStringLiteral("status/201")), 201);
+    EXPECT_EQ(
+        Rest().POSTNETObjectWithStatuscode(m_base, objeto, corpo, QStringLiteral("tk"), QStringLiteral("status/201")),
+        201);
     EXPECT_EQ(corpo, QStringLiteral(R"("chave-123")"));
     EXPECT_EQ(m_corpo, R"({"sessionId":"s-1","ecuChallenge":"QUJDREVGR0hJSg==","unit":"V"})");
     EXPECT_EQ(m_contentType, "application/json");
     EXPECT_EQ(m_autorizacao, "Bearer tk");
-    EXPECT_EQ(log.lines(), QStringList({QStringLiteral(R"x(POSTNETObject Body: {"sessionId":"s-1","ecuChallenge":"QUJDRE... (16 caracteres)","unit":"V"})x"),
-                                        QStringLiteral("POSTNETObject Status Code: 201")}));
+    EXPECT_EQ(
+        log.lines(),
+        QStringList(
+            {QStringLiteral(
+                 R"x(POSTNETObject Body: {"sessionId":"s-1","ecuChallenge":"QUJDRE... (16 caracteres)","unit":"V"})x"),
+             QStringLiteral("POSTNETObject Status Code: 201")}));
 }
 
 TEST_F(RestLibTest, PostAnswerDependsOnTheStatusAndRedirectsAreNotFollowed)
@@ -136,8 +147,13 @@ TEST_F(RestLibTest, PostAnswerDependsOnTheStatusAndRedirectsAreNotFollowed)
     {
         int status;
         const char *esperado;
-    } casos[] = {{200, R"("chave-123")"}, {201, R"("chave-123")"}, {202, R"("chave-123")"}, {302, R"("chave-123")"},
-                 {204, ""}, {400, ""}, {500, ""}};
+    } casos[] = {{200, R"("chave-123")"},
+                 {201, R"("chave-123")"},
+                 {202, R"("chave-123")"},
+                 {302, R"("chave-123")"},
+                 {204, ""},
+                 {400, ""},
+                 {500, ""}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.status);
         EXPECT_EQ(Rest().POSTNETObject(m_base, relatorio, QStringLiteral("status/") + QString::number(c.status)),
@@ -155,20 +171,22 @@ TEST_F(RestLibTest, PostValuesPassesKnownCodesAndFoldsTheRest)
         int status;
         int esperado;
     } casos[] = {
-        {m_base, 200, 200}, {m_base, 201, 201}, {m_base, 202, 202}, {m_base, 400, 400}, {m_base, 404, 404},
-        {m_base, 500, 999}, {m_base, 302, 999}, {m_base, 204, 999}, {QStringLiteral("http://127.0.0.1:1/"), 200, 999},
+        {m_base, 200, 200}, {m_base, 201, 201}, {m_base, 202, 202},
+        {m_base, 400, 400}, {m_base, 404, 404}, {m_base, 500, 999},
+        {m_base, 302, 999}, {m_base, 204, 999}, {QStringLiteral("http://127.0.0.1:1/"), 200, 999},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.status);
         QString corpo;
-        EXPECT_EQ(Rest().POSTValues(c.servidor, QStringLiteral("status/"), corpo, QString::number(c.status)), c.esperado);
+        EXPECT_EQ(Rest().POSTValues(c.servidor, QStringLiteral("status/"), corpo, QString::number(c.status)),
+                  c.esperado);
     }
     EXPECT_EQ(m_corpo, "");
     EXPECT_EQ(m_seguiu, 0);
 }
 
 // Runs the event loop until the condition holds or two seconds pass.
-template<typename F>
+template <typename F>
 bool Espera(F &&condicao)
 {
     QElapsedTimer t;
@@ -186,11 +204,14 @@ TEST_F(RestLibTest, AsyncCompletionArrivesOnTheUiThread)
     bool chegou = false;
     TRestAsyncResponse resposta;
     QThread *thread = nullptr;
-    Rest().OpenRestUrlAsync(m_base + QStringLiteral("lento"), QStringLiteral("t"), [&](const TRestAsyncResponse &r) {
-        chegou = true;
-        resposta = r;
-        thread = QThread::currentThread();
-    }, &receptor);
+    Rest().OpenRestUrlAsync(
+        m_base + QStringLiteral("lento"), QStringLiteral("t"),
+        [&](const TRestAsyncResponse &r) {
+            chegou = true;
+            resposta = r;
+            thread = QThread::currentThread();
+        },
+        &receptor);
     EXPECT_FALSE(chegou);
     ASSERT_TRUE(Espera([&] { return chegou; }));
     EXPECT_EQ(thread, QCoreApplication::instance()->thread());
@@ -202,7 +223,8 @@ TEST_F(RestLibTest, AsyncCompletionIsDroppedWhenTheReceiverIsGone)
 {
     int chamadas = 0;
     auto receptor = std::make_unique<QObject>();
-    Rest().OpenRestUrlAsync(m_base + QStringLiteral("lento"), QString(), [&](const TRestAsyncResponse &) { ++chamadas; }, receptor.get());
+    Rest().OpenRestUrlAsync(
+        m_base + QStringLiteral("lento"), QString(), [&](const TRestAsyncResponse &) { ++chamadas; }, receptor.get());
     receptor.reset();
     // The answer is computed and posted; delivering it must not call into the gone screen.
     QThreadPool::globalInstance()->waitForDone(5000);
@@ -211,7 +233,9 @@ TEST_F(RestLibTest, AsyncCompletionIsDroppedWhenTheReceiverIsGone)
     EXPECT_EQ(chamadas, 0);
 
     QObject vivo;
-    Rest().OpenRestUrlAsync(m_base + QStringLiteral("status/503"), QString(), [&](const TRestAsyncResponse &r) { chamadas = r.StatusCode; }, &vivo);
+    Rest().OpenRestUrlAsync(
+        m_base + QStringLiteral("status/503"), QString(), [&](const TRestAsyncResponse &r) { chamadas = r.StatusCode; },
+        &vivo);
     EXPECT_TRUE(Espera([&] { return chamadas != 0; }));
     EXPECT_EQ(chamadas, 503);
 }

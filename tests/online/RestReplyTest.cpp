@@ -27,52 +27,52 @@ void Confere(QString (*normaliza)(const QString &), std::initializer_list<Caso> 
 TEST(RestReplyTest, AsStringUnwrapsOnlyTheExactResultWords)
 {
     Confere(RestReply::AsString, {
-        {R"({"result":["OK"]})", "OK"},
-        {R"({"result":["S"]})", "S"},
-        {R"({"result":["N"]})", "N"},
-        {R"({"result":["TRUE"]})", "TRUE"},
-        {R"({"result":["FALSE"]})", "FALSE"},
-        {R"({"result":["ok"]})", R"({"result":["ok"]})"},
-        {R"({"result": ["OK"]})", R"({"result": ["OK"]})"},
-        {R"({"result":["YES"]})", R"({"result":["YES"]})"},
-        {"OK", "OK"},
-        {"", ""},
-    });
+                                     {R"({"result":["OK"]})", "OK"},
+                                     {R"({"result":["S"]})", "S"},
+                                     {R"({"result":["N"]})", "N"},
+                                     {R"({"result":["TRUE"]})", "TRUE"},
+                                     {R"({"result":["FALSE"]})", "FALSE"},
+                                     {R"({"result":["ok"]})", R"({"result":["ok"]})"},
+                                     {R"({"result": ["OK"]})", R"({"result": ["OK"]})"},
+                                     {R"({"result":["YES"]})", R"({"result":["YES"]})"},
+                                     {"OK", "OK"},
+                                     {"", ""},
+                                 });
 }
 
 TEST(RestReplyTest, AsNetObjStrMapsErrorsAndNothingFound)
 {
     Confere(RestReply::AsNetObjStr, {
-        {"ERRO", "ERRO"},
-        {"xx ERRO VAZIO", "ERRO"},
-        {"VAZIO", "VAZIO"},
-        {"null", "VAZIO"},
-        {"Null", "VAZIO"},
-        {"NULL", "VAZIO"},
-        {" null", " null"},
-        {R"({"a":null})", R"({"a":null})"},
-        {R"({"nome":"x"})", R"({"nome":"x"})"},
-    });
+                                        {"ERRO", "ERRO"},
+                                        {"xx ERRO VAZIO", "ERRO"},
+                                        {"VAZIO", "VAZIO"},
+                                        {"null", "VAZIO"},
+                                        {"Null", "VAZIO"},
+                                        {"NULL", "VAZIO"},
+                                        {" null", " null"},
+                                        {R"({"a":null})", R"({"a":null})"},
+                                        {R"({"nome":"x"})", R"({"nome":"x"})"},
+                                    });
 }
 
 TEST(RestReplyTest, AsObjStrTakesTheFirstElement)
 {
     Confere(RestReply::AsObjStr, {
-        {"ERRO", "ERRO"},
-        {"VAZIO", "VAZIO"},
-        {"null", "VAZIO"},
-        {"1234null", "VAZIO"},
-        {"12345null", "12345null"},
-        {R"({"result":[{"id":1,"nome":"a"},{"id":2}]})", R"({"id":1,"nome":"a"})"},
-        {R"([{"id":1},{"id":2}])", R"({"id":1})"},
-        {R"({"result":["texto"]})", R"("texto")"},
-        {R"({"result":[]})", "VAZIO"},
-        {R"({"result":[{"id":1})", "ERRO"},
-        {R"([{"id":1}] lixo)", "ERRO"},
-        {R"([1,2])", R"([1,2])"},
-        {R"({"id":7})", R"({"id":7})"},
-        {R"("chave")", R"("chave")"},
-    });
+                                     {"ERRO", "ERRO"},
+                                     {"VAZIO", "VAZIO"},
+                                     {"null", "VAZIO"},
+                                     {"1234null", "VAZIO"},
+                                     {"12345null", "12345null"},
+                                     {R"({"result":[{"id":1,"nome":"a"},{"id":2}]})", R"({"id":1,"nome":"a"})"},
+                                     {R"([{"id":1},{"id":2}])", R"({"id":1})"},
+                                     {R"({"result":["texto"]})", R"("texto")"},
+                                     {R"({"result":[]})", "VAZIO"},
+                                     {R"({"result":[{"id":1})", "ERRO"},
+                                     {R"([{"id":1}] lixo)", "ERRO"},
+                                     {R"([1,2])", R"([1,2])"},
+                                     {R"({"id":7})", R"({"id":7})"},
+                                     {R"("chave")", R"("chave")"},
+                                 });
 }
 
 TEST(RestReplyTest, AsJsonArrayIsEmptyForEverythingButTheTwoListForms)
@@ -117,8 +117,11 @@ TEST(RestReplyTest, SecretsAreShownAsPrefixAndLength)
 {
     EXPECT_EQ(SecretText::Mascara(QStringLiteral("eyJhbGciOiJIUzI1NiJ9")), QStringLiteral("eyJhbG... (20 caracteres)"));
     EXPECT_EQ(SecretText::Mascara(QStringLiteral("abcd")), QStringLiteral("ab... (4 caracteres)"));
-    EXPECT_EQ(SecretText::MascaraCorpo(R"({"sessionId":"s1","ecuChallenge":"QUJDREVGR0g=","inner":[{"Token":"abcdefghij"}]})"),
-              QStringLiteral(R"x({"sessionId":"s1","ecuChallenge":"QUJDRE... (12 caracteres)","inner":[{"Token":"abcde... (10 caracteres)"}]})x"));
+    EXPECT_EQ(
+        SecretText::MascaraCorpo(
+            R"({"sessionId":"s1","ecuChallenge":"QUJDREVGR0g=","inner":[{"Token":"abcdefghij"}]})"),
+        QStringLiteral(
+            R"x({"sessionId":"s1","ecuChallenge":"QUJDRE... (12 caracteres)","inner":[{"Token":"abcde... (10 caracteres)"}]})x"));
     EXPECT_EQ(SecretText::MascaraCorpo("not json secret"), QStringLiteral("not js... (15 caracteres)"));
 }
 

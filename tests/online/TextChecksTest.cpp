@@ -19,19 +19,14 @@ TEST(TextChecksTest, VehiclePlate)
         const char *placa;
         const char *esperado; // null: rejected
     } casos[] = {
-        {"abc1234", "ABC-1234"},
-        {"ABC1D23", "ABC-1D23"},
-        {"ABC-1234", "ABC-1234"},
-        {"abc-1d23", "ABC-1d23"},
-        {"AB12345", nullptr},   // a digit among the letters
-        {"ABC1DE2", nullptr},   // two digits only
-        {"ABC123", nullptr},    // too short
-        {"ABC12345", nullptr},  // eight without a hyphen: the last one would be lost
-        {"AB-12345", nullptr},  // hyphen out of place
-        {"-AB1234", nullptr},   // the hyphen is not a letter
-        {"A C1234", nullptr},
-        {"ABC12.4", nullptr},
-        {"", nullptr},
+        {"abc1234", "ABC-1234"},  {"ABC1D23", "ABC-1D23"}, {"ABC-1234", "ABC-1234"},
+        {"abc-1d23", "ABC-1d23"}, {"AB12345", nullptr}, // a digit among the letters
+        {"ABC1DE2", nullptr}, // two digits only
+        {"ABC123", nullptr}, // too short
+        {"ABC12345", nullptr}, // eight without a hyphen: the last one would be lost
+        {"AB-12345", nullptr}, // hyphen out of place
+        {"-AB1234", nullptr}, // the hyphen is not a letter
+        {"A C1234", nullptr},     {"ABC12.4", nullptr},    {"", nullptr},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.placa);
@@ -58,9 +53,9 @@ TEST(TextChecksTest, CpfAndCnpj)
     } casos[] = {
         {"52998224725", true, false},
         {"11144477735", true, false},
-        {"52998224724", false, false},   // second check digit wrong
-        {"52998224715", false, false},   // first check digit wrong
-        {"11111111111", false, false},   // all equal, digits fit the rule
+        {"52998224724", false, false}, // second check digit wrong
+        {"52998224715", false, false}, // first check digit wrong
+        {"11111111111", false, false}, // all equal, digits fit the rule
         {"529.982.247-25", false, false},
         {"5299822472", false, false},
         {"11222333000181", false, true},
@@ -96,10 +91,10 @@ TEST(SystemInfoTest, OsGeneration)
         int build;
         int geracao;
     } casos[] = {
-        {"6.3", 22631, 10}, {"6.3", 22000, 10}, {"6.3", 21999, 9}, {"6.3", 10000, 9}, {"6.3", 9600, 8},
-        {"6.3", 9200, 0},   {"6.2", 9200, 7},   {"6.1", 7601, 6},  {"6.0", 6002, 5},  {"5.1", 2600, 4},
-        {"5.2", 3790, 4},   {"5.0", 2195, 3},   {"4.9", 3000, 2},  {"4.1", 2222, 1},  {"10.0", 19045, 0},
-        {"", 0, 0},
+        {"6.3", 22631, 10}, {"6.3", 22000, 10}, {"6.3", 21999, 9},  {"6.3", 10000, 9},
+        {"6.3", 9600, 8},   {"6.3", 9200, 0},   {"6.2", 9200, 7},   {"6.1", 7601, 6},
+        {"6.0", 6002, 5},   {"5.1", 2600, 4},   {"5.2", 3790, 4},   {"5.0", 2195, 3},
+        {"4.9", 3000, 2},   {"4.1", 2222, 1},   {"10.0", 19045, 0}, {"", 0, 0},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.versao) + " " + std::to_string(c.build));

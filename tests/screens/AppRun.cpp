@@ -75,9 +75,10 @@ void AppRun::StopStub()
 
 bool AppRun::StartStub(const QStringList &_Extra)
 {
-    return stubUp = stub.Start(QStringList{QStringLiteral("--mnu"), QStringLiteral(ORVA6_SAMPLE_DB_DIR), QStringLiteral("--dictionary"),
-                                  QStringLiteral(ORVA6_DICTIONARY_FILE), QStringLiteral("--root"), server.path()}
-                      + _Extra);
+    return stubUp = stub.Start(QStringList{QStringLiteral("--mnu"), QStringLiteral(ORVA6_SAMPLE_DB_DIR),
+                                           QStringLiteral("--dictionary"), QStringLiteral(ORVA6_DICTIONARY_FILE),
+                                           QStringLiteral("--root"), server.path()}
+                               + _Extra);
 }
 
 void AppRun::WriteDescriptor(const QString &_Versao)
@@ -176,7 +177,8 @@ bool AppRun::StartSim()
 {
     simLink = docs.filePath(QStringLiteral("scanner%1").arg(::getpid()));
     sim.setProgram(QStringLiteral(BRISEL_SIM_EXE));
-    sim.setArguments({QStringLiteral("--pty"), simLink, QStringLiteral("--profile"), QStringLiteral(ORVA6_SCANNER_PROFILE)});
+    sim.setArguments(
+        {QStringLiteral("--pty"), simLink, QStringLiteral("--profile"), QStringLiteral(ORVA6_SCANNER_PROFILE)});
     sim.start();
     if (!sim.waitForStarted(15000))
         return false;
@@ -216,7 +218,8 @@ void AppRun::ShowNewMenu()
 TfrmSelecaoOrva6 *AppRun::OpenMenu()
 {
     ShowNewMenu();
-    if (!WaitFor([this] { return menu->StartupDone() || CommonDialogs::MessageShowing(); }, 60000) || !menu->StartupDone())
+    if (!WaitFor([this] { return menu->StartupDone() || CommonDialogs::MessageShowing(); }, 60000)
+        || !menu->StartupDone())
         return nullptr;
     Settle();
     return menu.get();

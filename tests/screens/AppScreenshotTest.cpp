@@ -21,9 +21,13 @@ TEST_F(AppRun, ScreenshotsOfStartupMainMenuAndSettings)
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
     ASSERT_TRUE(StartSim());
 
-    struct Idioma { TTipoIdioma idioma; const char *sufixo; };
-    for (const Idioma &l : {Idioma{TTipoIdioma::Portugues, "pt"}, Idioma{TTipoIdioma::Ingles, "en"},
-                            Idioma{TTipoIdioma::Alemao, "de"}}) {
+    struct Idioma
+    {
+        TTipoIdioma idioma;
+        const char *sufixo;
+    };
+    for (const Idioma &l :
+         {Idioma{TTipoIdioma::Portugues, "pt"}, Idioma{TTipoIdioma::Ingles, "en"}, Idioma{TTipoIdioma::Alemao, "de"}}) {
         SCOPED_TRACE(l.sufixo);
         const QString sufixo = QString::fromLatin1(l.sufixo);
         // The language as the settings screen stores it, before the start.
@@ -55,7 +59,8 @@ TEST_F(AppRun, ScreenshotsOfStartupMainMenuAndSettings)
         EXPECT_TRUE(menu->grab().save(dir + QStringLiteral("/main-menu-") + sufixo + QStringLiteral(".png")));
 
         menu->acnConfiguracoes();
-        ASSERT_TRUE(WaitFor([] { return dynamic_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top()) != nullptr; }, 60000));
+        ASSERT_TRUE(WaitFor(
+            [] { return dynamic_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top()) != nullptr; }, 60000));
         Settle();
         auto *conf = static_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top());
         EXPECT_EQ(conf->Title(), TraduzUpper(QStringLiteral("Configuracoes")));

@@ -29,8 +29,8 @@ protected:
         manager.SetDiagFactory([this](TTypeConexao tipo) {
             auto bt = std::make_unique<FakeBluetooth>(QStringList{"BT-OFICINA"}, QStringList{"BT-OFICINA", "BT-2"});
             fake = bt.get();
-            return std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
-                std::make_unique<TClass_BriselConexao>(tipo, std::move(bt)), clock));
+            return std::make_unique<TClassDiagBrisel>(
+                std::make_unique<TClass_Brisel>(std::make_unique<TClass_BriselConexao>(tipo, std::move(bt)), clock));
         });
         manager.Event_MostraListaBT = [this] { TfrmListaBT::Mostra(manager); };
         conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "BLUETOOTH");
@@ -38,7 +38,7 @@ protected:
         manager.LoadInfoLocal();
         manager.CreateConnection();
         manager.ExecutaAcaoPendente(); // the search
-        fake->FEvent_FimBusca();       // it ends: nothing remembered, so the picker opens
+        fake->FEvent_FimBusca(); // it ends: nothing remembered, so the picker opens
         picker = qobject_cast<TfrmListaBT *>(ScreenHost::Instance().Top());
     }
     void TearDown() override

@@ -23,7 +23,10 @@ namespace {
 void Keys(QWidget *_W, const char *_Keys)
 {
     for (const char *k = _Keys; *k; ++k) {
-        const Qt::Key key = *k == 'R' ? Qt::Key_Right : *k == 'L' ? Qt::Key_Left : *k == 'U' ? Qt::Key_Up : Qt::Key_Down;
+        const Qt::Key key = *k == 'R'   ? Qt::Key_Right
+                            : *k == 'L' ? Qt::Key_Left
+                            : *k == 'U' ? Qt::Key_Up
+                                        : Qt::Key_Down;
         QTest::keyClick(_W, key);
     }
 }
@@ -38,12 +41,17 @@ TEST_F(AppRun, MainMenuShowsTheGridAndMovesWithoutWrapping)
     EXPECT_EQ(m->Title(), QStringLiteral("ORVA 6"));
     EXPECT_EQ(m->Button(0)->text(), TraduzUpper(QStringLiteral("autoPlus")));
     EXPECT_EQ(m->Button(5)->text(), TraduzUpper(QStringLiteral("Configuracoes")));
-    EXPECT_TRUE(m->VersionText().startsWith(TraduzUpper(QStringLiteral("versao")) + QStringLiteral(": 6.0.0.0\r\nSP ")));
+    EXPECT_TRUE(
+        m->VersionText().startsWith(TraduzUpper(QStringLiteral("versao")) + QStringLiteral(": 6.0.0.0\r\nSP ")));
     EXPECT_EQ(m->UltimoAcessadoText(), Traduz(QStringLiteral("ultimoConectado")) + QLatin1Char(' ')
                                            + Traduz(QStringLiteral("semInfoUltimoConectado")));
     EXPECT_FALSE(m->ClockText().isEmpty());
 
-    struct Caso { const char *keys; int position; };
+    struct Caso
+    {
+        const char *keys;
+        int position;
+    };
     for (const Caso &c : {Caso{"R", 1}, Caso{"RR", 2}, Caso{"RRR", 2}, Caso{"L", 0}, Caso{"D", 3}, Caso{"DL", 3},
                           Caso{"DD", 3}, Caso{"RD", 4}, Caso{"RDD", 4}, Caso{"RRDD", 5}, Caso{"RRDU", 2}, Caso{"U", 0},
                           Caso{"DRRR", 5}, Caso{"DRRL", 4}}) {
@@ -171,7 +179,8 @@ TEST_F(AppRun, ClockReachesOpenScreensOnly)
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
     TfrmSelecaoOrva6 *m = OpenMenu();
     ASSERT_NE(m, nullptr);
-    QPointer<ScreenBase> tela = ScreenHost::Instance().Open(std::make_unique<TfrmAtualizacoesOrva6>(QStringLiteral("x")));
+    QPointer<ScreenBase> tela =
+        ScreenHost::Instance().Open(std::make_unique<TfrmAtualizacoesOrva6>(QStringLiteral("x")));
     m->UpdateClock(QStringLiteral("01/02/2027 10:20"));
     EXPECT_EQ(tela->ClockText(), QStringLiteral("01/02/2027 10:20"));
     tela->Finish(1);
@@ -191,12 +200,15 @@ TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
     ASSERT_NE(m, nullptr);
     Keys(m, "DRR");
     QTest::keyClick(m, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([] { return dynamic_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top()) != nullptr; }, 60000))
-        << CommonDialogs::ShownMessageKey().toStdString() << " " << app->connectionManager->GetLastError().toStdString();
+    ASSERT_TRUE(
+        WaitFor([] { return dynamic_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top()) != nullptr; }, 60000))
+        << CommonDialogs::ShownMessageKey().toStdString() << " "
+        << app->connectionManager->GetLastError().toStdString();
     auto *conf = static_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top());
     EXPECT_TRUE(conf->FieldText(QStringLiteral("NrSerie")).contains(QStringLiteral(" - ")));
     EXPECT_FALSE(conf->FieldText(QStringLiteral("Firmware")).isEmpty());
-    EXPECT_TRUE(m->UltimoAcessadoText().contains(QStringLiteral("/") + simLink)) << m->UltimoAcessadoText().toStdString();
+    EXPECT_TRUE(m->UltimoAcessadoText().contains(QStringLiteral("/") + simLink))
+        << m->UltimoAcessadoText().toStdString();
     // The accepted connection is reported to the portal's general service it was given.
     std::vector<std::string> historico;
     for (const nlohmann::json &r : stub.Requests())

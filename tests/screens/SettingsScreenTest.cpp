@@ -14,8 +14,7 @@
 #include <QTest>
 
 class SettingsScreen : public DialogTest
-{
-};
+{};
 
 TEST_F(SettingsScreen, LanguageChoiceStaysWithinTheSevenAndConfirmsInTheChosenLanguage)
 {
@@ -47,7 +46,8 @@ TEST_F(SettingsScreen, LanguageChoiceStaysWithinTheSevenAndConfirmsInTheChosenLa
     QTest::keyClick(&tela, Qt::Key_Return);
     Settle();
     ASSERT_TRUE(CommonDialogs::MessageShowing());
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(), TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), TTipoIdioma::Italiano));
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(),
+              TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), TTipoIdioma::Italiano));
     bool quit = false;
     tela.FEventQuit = [&quit] { quit = true; };
     CommonDialogs::Message()->PressLeft();
@@ -70,7 +70,8 @@ TEST_F(AppRun, ChosenLanguageAppliesFromTheNextStart)
     raw->acnSelectLanguage(int(TTipoIdioma::Alemao));
     raw->acnConfirmaIdioma();
     Settle();
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(), TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), TTipoIdioma::Alemao));
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(),
+              TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), TTipoIdioma::Alemao));
     CommonDialogs::Message()->PressRight();
     Settle();
     EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("finalizandoAplicacao"));
@@ -82,7 +83,8 @@ TEST_F(AppRun, ChosenLanguageAppliesFromTheNextStart)
 
     ASSERT_EQ(Start(), Outcome::Finished) << CommonDialogs::ShownMessageKey().toStdString();
     EXPECT_EQ(DictionaryManager()->IdiomaApp(), TTipoIdioma::Alemao);
-    EXPECT_EQ(Traduz(QStringLiteral("Configuracoes")), TraduzByLanguage(QStringLiteral("Configuracoes"), TTipoIdioma::Alemao));
+    EXPECT_EQ(Traduz(QStringLiteral("Configuracoes")),
+              TraduzByLanguage(QStringLiteral("Configuracoes"), TTipoIdioma::Alemao));
     EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselv6/Oficial/SP1/mnu/5/FileCrcControl.json")))
         << stub.Paths("GET").join(' ').toStdString();
 }

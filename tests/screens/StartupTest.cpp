@@ -19,8 +19,8 @@ QStringList DataGets(const ServiceStubProcess &_Stub)
 {
     QStringList data;
     for (const QString &p : _Stub.Paths("GET"))
-        if (p != QLatin1String("/") && !p.endsWith(QLatin1String("/FileCrcControl.json")) && !p.endsWith(QLatin1String("/spctrl.txt"))
-            && !p.endsWith(QLatin1String("/update_Orva6.json")))
+        if (p != QLatin1String("/") && !p.endsWith(QLatin1String("/FileCrcControl.json"))
+            && !p.endsWith(QLatin1String("/spctrl.txt")) && !p.endsWith(QLatin1String("/update_Orva6.json")))
             data << p;
     return data;
 }
@@ -42,7 +42,8 @@ TEST_F(AppRun, FirstStartFetchesEverythingLaterStartsOnlyWhatChanged)
     EXPECT_TRUE(app->onlineAtStart);
     ASSERT_NE(MenuModel(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(MnuFile(*app, QStringLiteral("M000.MNU"))));
-    EXPECT_TRUE(QFileInfo::exists(app->updateManager->PathManager().PathDictionary() + QStringLiteral("dictionary.json")));
+    EXPECT_TRUE(
+        QFileInfo::exists(app->updateManager->PathManager().PathDictionary() + QStringLiteral("dictionary.json")));
     EXPECT_NE(Traduz(QStringLiteral("ConfirmaFecharSW")), QStringLiteral("ConfirmaFecharSW"));
     const QStringList first = DataGets(stub);
     EXPECT_GE(first.size(), 2);
@@ -68,8 +69,9 @@ TEST_F(AppRun, FirstStartFetchesEverythingLaterStartsOnlyWhatChanged)
         f.write(bytes);
     }
     stub.Stop();
-    ASSERT_TRUE(stub.Start(QStringList{QStringLiteral("--mnu"), copy.path(), QStringLiteral("--dictionary"),
-                                       QStringLiteral(ORVA6_DICTIONARY_FILE), QStringLiteral("--root"), server.path()}));
+    ASSERT_TRUE(
+        stub.Start(QStringList{QStringLiteral("--mnu"), copy.path(), QStringLiteral("--dictionary"),
+                               QStringLiteral(ORVA6_DICTIONARY_FILE), QStringLiteral("--root"), server.path()}));
     const int logged = DataGets(stub).size();
     ASSERT_EQ(Start(), Outcome::Finished) << CommonDialogs::ShownMessageKey().toStdString();
     const QStringList fetched = DataGets(stub).mid(logged);
@@ -155,7 +157,12 @@ TEST_F(AppRun, OfflineWithFilesPendingStops)
 
 TEST(VersionCompare, NumberByNumberFromTheLeft)
 {
-    struct Caso { const char *a; const char *b; int esperado; };
+    struct Caso
+    {
+        const char *a;
+        const char *b;
+        int esperado;
+    };
     for (const Caso &c : {Caso{"1.10.0", "1.9.5", 1}, Caso{"1.9.5", "1.10.0", -1}, Caso{"6.0.0.0", "6.0.0.0", 0},
                           Caso{"6.0.1", "6.0.0.9", 1}, Caso{"6.0", "6.0.0.0", 0}, Caso{"5.9.9.9", "6.0.0.0", -1}})
         EXPECT_EQ(TfrmInicialOrva6::CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.esperado)
@@ -194,7 +201,9 @@ TEST_F(AppRun, MissingProgramDescriptorEndsWithItsMessage)
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
     DebugOn();
     ASSERT_EQ(Start(), Outcome::Message);
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(),
-              QStringLiteral("Falha ao baixar arquivo:update_Orva6.json\rEste arquivo é essencial para o funcionamento do aplicativo!"));
+    EXPECT_EQ(
+        CommonDialogs::ShownMessageKey(),
+        QStringLiteral(
+            "Falha ao baixar arquivo:update_Orva6.json\rEste arquivo é essencial para o funcionamento do aplicativo!"));
     EXPECT_EQ(DebugFiles(QStringLiteral("InicializacaoErroTratado")).size(), 1);
 }

@@ -16,7 +16,8 @@ namespace {
 
 const QString kApp = QStringLiteral("APP_CONFIG");
 const QString kEquip = QStringLiteral("EQUIPAMENTO");
-const QByteArray kValido = R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"EN"},{"identificador":"OEM","valor":"3"},{"identificador":"HOMOLOG","valor":"TRUE"}]}}]})";
+const QByteArray kValido =
+    R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"EN"},{"identificador":"OEM","valor":"3"},{"identificador":"HOMOLOG","valor":"TRUE"}]}}]})";
 
 class ConfLocalTest : public ::testing::Test
 {
@@ -65,8 +66,8 @@ TEST_F(ConfLocalTest, StartUpRecovery)
     {
         const char *nome;
         std::optional<QByteArray> arquivo;
-        bool guardado;   // renamed to conf_locais.jsn.bad
-        bool tagErro;    // debug file saved with "ConfLocaisErro"
+        bool guardado; // renamed to conf_locais.jsn.bad
+        bool tagErro; // debug file saved with "ConfLocaisErro"
     };
     const Caso casos[] = {
         {"no file", std::nullopt, false, false},
@@ -113,7 +114,8 @@ TEST_F(ConfLocalTest, ArrayFileLogsTheErrorMessage)
     escreve(ConfLocalNomes::Arquivo, "[]");
     DebugCapture log;
     LoadConfLocal(m_files.path());
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Conteúdo JSON não é um objeto: ") + caminho(ConfLocalNomes::Arquivo)});
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("Conteúdo JSON não é um objeto: ") + caminho(ConfLocalNomes::Arquivo)});
 }
 
 TEST_F(ConfLocalTest, StoreGoesToTheReceiverBeforeOemIsAdded)
@@ -129,15 +131,20 @@ TEST_F(ConfLocalTest, StoreGoesToTheReceiverBeforeOemIsAdded)
     EXPECT_EQ(recebido, ConfLocal());
     EXPECT_EQ(nomeRecebido, caminho(QStringLiteral("conf_locais.jsn")));
     ASSERT_TRUE(ConfLocalSave(m_files.path()));
-    EXPECT_EQ(le(ConfLocalNomes::Arquivo),
-              QByteArray(R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"PT"},{"identificador":"OEM","valor":"0"}]}}]})"));
+    EXPECT_EQ(
+        le(ConfLocalNomes::Arquivo),
+        QByteArray(
+            R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"PT"},{"identificador":"OEM","valor":"0"}]}}]})"));
 }
 
 TEST_F(ConfLocalTest, HomologationSwitchIsReadOnceAsBoolean)
 {
     const std::pair<QByteArray, bool> casos[] = {{"TRUE", true}, {"true", false}, {"FALSE", false}, {"", false}};
     for (const auto &[valor, esperado] : casos) {
-        escreve(ConfLocalNomes::Arquivo, R"({"listHelper":[{"identificador":"APP_CONFIG","chaves":{"listHelper":[{"identificador":"HOMOLOG","valor":")" + valor + R"("}]}}]})");
+        escreve(
+            ConfLocalNomes::Arquivo,
+            R"({"listHelper":[{"identificador":"APP_CONFIG","chaves":{"listHelper":[{"identificador":"HOMOLOG","valor":")"
+                + valor + R"("}]}}]})");
         LoadConfLocal(m_files.path());
         EXPECT_EQ(ConfLocalHomologacao(), esperado) << valor.toStdString();
         ConfLocalAddBoolean(kApp, QStringLiteral("HOMOLOG"), !esperado);
@@ -190,9 +197,11 @@ TEST_F(ConfLocalTest, ZeraConfLocalConexaoEmptiesTheScannerKeysAndSaves)
     DebugCapture log;
     ASSERT_TRUE(ZeraConfLocalConexao(&store, m_files.path()));
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("ZeraConfLocalConexao - limpar configurações locais")});
-    EXPECT_EQ(le(ConfLocalNomes::Arquivo),
-              QByteArray(R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"ES"}]}},)"
-                         R"({"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"TIPO_CONEXAO","valor":""},{"identificador":"PORTA_USB","valor":""},{"identificador":"DEVICE_NAME","valor":""},{"identificador":"NR_SERIE","valor":""},{"identificador":"UUID","valor":""}]}}]})"));
+    EXPECT_EQ(
+        le(ConfLocalNomes::Arquivo),
+        QByteArray(
+            R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"ES"}]}},)"
+            R"({"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"TIPO_CONEXAO","valor":""},{"identificador":"PORTA_USB","valor":""},{"identificador":"DEVICE_NAME","valor":""},{"identificador":"NR_SERIE","valor":""},{"identificador":"UUID","valor":""}]}}]})"));
 }
 
 // The access code chosen for this program.

@@ -48,7 +48,8 @@ std::uint64_t BitByBitCrc(const unsigned char *data, std::size_t size)
     return reg ^ 0xFFFFFFFFFFFFFFFFull;
 }
 
-struct MethodCase {
+struct MethodCase
+{
     Crc64We::Method method;
     const char *name;
 };
@@ -59,9 +60,11 @@ void PrintTo(const MethodCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Crc64WeMethods : public ::testing::TestWithParam<MethodCase> {};
+class Crc64WeMethods : public ::testing::TestWithParam<MethodCase>
+{};
 // The faster methods, against the byte-wise one (itself checked against known answers).
-class Crc64WeFastMethods : public ::testing::TestWithParam<MethodCase> {};
+class Crc64WeFastMethods : public ::testing::TestWithParam<MethodCase>
+{};
 
 const MethodCase kMethods[] = {{Crc64We::Method::Bytewise, "bytewise"},
                                {Crc64We::Method::Slicing16, "slicing16"},
@@ -93,8 +96,8 @@ TEST_P(Crc64WeMethods, KnownAnswersAndTheBitByBitDefinition)
         {"sixty-four zero bytes", std::vector<unsigned char>(64, 0x00)},
     };
     // Random bytes around the block sizes of the fast paths, and one long odd length.
-    for (std::size_t n : {7u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 128u, 129u, 255u, 256u, 257u, 1000u,
-                          4095u, 4096u, 4097u, 65537u})
+    for (std::size_t n : {7u,   15u,  16u,  17u,  31u,  32u,   33u,   63u,   64u,   65u,   127u,
+                          128u, 129u, 255u, 256u, 257u, 1000u, 4095u, 4096u, 4097u, 65537u})
         inputs.push_back({"random", RandomBytes(n, unsigned(n))});
     // Odd offsets into one buffer: the fast paths may not assume alignment.
     const auto padded = RandomBytes(600, 11);
@@ -105,7 +108,8 @@ TEST_P(Crc64WeMethods, KnownAnswersAndTheBitByBitDefinition)
         const std::uint64_t expected = BitByBitCrc(in.bytes.data(), in.bytes.size());
         EXPECT_EQ(Crc64We::Compute(in.bytes.data(), in.bytes.size(), c.method), expected)
             << c.name << ", " << in.name << ", length " << in.bytes.size();
-        EXPECT_EQ(Crc64We::Update(Crc64We::kInit, in.bytes.data(), in.bytes.size(), c.method) ^ Crc64We::kXorOut, expected)
+        EXPECT_EQ(Crc64We::Update(Crc64We::kInit, in.bytes.data(), in.bytes.size(), c.method) ^ Crc64We::kXorOut,
+                  expected)
             << c.name << ", " << in.name << ", length " << in.bytes.size();
     }
 }
@@ -123,7 +127,8 @@ TEST_P(Crc64WeFastMethods, MatchTheBytewiseTableOnEveryLengthAndOffset)
         for (std::size_t i = 0; i < (n <= 4096 ? offsets.size() : 3); ++i) {
             const unsigned char *p = data.data() + offsets[i];
             const std::uint64_t expected = Crc64We::Compute(p, n, Crc64We::Method::Bytewise);
-            ASSERT_EQ(Crc64We::Compute(p, n, c.method), expected) << c.name << " length " << n << " offset " << offsets[i];
+            ASSERT_EQ(Crc64We::Compute(p, n, c.method), expected)
+                << c.name << " length " << n << " offset " << offsets[i];
         }
     }
 }
@@ -155,7 +160,8 @@ TEST(Crc64We, CheckValueAndItsControlListText)
 {
     const QByteArray check("123456789");
     EXPECT_EQ(Crc64We::Compute(check.constData(), check.size(), Crc64We::Method::Bytewise), 0x62EC59E3F1A4F00Aull);
-    EXPECT_EQ(Crc64We::ToText(Crc64We::Compute(check.constData(), check.size())), QStringLiteral("7128171145767219210"));
+    EXPECT_EQ(Crc64We::ToText(Crc64We::Compute(check.constData(), check.size())),
+              QStringLiteral("7128171145767219210"));
     // The empty input leaves the register as it started: all ones, XORed to zero.
     EXPECT_EQ(Crc64We::ToText(Crc64We::Compute(nullptr, 0)), QStringLiteral("0"));
 }

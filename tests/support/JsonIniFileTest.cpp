@@ -17,7 +17,8 @@
 
 namespace {
 
-const QByteArray kExemplo = R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"PT"},{"identificador":"IDIOMA_APP","valor":"0"}]}}]})";
+const QByteArray kExemplo =
+    R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"PT"},{"identificador":"IDIOMA_APP","valor":"0"}]}}]})";
 
 class JsonIniFileTest : public ::testing::Test
 {
@@ -63,18 +64,27 @@ TEST_F(JsonIniFileTest, ReadsBothListFormsAnyMemberCaseAndHandEditedNames)
     // Each file holds APP_CONFIG/IDIOMA "ES" and APP_CONFIG/IDIOMA_APP "1", then
     // EQUIPAMENTO/PORTA_USB "C:\COM3" (stored doubled).
     const Caso casos[] = {
-        {"written form", R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"ES"},{"identificador":"IDIOMA_APP","valor":"1"}]}},{"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"PORTA_USB","valor":"C:\\\\COM3"}]}}]})"},
-        {"old form at both levels", R"({"ownsObjects":true,"listHelper":[2],"items":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[2],"items":[{"identificador":"IDIOMA","valor":"ES"},{"identificador":"IDIOMA_APP","valor":"1"}]}},{"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[1],"items":[{"identificador":"PORTA_USB","valor":"C:\\\\COM3"}]}}]})"},
-        {"member names in other cases, pretty-printed", "{\n  \"OwnsObjects\": true,\n  \"LISTHELPER\": [\n    {\"Identificador\": \"APP_CONFIG\", \"CHAVES\": {\"listhelper\": [{\"IDENTIFICADOR\": \"IDIOMA\", \"Valor\": \"ES\"}, {\"identificador\": \"IDIOMA_APP\", \"VALOR\": \"1\"}]}},\n    {\"identificador\": \"EQUIPAMENTO\", \"chaves\": {\"ListHelper\": [1], \"Items\": [{\"identificador\": \"PORTA_USB\", \"valor\": \"C:\\\\\\\\COM3\"}]}}\n  ]\n}\n"},
-        {"names edited in lower case, repeated category joins the first", R"({"listHelper":[{"identificador":"app_config","chaves":{"listHelper":[{"identificador":"idioma","valor":"ES"},{"identificador":"Idioma","valor":"PT"}]}},{"identificador":"equipamento","chaves":{"listHelper":[{"identificador":"porta_usb","valor":"C:\\\\COM3"}]}},{"identificador":"APP_CONFIG","chaves":{"listHelper":[{"identificador":"idioma_app","valor":"1"}]}},{"identificador":"","chaves":{"listHelper":[{"identificador":"PERDIDA","valor":"x"}]}}]})"},
+        {"written form",
+         R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"ES"},{"identificador":"IDIOMA_APP","valor":"1"}]}},{"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"PORTA_USB","valor":"C:\\\\COM3"}]}}]})"},
+        {"old form at both levels",
+         R"({"ownsObjects":true,"listHelper":[2],"items":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[2],"items":[{"identificador":"IDIOMA","valor":"ES"},{"identificador":"IDIOMA_APP","valor":"1"}]}},{"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[1],"items":[{"identificador":"PORTA_USB","valor":"C:\\\\COM3"}]}}]})"},
+        {"member names in other cases, pretty-printed",
+         "{\n  \"OwnsObjects\": true,\n  \"LISTHELPER\": [\n    {\"Identificador\": \"APP_CONFIG\", \"CHAVES\": "
+         "{\"listhelper\": [{\"IDENTIFICADOR\": \"IDIOMA\", \"Valor\": \"ES\"}, {\"identificador\": \"IDIOMA_APP\", "
+         "\"VALOR\": \"1\"}]}},\n    {\"identificador\": \"EQUIPAMENTO\", \"chaves\": {\"ListHelper\": [1], \"Items\": "
+         "[{\"identificador\": \"PORTA_USB\", \"valor\": \"C:\\\\\\\\COM3\"}]}}\n  ]\n}\n"},
+        {"names edited in lower case, repeated category joins the first",
+         R"({"listHelper":[{"identificador":"app_config","chaves":{"listHelper":[{"identificador":"idioma","valor":"ES"},{"identificador":"Idioma","valor":"PT"}]}},{"identificador":"equipamento","chaves":{"listHelper":[{"identificador":"porta_usb","valor":"C:\\\\COM3"}]}},{"identificador":"APP_CONFIG","chaves":{"listHelper":[{"identificador":"idioma_app","valor":"1"}]}},{"identificador":"","chaves":{"listHelper":[{"identificador":"PERDIDA","valor":"x"}]}}]})"},
     };
-    const std::string normal = R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"ES"},{"identificador":"IDIOMA_APP","valor":"1"}]}},{"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"PORTA_USB","valor":"C:\\\\COM3"}]}}]})";
+    const std::string normal =
+        R"({"ownsObjects":true,"listHelper":[{"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"IDIOMA","valor":"ES"},{"identificador":"IDIOMA_APP","valor":"1"}]}},{"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[{"identificador":"PORTA_USB","valor":"C:\\\\COM3"}]}}]})";
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         escreve(caso.arquivo);
         const std::optional<TClass_JsonIni> store = TClass_JsonIni::LoadFromFile(caminho());
         ASSERT_TRUE(store.has_value());
-        EXPECT_EQ(store->ReadString(QStringLiteral("APP_CONFIG"), QStringLiteral("IDIOMA"), QString()), QStringLiteral("ES"));
+        EXPECT_EQ(store->ReadString(QStringLiteral("APP_CONFIG"), QStringLiteral("IDIOMA"), QString()),
+                  QStringLiteral("ES"));
         EXPECT_EQ(store->ReadInteger(QStringLiteral("APP_CONFIG"), QStringLiteral("IDIOMA_APP"), -1), 1);
         EXPECT_EQ(store->ReadString(QStringLiteral("EQUIPAMENTO"), QStringLiteral("PORTA_USB"), QString()),
                   QStringLiteral("C:\\COM3"));
@@ -102,7 +112,9 @@ TEST_F(JsonIniFileTest, LoadResults)
         {"list helper a text", R"({"listHelper":"x"})", Caso::Erro},
         {"category a number", R"({"listHelper":[{"identificador":"A"},7]})", Caso::Erro},
         {"name a number", R"({"listHelper":[{"identificador":1}]})", Caso::Erro},
-        {"value a boolean", R"({"listHelper":[{"identificador":"A","chaves":{"listHelper":[{"identificador":"K","valor":true}]}}]})", Caso::Erro},
+        {"value a boolean",
+         R"({"listHelper":[{"identificador":"A","chaves":{"listHelper":[{"identificador":"K","valor":true}]}}]})",
+         Caso::Erro},
         {"items not a list", R"({"listHelper":[1],"items":{}})", Caso::Erro},
     };
     for (const Caso &caso : casos) {
@@ -136,16 +148,18 @@ TEST_F(JsonIniFileTest, WritesUtf8WithoutBomAndReadsUtf8OrWindows1252)
     const std::pair<const char *, QByteArray> arquivos[] = {
         {"UTF-8", escrito},
         {"UTF-8 with BOM", "\xEF\xBB\xBF" + escrito},
-        {"Windows-1252", R"({"listHelper":[{"identificador":"CAT","chaves":{"listHelper":[{"identificador":"K","valor":"Configura)"
-                             "\xE7\xE3o \x80"
-                             R"("}]}}]})"},
+        {"Windows-1252",
+         R"({"listHelper":[{"identificador":"CAT","chaves":{"listHelper":[{"identificador":"K","valor":"Configura)"
+         "\xE7\xE3o \x80"
+         R"("}]}}]})"},
     };
     for (const auto &[nome, bytes] : arquivos) {
         SCOPED_TRACE(nome);
         escreve(bytes);
         const std::optional<TClass_JsonIni> lido = TClass_JsonIni::LoadFromFile(caminho());
         ASSERT_TRUE(lido.has_value());
-        EXPECT_EQ(lido->ReadString(QStringLiteral("CAT"), QStringLiteral("K"), QString()), QStringLiteral("Configuração €"));
+        EXPECT_EQ(lido->ReadString(QStringLiteral("CAT"), QStringLiteral("K"), QString()),
+                  QStringLiteral("Configuração €"));
     }
 }
 
@@ -178,7 +192,8 @@ TEST_F(JsonIniFileTest, InterruptedSaveLeavesThePreviousFileReadable)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("conf_locais.jsn")});
     const std::optional<TClass_JsonIni> relido = TClass_JsonIni::LoadFromFile(caminho());
     ASSERT_TRUE(relido.has_value());
-    EXPECT_EQ(relido->ReadString(QStringLiteral("APP_CONFIG"), QStringLiteral("IDIOMA"), QString()), QStringLiteral("PT"));
+    EXPECT_EQ(relido->ReadString(QStringLiteral("APP_CONFIG"), QStringLiteral("IDIOMA"), QString()),
+              QStringLiteral("PT"));
 }
 
 } // namespace

@@ -25,9 +25,9 @@ const TClass_Chave *Chave(const TClass_JsonIni &store, const QString &categoria,
 
 struct BarraCaso
 {
-    QString valor;        // as given to AddString
-    QString guardado;     // as held in FValor
-    std::string noJson;   // the member as it appears in the written text
+    QString valor; // as given to AddString
+    QString guardado; // as held in FValor
+    std::string noJson; // the member as it appears in the written text
 };
 
 TEST(JsonIniTest, BackslashesAreDoubledInStoreAndJsonAndHalvedOnRead)
@@ -57,8 +57,10 @@ TEST(JsonIniTest, NamesAreUpperCasedWithAsciiRulesAndStoredNamesCompareExactly)
 {
     TClass_JsonIni store;
     store.AddString(QStringLiteral("app_config"), QStringLiteral("idioma"), QStringLiteral("ES"));
-    EXPECT_EQ(store.ReadString(QStringLiteral("APP_CONFIG"), QStringLiteral("IDIOMA"), QString()), QStringLiteral("ES"));
-    EXPECT_EQ(store.ReadString(QStringLiteral("App_Config"), QStringLiteral("Idioma"), QString()), QStringLiteral("ES"));
+    EXPECT_EQ(store.ReadString(QStringLiteral("APP_CONFIG"), QStringLiteral("IDIOMA"), QString()),
+              QStringLiteral("ES"));
+    EXPECT_EQ(store.ReadString(QStringLiteral("App_Config"), QStringLiteral("Idioma"), QString()),
+              QStringLiteral("ES"));
     EXPECT_TRUE(store.ContainsIdentificador(QStringLiteral("APP_CONFIG")));
     EXPECT_FALSE(store.ContainsIdentificador(QStringLiteral("app_config")));
 
@@ -81,12 +83,11 @@ TEST(JsonIniTest, AddReplacesInPlaceAndAppendsNewKeysAndCategoriesInOrder)
     store.AddBoolean(QStringLiteral("EQUIPAMENTO"), QStringLiteral("X"), true);
     store.AddString(QStringLiteral("app_config"), QStringLiteral("idioma"), QStringLiteral("EN"));
     store.AddBoolean(QStringLiteral("EQUIPAMENTO"), QStringLiteral("Y"), false);
-    EXPECT_EQ(Texto(store),
-              R"({"ownsObjects":true,"listHelper":[)"
-              R"({"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[)"
-              R"({"identificador":"IDIOMA","valor":"EN"},{"identificador":"IDIOMA_APP","valor":"0"}]}},)"
-              R"({"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[)"
-              R"({"identificador":"X","valor":"TRUE"},{"identificador":"Y","valor":"FALSE"}]}}]})");
+    EXPECT_EQ(Texto(store), R"({"ownsObjects":true,"listHelper":[)"
+                            R"({"identificador":"APP_CONFIG","chaves":{"ownsObjects":true,"listHelper":[)"
+                            R"({"identificador":"IDIOMA","valor":"EN"},{"identificador":"IDIOMA_APP","valor":"0"}]}},)"
+                            R"({"identificador":"EQUIPAMENTO","chaves":{"ownsObjects":true,"listHelper":[)"
+                            R"({"identificador":"X","valor":"TRUE"},{"identificador":"Y","valor":"FALSE"}]}}]})");
 }
 
 TEST(JsonIniTest, EmptyNamesAreIgnoredAndReadTheDefault)
@@ -123,7 +124,8 @@ TEST(JsonIniTest, ReadBooleanIsTrueOnlyForUpperCaseTrue)
     for (const auto &[valor, esperado] : casos) {
         TClass_JsonIni store;
         store.AddString(QStringLiteral("CAT"), QStringLiteral("B"), valor);
-        EXPECT_EQ(store.ReadBoolean(QStringLiteral("CAT"), QStringLiteral("B"), !esperado), esperado) << valor.toStdString();
+        EXPECT_EQ(store.ReadBoolean(QStringLiteral("CAT"), QStringLiteral("B"), !esperado), esperado)
+            << valor.toStdString();
     }
     TClass_JsonIni vazio;
     EXPECT_TRUE(vazio.ReadBoolean(QStringLiteral("CAT"), QStringLiteral("B"), true));
@@ -152,9 +154,10 @@ TEST(JsonIniTest, ReadIntegerGivesTheDefaultAndLogsForTextThatIsNoNumber)
         store.AddString(QStringLiteral("app_config"), QStringLiteral("oem"), caso.valor);
         DebugCapture log;
         EXPECT_EQ(store.ReadInteger(QStringLiteral("app_config"), QStringLiteral("oem"), -1), caso.esperado);
-        const QStringList esperado = caso.registra
-            ? QStringList{QStringLiteral("ReadInteger - valor não numérico em APP_CONFIG/OEM: ") + caso.valor}
-            : QStringList{};
+        const QStringList esperado =
+            caso.registra
+                ? QStringList{QStringLiteral("ReadInteger - valor não numérico em APP_CONFIG/OEM: ") + caso.valor}
+                : QStringList{};
         EXPECT_EQ(log.lines(), esperado);
     }
 }

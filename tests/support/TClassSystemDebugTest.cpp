@@ -76,10 +76,7 @@ protected:
         ASSERT_NE(DebugInstance(), nullptr);
     }
 
-    QStringList arquivos() const
-    {
-        return QDir(m_logs.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList arquivos() const { return QDir(m_logs.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     QByteArray conteudo(const QString &nome) const
     {
@@ -115,8 +112,7 @@ protected:
             if (nomeSalvo(nome, tag))
                 encontrados << nome;
         }
-        EXPECT_EQ(encontrados.size(), 1) << "tag " << tag.toStdString() << ": "
-                                         << arquivos().join(u' ').toStdString();
+        EXPECT_EQ(encontrados.size(), 1) << "tag " << tag.toStdString() << ": " << arquivos().join(u' ').toStdString();
         return encontrados.value(0);
     }
 
@@ -177,7 +173,8 @@ TEST_F(TClassSystemDebugTest, MarkerOpensFileWithBomAndGreeting)
     EXPECT_LT(qAbs(carimbo.msecsTo(QDateTime::currentDateTime())), 60'000);
     const QTime hora = QTime::fromString(corpo.left(12), QStringLiteral("HH:mm:ss.zzz"));
     ASSERT_TRUE(hora.isValid());
-    const int diferenca = (hora.msecsSinceStartOfDay() - carimbo.time().msecsSinceStartOfDay() + 86'400'000) % 86'400'000;
+    const int diferenca =
+        (hora.msecsSinceStartOfDay() - carimbo.time().msecsSinceStartOfDay() + 86'400'000) % 86'400'000;
     EXPECT_LT(diferenca, 1000);
 }
 
@@ -210,9 +207,11 @@ TEST_F(TClassSystemDebugTest, NamesAndLinesUseLocalTime)
     EXPECT_LT(qAbs(carimbo.msecsTo(esperado)), 60'000) << nome.toStdString();
 
     const QByteArray data = conteudo(nome);
-    const QTime hora = QTime::fromString(QString::fromLatin1(data.mid(kBom.size(), 12)), QStringLiteral("HH:mm:ss.zzz"));
+    const QTime hora =
+        QTime::fromString(QString::fromLatin1(data.mid(kBom.size(), 12)), QStringLiteral("HH:mm:ss.zzz"));
     ASSERT_TRUE(hora.isValid());
-    const int diferenca = (hora.msecsSinceStartOfDay() - esperado.time().msecsSinceStartOfDay() + 86'400'000 + 60'000) % 86'400'000;
+    const int diferenca =
+        (hora.msecsSinceStartOfDay() - esperado.time().msecsSinceStartOfDay() + 86'400'000 + 60'000) % 86'400'000;
     EXPECT_LT(diferenca, 120'000);
 }
 
@@ -225,7 +224,8 @@ TEST_F(TClassSystemDebugTest, EachLineIsUtf8AndOnDiskAtOnce)
     AddDebug(QString());
 
     // Read while the file is still open: nothing may wait in a buffer.
-    EXPECT_EQ(textos(nome), QStringList({QStringLiteral("Sistema em Debug"), QStringLiteral("Conexão é válida"), QString()}));
+    EXPECT_EQ(textos(nome),
+              QStringList({QStringLiteral("Sistema em Debug"), QStringLiteral("Conexão é válida"), QString()}));
     EXPECT_TRUE(conteudo(nome).contains("Conex\xC3\xA3o \xC3\xA9 v\xC3\xA1lida\r\n"));
 }
 
@@ -428,7 +428,8 @@ TEST_F(TClassSystemDebugTest, CaptureRecordsBareTextsWithSwitchOff)
         AddDebug(QStringLiteral("Porta aberta: ttyUSB0"));
         AddDebug(QStringLiteral("Leitura 3 bytes"));
 
-        EXPECT_EQ(captura.lines(), QStringList({QStringLiteral("Porta aberta: ttyUSB0"), QStringLiteral("Leitura 3 bytes")}));
+        EXPECT_EQ(captura.lines(),
+                  QStringList({QStringLiteral("Porta aberta: ttyUSB0"), QStringLiteral("Leitura 3 bytes")}));
         EXPECT_TRUE(captura.anyStartsWith(QStringLiteral("Leitura")));
         EXPECT_FALSE(captura.anyStartsWith(QStringLiteral("bytes")));
         EXPECT_FALSE(GetDebugAtivo());

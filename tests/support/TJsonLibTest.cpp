@@ -26,7 +26,7 @@ protected:
         return nome;
     }
 
-    template<typename F>
+    template <typename F>
     static QString erroDe(F &&f)
     {
         try {
@@ -70,10 +70,8 @@ TEST_F(TJsonLibTest, LoadFileToJsonArrayReportsEveryFailure)
 TEST_F(TJsonLibTest, DecodesUtf8WhenValidAndWindows1252Otherwise)
 {
     const std::pair<QByteArray, QString> casos[] = {
-        {"a\xC3\xA7\xC3\xA3o", QStringLiteral("ação")},
-        {"\xEF\xBB\xBFok", QStringLiteral("ok")},
-        {"a\xE7\xE3o", QStringLiteral("ação")},
-        {"\x80 \x93x\x94 \x9F", QStringLiteral("€ “x” Ÿ")},
+        {"a\xC3\xA7\xC3\xA3o", QStringLiteral("ação")},   {"\xEF\xBB\xBFok", QStringLiteral("ok")},
+        {"a\xE7\xE3o", QStringLiteral("ação")},           {"\x80 \x93x\x94 \x9F", QStringLiteral("€ “x” Ÿ")},
         {"\x81\xFF", QString(QChar(0x81)) + QChar(0xFF)},
     };
     for (const auto &[bytes, texto] : casos)
@@ -101,7 +99,8 @@ TEST_F(TJsonLibTest, ParserLimitsRefuseDeepNestingAndHugeObjects)
 TEST_F(TJsonLibTest, TrocaCharEspecEncodesOnlyTheListedTextMembers)
 {
     ordered_json objeto = {{"caminho", "C:\\pasta/arq 1.txt"}, {"outro", "a.b"}, {"numero", 5}};
-    TJsonLib::TrocaCharEspecToJson(objeto, {QStringLiteral("caminho"), QStringLiteral("numero"), QStringLiteral("falta")});
+    TJsonLib::TrocaCharEspecToJson(objeto,
+                                   {QStringLiteral("caminho"), QStringLiteral("numero"), QStringLiteral("falta")});
     EXPECT_EQ(objeto.dump(), R"({"caminho":"C%3A%5Cpasta%2Farq%201%2Etxt","outro":"a.b","numero":5})");
 }
 

@@ -191,8 +191,9 @@ protected:
     QString m_link;
     int m_desconectados = 0;
     int m_outrasNotificacoes = 0;
-    TClass_Brisel m_session{std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, TransportFactory::Create(TTypeConexao::tcUSB)),
-                            Clock::system()};
+    TClass_Brisel m_session{
+        std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, TransportFactory::Create(TTypeConexao::tcUSB)),
+        Clock::system()};
 };
 
 // A second open of a held port fails on the first one's lock: "in use", not a missing
@@ -307,8 +308,7 @@ void PrintTo(const PortName &c, std::ostream *os)
 }
 
 class UsbSerialPortName : public ::testing::TestWithParam<PortName>
-{
-};
+{};
 
 TEST_P(UsbSerialPortName, MapsToADevicePath)
 {
@@ -320,8 +320,7 @@ INSTANTIATE_TEST_SUITE_P(UsbSerial, UsbSerialPortName,
                                            PortName{"/dev/ttyACM1", "/dev/ttyACM1"},
                                            PortName{"rfcomm0", "/dev/rfcomm0"},
                                            // With a slash, relative or not: a path, never under /dev.
-                                           PortName{"demo/scanner", "demo/scanner"},
-                                           PortName{"./scanner", "./scanner"},
+                                           PortName{"demo/scanner", "demo/scanner"}, PortName{"./scanner", "./scanner"},
                                            PortName{"../demo/scanner", "../demo/scanner"}));
 
 } // namespace
@@ -335,15 +334,16 @@ TEST(UsbSerialPorts, CandidateFilter)
         bool candidata;
     } cases[] = {
         {"USB-Serial Controller", "Prolific", "ttyS4", true},
-        {"", "FTDI usb", "ttyS5", true},               // the maker alone, any case
+        {"", "FTDI usb", "ttyS5", true}, // the maker alone, any case
         {"Standard Serial over Bluetooth link", "", "ttyS6", true},
         {"BTHENUM device", "", "ttyS7", true},
-        {"", "", "ttyUSB0", true},                     // by name
+        {"", "", "ttyUSB0", true}, // by name
         {"", "", "ttyACM3", true},
         {"", "", "rfcomm0", true},
         {"Communications Port", "(Standard port types)", "ttyS0", false},
         {"", "", "ttyS1", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TClass_USB::PortaCandidata(c.descricao, c.fabricante, c.nome), c.candidata) << c.descricao << "/" << c.nome;
+        EXPECT_EQ(TClass_USB::PortaCandidata(c.descricao, c.fabricante, c.nome), c.candidata)
+            << c.descricao << "/" << c.nome;
 }

@@ -53,7 +53,8 @@ public:
     }
 };
 
-struct Kind {
+struct Kind
+{
     const char *name;
     std::function<QWidget *(bool german)> open;
 };
@@ -61,10 +62,26 @@ struct Kind {
 std::vector<Kind> Kinds()
 {
     return {
-        {"information", [](bool) { D::Information("Informacao", "firmwareInvalid"); return (QWidget *)D::Message(); }},
-        {"warning", [](bool) { D::Information("Atencao", "anoInvalido"); return (QWidget *)D::Message(); }},
-        {"confirmation", [](bool) { D::Confirmation("Confirmacao", "confirmaAlteraIdioma"); return (QWidget *)D::Message(); }},
-        {"yesno", [](bool) { D::YesNo("Confirmacao", "AtualizarExecutavel"); return (QWidget *)D::Message(); }},
+        {"information",
+         [](bool) {
+             D::Information("Informacao", "firmwareInvalid");
+             return (QWidget *)D::Message();
+         }},
+        {"warning",
+         [](bool) {
+             D::Information("Atencao", "anoInvalido");
+             return (QWidget *)D::Message();
+         }},
+        {"confirmation",
+         [](bool) {
+             D::Confirmation("Confirmacao", "confirmaAlteraIdioma");
+             return (QWidget *)D::Message();
+         }},
+        {"yesno",
+         [](bool) {
+             D::YesNo("Confirmacao", "AtualizarExecutavel");
+             return (QWidget *)D::Message();
+         }},
         {"twochoice",
          [](bool) {
              D::TwoChoice("buscaAutomatica", "escolhaOpcao", "ultAcessados", "buscaAutomatica", "1", "2", {});
@@ -84,11 +101,20 @@ std::vector<Kind> Kinds()
              D::MessageWithFormat("Atencao", "necessarioQtdDecimais", {"2"}, "", "title_ok");
              return (QWidget *)D::Message();
          }},
-        {"status", [](bool) { D::ShowStatus("lblConnectTotInternetToProceed"); return (QWidget *)D::Status(); }},
-        {"wait", [](bool) { D::WaitStatus(); return (QWidget *)D::Status(); }},
+        {"status",
+         [](bool) {
+             D::ShowStatus("lblConnectTotInternetToProceed");
+             return (QWidget *)D::Status();
+         }},
+        {"wait",
+         [](bool) {
+             D::WaitStatus();
+             return (QWidget *)D::Status();
+         }},
         {"progress",
          [](bool) {
-             D::ShowProgress("atualizacoes", "aguarde", true, [] {}, 100);
+             D::ShowProgress(
+                 "atualizacoes", "aguarde", true, [] {}, 100);
              D::ProgressValueAndPercent(62);
              D::ProgressUpdate(62);
              return (QWidget *)D::Progress();
@@ -195,8 +221,8 @@ TEST_F(DialogScreenshotTest, HeavyAndGenericLooks)
 {
     const QString dir = QStringLiteral(ORVA6_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
-    const std::pair<TMontadoraCategoria, const char *> categories[] = {
-        {TMontadoraCategoria::montPesados, "heavy"}, {TMontadoraCategoria::montGenerico, "generic"}};
+    const std::pair<TMontadoraCategoria, const char *> categories[] = {{TMontadoraCategoria::montPesados, "heavy"},
+                                                                       {TMontadoraCategoria::montGenerico, "generic"}};
     for (const auto &[categoria, name] : categories) {
         SCOPED_TRACE(name);
         auto menu = std::make_unique<TClassMenu>();

@@ -21,7 +21,8 @@ using D = CommonDialogs;
 using S = TSubTipoEntradaDadosBriselEnum;
 using K = TTipoEntradaDadosBriselEnum;
 
-struct Answers {
+struct Answers
+{
     std::vector<int> results;
     std::vector<QString> values;
     D::ValueCallback cb()
@@ -34,8 +35,7 @@ struct Answers {
 };
 
 class EntryDialogTest : public DialogTest
-{
-};
+{};
 
 TEST_F(EntryDialogTest, PlateIsTypedUpperCasedAndAnsweredInItsForm)
 {
@@ -62,7 +62,8 @@ TEST_F(EntryDialogTest, PlateIsTypedUpperCasedAndAnsweredInItsForm)
 
 TEST_F(EntryDialogTest, ARefusedValueExplainsAndKeepsTheDialogOpen)
 {
-    struct Case {
+    struct Case
+    {
         TTipoValor tipo;
         const char *typed;
         QString shown;
@@ -98,7 +99,8 @@ TEST_F(EntryDialogTest, ARefusedValueExplainsAndKeepsTheDialogOpen)
 
 TEST_F(EntryDialogTest, TypingKeepsOnlyWhatTheTypeAccepts)
 {
-    struct Case {
+    struct Case
+    {
         TTipoValor tipo;
         const char *typed;
         QString text;
@@ -141,7 +143,8 @@ TEST_F(EntryDialogTest, PasswordsNeverReachTheDebugLog)
 
 TEST_F(EntryDialogTest, CancelKeysAndHighlight)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::vector<int> keysOnDialog;
         int expected; // 0: no answer
@@ -194,7 +197,8 @@ TEST_F(EntryDialogTest, EnterWithNothingHighlightedAsksToChoose)
 
 TEST_F(EntryDialogTest, ScannerKindsAndSubkindsByPosition)
 {
-    struct Case {
+    struct Case
+    {
         int tipo, subTipo;
         K kind;
         S sub;
@@ -226,17 +230,15 @@ TEST_F(EntryDialogTest, ScannerKindsAndSubkindsByPosition)
 
 TEST_F(EntryDialogTest, AScannerRequestOutsideTheTableAnswersCancelWithAReason)
 {
-    struct Case {
+    struct Case
+    {
         int tipo, subTipo, qtd, decimais;
         QString reason;
     };
     const Case cases[] = {
-        {5, 0, 10, 0, "tipo fora da tabela: 5"},
-        {-1, 0, 10, 0, "tipo fora da tabela: -1"},
-        {0, 1, 10, 0, "subtipo fora da tabela: 0/1"},
-        {1, 3, 10, 0, "subtipo fora da tabela: 1/3"},
-        {2, 1, 4, 4, "casas decimais sem espaço: 4 de 4"},
-        {2, 0, -2, 0, "quantidade de caracteres inválida: -2"},
+        {5, 0, 10, 0, "tipo fora da tabela: 5"},           {-1, 0, 10, 0, "tipo fora da tabela: -1"},
+        {0, 1, 10, 0, "subtipo fora da tabela: 0/1"},      {1, 3, 10, 0, "subtipo fora da tabela: 1/3"},
+        {2, 1, 4, 4, "casas decimais sem espaço: 4 de 4"}, {2, 0, -2, 0, "quantidade de caracteres inválida: -2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
@@ -270,7 +272,8 @@ TEST_F(EntryDialogTest, ScannerDecimalEntryAndItsRefusalText)
     Settle();
     EXPECT_EQ(a.values, std::vector<QString>{"123,45"});
     // Numbers the scanner asks for may be access codes: only their length is logged.
-    EXPECT_TRUE(log.contains("FrmEntradaDadosBriselOrva6 (acnOkExecute). Value: [oculto, 6 caracteres] Tipo: 2 SubTipo: 5"));
+    EXPECT_TRUE(
+        log.contains("FrmEntradaDadosBriselOrva6 (acnOkExecute). Value: [oculto, 6 caracteres] Tipo: 2 SubTipo: 5"));
     EXPECT_TRUE(log.contains("Entrada dados - validando sted_Num_Float"));
 }
 

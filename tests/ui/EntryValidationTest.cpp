@@ -13,7 +13,8 @@ using V = EntryValidation;
 using T = TTipoValor;
 using S = TSubTipoEntradaDadosBriselEnum;
 
-struct TextCase {
+struct TextCase
+{
     T tipo;
     QString text;
     bool ok;
@@ -30,11 +31,11 @@ TEST(EntryValidationTest, TextEntryTypes)
         {T::tvTexto, "Abc 123", false, "valorInvalido"},
         {T::tvPlaca, "abc1234", true, "ABC-1234"},
         {T::tvPlaca, "ABC-1234", true, "ABC-1234"},
-        {T::tvPlaca, "ABC1D23", true, "ABC-1D23"},     // plates with a letter among the digits
-        {T::tvPlaca, "AB12345", false, placa},         // a digit in the letters part
-        {T::tvPlaca, "AB-12345", false, placa},        // "-" out of place: not "AB--2345"
+        {T::tvPlaca, "ABC1D23", true, "ABC-1D23"}, // plates with a letter among the digits
+        {T::tvPlaca, "AB12345", false, placa}, // a digit in the letters part
+        {T::tvPlaca, "AB-12345", false, placa}, // "-" out of place: not "AB--2345"
         {T::tvPlaca, "ABC12-34", false, placa},
-        {T::tvPlaca, "ABCD1E2", false, placa},         // only two digits
+        {T::tvPlaca, "ABCD1E2", false, placa}, // only two digits
         {T::tvPlaca, "ABC123", false, placa},
         {T::tvPlaca, "ABC-12345", false, placa},
         {T::tvCnpj, "11.222.333/0001-81", true, "11222333000181"},
@@ -63,16 +64,14 @@ TEST(EntryValidationTest, TextEntryTypes)
 
 TEST(EntryValidationTest, TypingFilters)
 {
-    struct Case {
+    struct Case
+    {
         T tipo;
         QString kept, dropped;
     };
     const Case cases[] = {
-        {T::tvHexa, "0123456789ABCDEF", "Gg- ,"},
-        {T::tvTexto, "aZ09çÃ", " -@.,"},
-        {T::tvAno, "0123456789", "a-,"},
-        {T::tvNumeral, "0123456789", "a-,"},
-        {T::tvEmail, "a@.-_ 9", ""},
+        {T::tvHexa, "0123456789ABCDEF", "Gg- ,"}, {T::tvTexto, "aZ09çÃ", " -@.,"}, {T::tvAno, "0123456789", "a-,"},
+        {T::tvNumeral, "0123456789", "a-,"},      {T::tvEmail, "a@.-_ 9", ""},
     };
     for (const Case &c : cases) {
         for (QChar ch : c.kept)
@@ -80,19 +79,16 @@ TEST(EntryValidationTest, TypingFilters)
         for (QChar ch : c.dropped)
             EXPECT_FALSE(V::Fits(c.tipo, ch)) << int(c.tipo) << " " << QString(ch).toStdString();
     }
-    struct ScannerCase {
+    struct ScannerCase
+    {
         S sub;
         QString kept, dropped;
     };
     const ScannerCase scanner[] = {
-        {S::sted_Texto_NoCharEsp, "aZ09", " -@"},
-        {S::sted_Texto_CharEsp, "a -@/", ""},
-        {S::sted_Texto_Hexa, "09AF", "aG-"},
-        {S::sted_Num_Int, "09-", ",.a"},
-        {S::sted_Num_Float, "09,-", ".a"},
-        {S::sted_Data_DtBR, "09/", "-:."},
-        {S::sted_Hora_HHMM, "09:", "/-."},
-        {S::sted_Hora_HHMMSS, "09:", "/-."},
+        {S::sted_Texto_NoCharEsp, "aZ09", " -@"}, {S::sted_Texto_CharEsp, "a -@/", ""},
+        {S::sted_Texto_Hexa, "09AF", "aG-"},      {S::sted_Num_Int, "09-", ",.a"},
+        {S::sted_Num_Float, "09,-", ".a"},        {S::sted_Data_DtBR, "09/", "-:."},
+        {S::sted_Hora_HHMM, "09:", "/-."},        {S::sted_Hora_HHMMSS, "09:", "/-."},
     };
     for (const ScannerCase &c : scanner) {
         for (QChar ch : c.kept)
@@ -104,7 +100,8 @@ TEST(EntryValidationTest, TypingFilters)
 
 TEST(EntryValidationTest, ScannerSubkinds)
 {
-    struct Case {
+    struct Case
+    {
         S sub;
         int maxLength, qtdChar, decimais;
         QString text;

@@ -20,7 +20,8 @@ namespace {
 
 using D = CommonDialogs;
 
-struct Answers {
+struct Answers
+{
     std::vector<int> results;
     std::vector<QString> values;
     D::Callback cb()
@@ -37,13 +38,13 @@ struct Answers {
 };
 
 class MessageDialogTest : public DialogTest
-{
-};
+{};
 
-struct VariantCase {
+struct VariantCase
+{
     const char *name;
     std::function<void(D::Callback)> open;
-    QString left;  // caption, empty when hidden
+    QString left; // caption, empty when hidden
     QString right;
 };
 
@@ -51,9 +52,14 @@ std::vector<VariantCase> Variants()
 {
     return {
         {"information", [](D::Callback cb) { D::Information("Informacao", "nenhumaInformacaoConexao", cb); }, "", "OK"},
-        {"confirmation", [](D::Callback cb) { D::Confirmation("Confirmacao", "ConfirmaFecharSW", cb); }, "CANCELAR", "OK"},
+        {"confirmation", [](D::Callback cb) { D::Confirmation("Confirmacao", "ConfirmaFecharSW", cb); }, "CANCELAR",
+         "OK"},
         {"yes/no", [](D::Callback cb) { D::YesNo("Confirmacao", "ConfirmaFecharSW", cb); }, "NÃO", "SIM"},
-        {"format", [](D::Callback cb) { D::MessageWithFormat("Atencao", "necessarioQtdDecimais", {"3"}, "title_no", "title_yes", cb); }, "NÃO", "SIM"},
+        {"format",
+         [](D::Callback cb) {
+             D::MessageWithFormat("Atencao", "necessarioQtdDecimais", {"3"}, "title_no", "title_yes", cb);
+         },
+         "NÃO", "SIM"},
     };
 }
 
@@ -103,7 +109,8 @@ TEST_F(MessageDialogTest, TitleIsUpperCasedAndTheMessageTranslatedOrShownAsGiven
 
 TEST_F(MessageDialogTest, KeysFollowTheHighlightAndEscapePressesOnlyAVisibleLeftButton)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool confirmation;
         std::vector<int> keys;
@@ -284,22 +291,28 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        InstallMenuWithMessages({{1, "Ligue a ignição"}, {0x4A, "Ignição ligada"}, {0x10, "Sair"}, {0x20, "Continuar"},
+        InstallMenuWithMessages({{1, "Ligue a ignição"},
+                                 {0x4A, "Ignição ligada"},
+                                 {0x10, "Sair"},
+                                 {0x20, "Continuar"},
                                  {7, "Aguarde a comunicação"}});
     }
 };
 
 TEST_F(ScannerMessageTest, ButtonsAndValuesFollowTheScannerRules)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int msg, b1, b2;
         bool cancelAllowed;
         QString left, leftValue, right, rightValue;
     };
     const Case cases[] = {
-        {"ignition, button 1 is 0x4A, cancel allowed", 1, 0x4A, 0x10, true, "Cancelar", "00 00", "Ignição ligada", "00 4A"},
-        {"ignition, button 2 is 0x4A, cancel allowed", 1, 0x10, 0x4A, true, "Cancelar", "00 10", "Ignição ligada", "00 4A"},
+        {"ignition, button 1 is 0x4A, cancel allowed", 1, 0x4A, 0x10, true, "Cancelar", "00 00", "Ignição ligada",
+         "00 4A"},
+        {"ignition, button 2 is 0x4A, cancel allowed", 1, 0x10, 0x4A, true, "Cancelar", "00 10", "Ignição ligada",
+         "00 4A"},
         {"ignition without cancel: only the answer", 1, 0x10, 0x4A, false, "Ignição ligada", "00 4A", "", "00 00"},
         {"only button 2 moves left", 7, 0, 0x20, true, "Continuar", "00 20", "", "00 00"},
         {"two scanner buttons", 7, 0x10, 0x20, true, "Sair", "00 10", "Continuar", "00 20"},

@@ -49,7 +49,7 @@ TEST_F(ScreenFoundationTest, KeysAreTheSameOnEveryScreen)
 {
     auto *screen = static_cast<RecordingScreen *>(ScreenHost::Instance().Open(std::make_unique<RecordingScreen>()));
     const std::pair<Qt::Key, const char *> keys[] = {
-        {Qt::Key_Return, "choose"}, {Qt::Key_Enter, "choose"},  {Qt::Key_Left, "move -1"},
+        {Qt::Key_Return, "choose"}, {Qt::Key_Enter, "choose"},   {Qt::Key_Left, "move -1"},
         {Qt::Key_Right, "move 1"},  {Qt::Key_PageUp, "page -1"}, {Qt::Key_PageDown, "page 1"},
     };
     QStringList expected;
@@ -60,8 +60,8 @@ TEST_F(ScreenFoundationTest, KeysAreTheSameOnEveryScreen)
     EXPECT_EQ(screen->actions, expected);
     for (Qt::Key back : {Qt::Key_Escape, Qt::Key_Backspace}) {
         int closed = -1;
-        QPointer<ScreenBase> s = ScreenHost::Instance().Open(std::make_unique<RecordingScreen>(),
-                                                             [&](int r) { closed = r; });
+        QPointer<ScreenBase> s =
+            ScreenHost::Instance().Open(std::make_unique<RecordingScreen>(), [&](int r) { closed = r; });
         QTest::keyClick(s, back);
         EXPECT_FALSE(s->isVisible());
         EXPECT_EQ(closed, -1) << "the caller goes on after the key handler";
@@ -113,7 +113,8 @@ TEST_F(ScreenFoundationTest, ClockGoesDownTheChainOfOpenScreens)
 
 TEST_F(ScreenFoundationTest, RootLayoutScalesWithTheScreenWidth)
 {
-    struct Case {
+    struct Case
+    {
         int width, height;
         double scale;
         int titleBar;
@@ -166,9 +167,9 @@ TEST(ImageModuleTest, NamedPicturesRenderAtTheAskedSize)
 {
     TdmImages &images = TdmImages::Instance();
     const std::pair<const char *, const char *> named[] = {
-        {"logo", "orva6"},          {"icones", "close_white"}, {"icones", "close_black"}, {"icones", "check_black"},
-        {"icones", "info"},         {"icones", "question"},    {"icones", "warning"},     {"icones", "error"},
-        {"icones", "wait"},         {"categorias", "auto"},    {"categorias", "heavy"},   {"categorias", "gen"},
+        {"logo", "orva6"},  {"icones", "close_white"}, {"icones", "close_black"}, {"icones", "check_black"},
+        {"icones", "info"}, {"icones", "question"},    {"icones", "warning"},     {"icones", "error"},
+        {"icones", "wait"}, {"categorias", "auto"},    {"categorias", "heavy"},   {"categorias", "gen"},
     };
     for (const auto &[collection, name] : named) {
         SCOPED_TRACE(name);

@@ -18,8 +18,7 @@ namespace {
 using D = CommonDialogs;
 
 class StatusProgressTest : public DialogTest
-{
-};
+{};
 
 TEST_F(StatusProgressTest, AStatusOnScreenOnlyChangesItsText)
 {
@@ -103,7 +102,8 @@ TEST_F(StatusProgressTest, ProgressTextsAndTheirLogLines)
 TEST_F(StatusProgressTest, CancelByClickOrEnterNotifiesAndLeavesTheDialogToItsCaller)
 {
     int cancels = 0;
-    D::ShowProgress("atualizacoes", "aguarde", true, [&] { ++cancels; }, 100);
+    D::ShowProgress(
+        "atualizacoes", "aguarde", true, [&] { ++cancels; }, 100);
     TfrmProgressOrva6 *p = D::Progress();
     EXPECT_EQ(p->CancelButton()->text(), "CANCELAR");
     EXPECT_TRUE(p->CancelButton()->isVisible());
@@ -120,7 +120,8 @@ TEST_F(StatusProgressTest, CancelByClickOrEnterNotifiesAndLeavesTheDialogToItsCa
 TEST_F(StatusProgressTest, ACancelHandlerMayCloseTheProgress)
 {
     QPointer<TfrmProgressOrva6> p;
-    D::ShowProgress("atualizacoes", "aguarde", true, [] { D::CloseProgress(); }, 100);
+    D::ShowProgress(
+        "atualizacoes", "aguarde", true, [] { D::CloseProgress(); }, 100);
     p = D::Progress();
     QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
     Settle();
@@ -130,16 +131,23 @@ TEST_F(StatusProgressTest, ACancelHandlerMayCloseTheProgress)
 
 TEST(FrameProgressTest, FillAndColourFollowTheValue)
 {
-    struct Case {
+    struct Case
+    {
         qint64 min, max, value;
         double percent;
         bool red;
     };
     const Case cases[] = {
-        {0, 100, -5, 0, false},   {0, 100, 0, 0, false},    {0, 100, 50, 50, false},
-        {0, 100, 100, 100, false}, {0, 100, 120, 100, true}, {20, 120, 70, 50, false},
+        {0, 100, -5, 0, false},
+        {0, 100, 0, 0, false},
+        {0, 100, 50, 50, false},
+        {0, 100, 100, 100, false},
+        {0, 100, 120, 100, true},
+        {20, 120, 70, 50, false},
         // A maximum of 0 (nothing to do): no division, empty below and full from it on.
-        {0, 0, 0, 100, false},    {0, 0, -1, 0, false},     {0, 0, 1, 100, true},
+        {0, 0, 0, 100, false},
+        {0, 0, -1, 0, false},
+        {0, 0, 1, 100, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " value " << c.value);

@@ -6,7 +6,6 @@
 #include "TClassMnuManager.h"
 #include "ToolRun.h"
 
-
 #include <random>
 
 namespace {
@@ -16,11 +15,13 @@ ToolRun MnuTool(const QStringList &_Args)
     return RunTool(QStringLiteral(MNU_TOOL_EXE), _Args);
 }
 
-class UpdateDatabase : public UpdateRun {};
+class UpdateDatabase : public UpdateRun
+{};
 
 TEST_F(UpdateDatabase, OneChangedTableOfTwoHundredFilesIsTheOnlyOneFetched)
 {
-    const ToolRun gen = MnuTool({QStringLiteral("gen-large"), Server("mnu"), QStringLiteral("--associations"), QStringLiteral("400")});
+    const ToolRun gen =
+        MnuTool({QStringLiteral("gen-large"), Server("mnu"), QStringLiteral("--associations"), QStringLiteral("400")});
     ASSERT_EQ(gen.code, 0) << gen.err.toStdString();
     // The files a Portuguese start keeps, topped up with adapter pictures to 200 files.
     TClassMnuManager loader(QString{});
@@ -62,7 +63,8 @@ TEST_F(UpdateDatabase, SampleDatabaseFillsAnEmptyFolderThatTheToolLoads)
         << stub.Error().toStdString();
     // English: the tool's default language, and not the language of the release file's digit.
     ASSERT_EQ(Startup(2), QString());
-    EXPECT_EQ(Read(Paths().PathDictionary() + QStringLiteral("dictionary.json")), Read(QStringLiteral(DICTIONARY_FILE)));
+    EXPECT_EQ(Read(Paths().PathDictionary() + QStringLiteral("dictionary.json")),
+              Read(QStringLiteral(DICTIONARY_FILE)));
 
     const ToolRun local = MnuTool({QStringLiteral("dump"), Paths().PathMnu()});
     ASSERT_EQ(local.code, 0) << local.err.toStdString();

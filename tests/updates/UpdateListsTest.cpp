@@ -62,7 +62,8 @@ TEST(TClassPathManager, ServerFoldersFollowServicePackLanguageAndHomologation)
     EXPECT_EQ(p.PathServerOficial(), QStringLiteral("https://updates.example:8443/briselv6/Oficial/"));
     EXPECT_EQ(p.PathServerAdap(), QStringLiteral("https://updates.example:8443/briselv6/Comuns/adaptadores/"));
     EXPECT_EQ(p.PathServerLocal(), QStringLiteral("https://updates.example:8443/briselv6/Comuns/localizacoes/"));
-    EXPECT_EQ(p.PathServerDictionary(), QStringLiteral("https://updates.example:8443/briselv6/Comuns/dicionarios/win/"));
+    EXPECT_EQ(p.PathServerDictionary(),
+              QStringLiteral("https://updates.example:8443/briselv6/Comuns/dicionarios/win/"));
 
     p.SetServerPaths(7, false, 2);
     EXPECT_EQ(p.PathServerFilesSP(), QStringLiteral("https://updates.example:8443/briselv6/Oficial/SP7/"));
@@ -134,7 +135,8 @@ TEST(TClassUpdateManager, LoadFileSPReadsTheFirstLineAndNamesAMissingFile)
     EXPECT_THROW(m.LoadFileSP(), AppError);
 }
 
-class ControlList : public ::testing::Test {
+class ControlList : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString Folder() const { return dir.path() + QLatin1Char('/'); }
@@ -181,8 +183,9 @@ TEST_F(ControlList, EntriesAreReadInOrderWithMembersMatchedWithoutRegardToCase)
 TEST_F(ControlList, HostileNamesAndBadCrcsAreLeftOutWithTheirReason)
 {
     DebugCapture log;
-    Write(Folder() + QStringLiteral("FileCrcControl.json"),
-          R"([{"fn":"../../evil","crc":"1"},{"fn":"..","crc":"1"},{"fn":"/etc/passwd","crc":"1"},{"fn":"C:\\x.MNU","crc":"1"},
+    Write(
+        Folder() + QStringLiteral("FileCrcControl.json"),
+        R"([{"fn":"../../evil","crc":"1"},{"fn":"..","crc":"1"},{"fn":"/etc/passwd","crc":"1"},{"fn":"C:\\x.MNU","crc":"1"},
               {"fn":"a\u0001b","crc":"1"},{"crc":"1"},{"fn":"ok.MNU","crc":"01"},{"fn":"ok.MNU","crc":"18446744073709551616"},
               {"fn":"ok.MNU","crc":"-1"},{"fn":"good.MNU","crc":"18446744073709551615"}])");
     TClassFileCrcControlManager m(Folder(), QStringLiteral("FileCrcControl.json"));
@@ -193,7 +196,8 @@ TEST_F(ControlList, HostileNamesAndBadCrcsAreLeftOutWithTheirReason)
     EXPECT_TRUE(log.contains(QStringLiteral("Nome de arquivo rejeitado (contém ..): ..")));
     EXPECT_TRUE(log.contains(QStringLiteral("Nome de arquivo rejeitado (caminho absoluto): /etc/passwd")));
     EXPECT_TRUE(log.contains(QStringLiteral("Nome de arquivo rejeitado (letra de unidade): C:\\x.MNU")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Nome de arquivo rejeitado (caractere de controle): a") + QChar(1) + QLatin1Char('b')));
+    EXPECT_TRUE(log.contains(QStringLiteral("Nome de arquivo rejeitado (caractere de controle): a") + QChar(1)
+                             + QLatin1Char('b')));
     EXPECT_TRUE(log.contains(QStringLiteral("Nome de arquivo rejeitado (nome vazio): ")));
     EXPECT_TRUE(log.contains(QStringLiteral("CRC inválido, arquivo ignorado: ok.MNU - 01")));
 }
@@ -203,8 +207,11 @@ TEST_F(ControlList, UnreadableListsRaiseTheTextsTheStartScreenShows)
     EXPECT_EQ(LoadError("[]"), QString());
     EXPECT_EQ(LoadError("[{\"fn\":\"a\",\"crc\":\"1\"}, 3]"),
               QStringLiteral("Falha ao ler json: FileCrcControl.json - o elemento 1 não é um objeto"));
-    EXPECT_EQ(LoadError("{\"fn\":\"a\"}"), QStringLiteral("Falha ao ler json: FileCrcControl.json - o conteúdo não é uma lista"));
-    EXPECT_TRUE(LoadError("[{\"fn\":").startsWith(QStringLiteral("Falha ao ler json: FileCrcControl.json - [json.exception.parse_error")));
+    EXPECT_EQ(LoadError("{\"fn\":\"a\"}"),
+              QStringLiteral("Falha ao ler json: FileCrcControl.json - o conteúdo não é uma lista"));
+    EXPECT_TRUE(
+        LoadError("[{\"fn\":")
+            .startsWith(QStringLiteral("Falha ao ler json: FileCrcControl.json - [json.exception.parse_error")));
     QFile::remove(Folder() + QStringLiteral("FileCrcControl.json"));
     TClassFileCrcControlManager m(Folder(), QStringLiteral("FileCrcControl.json"));
     try {
@@ -217,8 +224,9 @@ TEST_F(ControlList, UnreadableListsRaiseTheTextsTheStartScreenShows)
 
 TEST_F(ControlList, WrittenListReadsBackEntryForEntry)
 {
-    const std::vector<TClassFileCrcControlValue> list{{QStringLiteral("1"), QStringLiteral("a.MNU"), 10},
-                                                      {QStringLiteral("18446744073709551615"), QStringLiteral("b.png"), -1}};
+    const std::vector<TClassFileCrcControlValue> list{
+        {QStringLiteral("1"), QStringLiteral("a.MNU"), 10},
+        {QStringLiteral("18446744073709551615"), QStringLiteral("b.png"), -1}};
     std::vector<TClassFileCrcControlValue> back;
     ASSERT_EQ(TClassFileCrcControlManager::Parse(TClassFileCrcControlManager::ToJson(list), back), QString());
     ASSERT_EQ(back.size(), 2u);

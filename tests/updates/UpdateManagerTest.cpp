@@ -41,7 +41,8 @@ protected:
             {Paths().PathAdap() + QStringLiteral("adap1.png"), Server("adapters") + QStringLiteral("/adap1.png")},
             {Paths().PathAdap() + QStringLiteral("adap2.png"), Server("adapters") + QStringLiteral("/adap2.png")},
             {Paths().PathLocal() + QStringLiteral("loc1.jpg"), Server("locations") + QStringLiteral("/loc1.jpg")},
-            {Paths().PathDictionary() + QStringLiteral("dictionary.json"), Server("dictionary") + QStringLiteral("/dictionary.json")},
+            {Paths().PathDictionary() + QStringLiteral("dictionary.json"),
+             Server("dictionary") + QStringLiteral("/dictionary.json")},
         };
         for (const auto &[local, remote] : pairs)
             EXPECT_EQ(Read(local), Read(remote)) << local.toStdString();
@@ -128,7 +129,8 @@ TEST_F(UpdateManager, FailedTransfersKeepEveryOldCopy)
     Write(Server("mnu") + QStringLiteral("/M0100.MNU"), QByteArray(5000, 'n'));
 
     // Each rule breaks one fetch; the file it would have replaced keeps its old bytes.
-    struct Case {
+    struct Case
+    {
         const char *rule;
         QString error;
         QString kept;
@@ -138,9 +140,11 @@ TEST_F(UpdateManager, FailedTransfersKeepEveryOldCopy)
         {R"([{"path":"/briselv6/Oficial/spctrl.txt","method":"GET","status":500}])",
          QStringLiteral("Falha ao baixar arquivo:spctrl.txt"), p.PathDocOrva6() + QStringLiteral("spctrl.txt")},
         {R"([{"path":"/briselv6/Oficial/spctrl.txt","body":"no number here"}])",
-         QStringLiteral("Arquivo de controle de SP inválido: spctrl.txt"), p.PathDocOrva6() + QStringLiteral("spctrl.txt")},
+         QStringLiteral("Arquivo de controle de SP inválido: spctrl.txt"),
+         p.PathDocOrva6() + QStringLiteral("spctrl.txt")},
         {R"([{"path":"/briselv6/Comuns/localizacoes/FileCrcControl.json","method":"GET","truncate":true}])",
-         QStringLiteral("Falha ao baixar arquivo:FileCrcControl.json"), p.PathLocal() + QStringLiteral("FileCrcControl.json")},
+         QStringLiteral("Falha ao baixar arquivo:FileCrcControl.json"),
+         p.PathLocal() + QStringLiteral("FileCrcControl.json")},
         {R"([{"path":"/briselv6/Oficial/SP7/mnu/0/FileCrcControl.json","body":"[{\"fn\":\"a\",\"crc\":\"1\"}, 5]"}])",
          QStringLiteral("Falha ao ler json: FileCrcControl.json - o elemento 1 não é um objeto"),
          p.PathMnu() + QStringLiteral("FileCrcControl.json")},
@@ -173,8 +177,8 @@ TEST_F(UpdateManager, FileLargerThanItsListPromisesIsCutOffAndNotTaken)
     const QByteArray big(3 * 1024 * 1024, 'B');
     Write(Server("adapters") + QStringLiteral("/adap1.png"), big);
     Write(Server("adapters") + QStringLiteral("/FileCrcControl.json"),
-          R"([{"fn":"adap1.png","size":11,"crc":")" + Crc64We::FileCrcText(Server("adapters") + QStringLiteral("/adap1.png")).toUtf8()
-              + "\"}]");
+          R"([{"fn":"adap1.png","size":11,"crc":")"
+              + Crc64We::FileCrcText(Server("adapters") + QStringLiteral("/adap1.png")).toUtf8() + "\"}]");
     EXPECT_EQ(Startup(0), QStringLiteral("Falha ao baixar arquivo:adap1.png"));
     EXPECT_EQ(Read(Paths().PathAdap() + QStringLiteral("adap1.png")), QByteArray("adapter one"));
     EXPECT_EQ(Leftovers(), QStringList());
@@ -183,10 +187,12 @@ TEST_F(UpdateManager, FileLargerThanItsListPromisesIsCutOffAndNotTaken)
 TEST_F(UpdateManager, HostileNamesNeverLeaveTheirFolder)
 {
     const QByteArray good = Crc64We::FileCrcText(Server("adapters") + QStringLiteral("/adap1.png")).toUtf8();
-    Write(Server("adapters") + QStringLiteral("/FileCrcControl.json"),
-          R"([{"fn":"../../../../evil.png","crc":"1"},{"fn":"..\\..\\evil.png","crc":"1"},{"fn":"/tmp/evil.png","crc":"1"},
+    Write(
+        Server("adapters") + QStringLiteral("/FileCrcControl.json"),
+        R"([{"fn":"../../../../evil.png","crc":"1"},{"fn":"..\\..\\evil.png","crc":"1"},{"fn":"/tmp/evil.png","crc":"1"},
               {"fn":"C:evil.png","crc":"1"},{"fn":"evil\u0007.png","crc":"1"},{"fn":"..","crc":"1"},
-              {"fn":"adap1.png","crc":")" + good + "\"}]");
+              {"fn":"adap1.png","crc":")"
+            + good + "\"}]");
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
     DebugCapture log;
     EXPECT_EQ(Startup(0), QString());
@@ -207,7 +213,8 @@ TEST_F(UpdateManager, OverHttpsTheServerIsTrustedOnlyThroughItsCa)
 {
     TestCertificates certs;
     ASSERT_TRUE(certs.valid()) << certs.error().toStdString();
-    ASSERT_TRUE(StartStub({QStringLiteral("--cert"), certs.serverCertFile(), QStringLiteral("--key"), certs.serverKeyFile()}))
+    ASSERT_TRUE(
+        StartStub({QStringLiteral("--cert"), certs.serverCertFile(), QStringLiteral("--key"), certs.serverKeyFile()}))
         << stub.Error().toStdString();
     ASSERT_TRUE(stub.BaseUrl("update").startsWith(QLatin1String("https://")));
 
@@ -264,8 +271,11 @@ TEST_F(UpdateManager, UnreachableServerLeavesTheLocalDataUsable)
 
 TEST_F(UpdateManager, DatabaseFilesOfOtherLanguagesAreSkippedUnlessGeneric)
 {
-    const QString list = QStringLiteral(R"([{"fn":"M000.MNU","crc":"1"},{"fn":"M0101.MNU","crc":"1"},{"fn":"M0102.MNU","crc":"1"},{"fn":"%1","crc":"1"},
-        {"fn":"M0101.MNU","crc":"1"},{"fn":"MX.MNU","crc":"1"},{"fn":"NODOT","crc":"1"}])").arg(generic);
+    const QString list =
+        QStringLiteral(
+            R"([{"fn":"M000.MNU","crc":"1"},{"fn":"M0101.MNU","crc":"1"},{"fn":"M0102.MNU","crc":"1"},{"fn":"%1","crc":"1"},
+        {"fn":"M0101.MNU","crc":"1"},{"fn":"MX.MNU","crc":"1"},{"fn":"NODOT","crc":"1"}])")
+            .arg(generic);
     Write(Server("mnu") + QStringLiteral("/FileCrcControl.json"), list.toUtf8());
     Write(Server("locations") + QStringLiteral("/FileCrcControl.json"), "[]");
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();

@@ -47,9 +47,10 @@ protected:
 
     bool StartStub(const QStringList &_Extra = {})
     {
-        QStringList args{QStringLiteral("--sp"), QStringLiteral("7"), QStringLiteral("--mnu"), Server("mnu"),
-                         QStringLiteral("--adapters"), Server("adapters"), QStringLiteral("--locations"),
-                         Server("locations"), QStringLiteral("--dictionary"), Server("dictionary")};
+        QStringList args{
+            QStringLiteral("--sp"),         QStringLiteral("7"), QStringLiteral("--mnu"),       Server("mnu"),
+            QStringLiteral("--adapters"),   Server("adapters"),  QStringLiteral("--locations"), Server("locations"),
+            QStringLiteral("--dictionary"), Server("dictionary")};
         return stub.Start(args + _Extra);
     }
 

@@ -42,11 +42,10 @@ const char kDescription[] =
     "PORT: a value with a slash (/dev/ttyUSB0, demo/scanner) is a path, used as given; a bare\n"
     "name (ttyUSB0) is a serial device, looked up as the system names it (/dev/ttyUSB0).";
 
-const char kExitStatus[] =
-    "Exit status: 0 success; 1 any other failure (a file the scanner does not hold, a refused\n"
-    "program load, a file that could not be completed or written); 2 a usage error (unknown\n"
-    "command or option, missing or bad value); 3 the port cannot be opened or another program\n"
-    "holds it; 4 the scanner does not answer (for connect: no scanner on any port).\n";
+const char kExitStatus[] = "Exit status: 0 success; 1 any other failure (a file the scanner does not hold, a refused\n"
+                           "program load, a file that could not be completed or written); 2 a usage error (unknown\n"
+                           "command or option, missing or bad value); 3 the port cannot be opened or another program\n"
+                           "holds it; 4 the scanner does not answer (for connect: no scanner on any port).\n";
 
 const QStringList kPortCommands{QStringLiteral("info"), QStringLiteral("ping"), QStringLiteral("reset"),
                                 QStringLiteral("file"), QStringLiteral("load")};
@@ -89,7 +88,7 @@ bool takesArgument(const QString &command)
 bool isPlainFileName(const QString &name)
 {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String("..")
-        && name != QLatin1String(".");
+           && name != QLatin1String(".");
 }
 
 std::string quoted(const QString &text)
@@ -103,7 +102,9 @@ BriselCli::BriselCli(std::ostream &out, std::ostream &err, Clock &clock, Connect
     : m_out(out), m_err(err), m_clock(clock), m_connection(std::move(connection))
 {
     if (!m_connection)
-        m_connection = [] { return std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()); };
+        m_connection = [] {
+            return std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>());
+        };
 }
 
 QString BriselCli::Help()
@@ -130,7 +131,8 @@ int BriselCli::run(const QStringList &args)
         return Ok;
     }
     if (parser.isSet(d.version)) {
-        m_out << ToolCommandLine::VersionText(QStringLiteral("brisel-cli"), QStringLiteral(ORVA6_VERSION)).toStdString();
+        m_out
+            << ToolCommandLine::VersionText(QStringLiteral("brisel-cli"), QStringLiteral(ORVA6_VERSION)).toStdString();
         return Ok;
     }
     const QStringList positional = parser.positionalArguments();
@@ -142,7 +144,7 @@ int BriselCli::run(const QStringList &args)
     const int arguments = takesArgument(command) ? 1 : 0;
     if (positional.size() - 1 < arguments)
         return usageError(command == QLatin1String("file") ? QStringLiteral("file needs a file NAME")
-                                                            : QStringLiteral("load needs a SYSTEM_ID"));
+                                                           : QStringLiteral("load needs a SYSTEM_ID"));
     if (positional.size() - 1 > arguments)
         return usageError(QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1 + arguments)));
     const QString argument = arguments ? positional.at(1) : QString();
@@ -214,8 +216,7 @@ int BriselCli::ports()
     return Ok;
 }
 
-int BriselCli::withScanner(const QString &port, const QString &command, const QString &argument,
-                           const QString &outFile)
+int BriselCli::withScanner(const QString &port, const QString &command, const QString &argument, const QString &outFile)
 {
     TClass_Brisel session(m_connection(), m_clock);
     session.Conectar(port, TTypeConexao::tcUSB);

@@ -136,7 +136,8 @@ bool ScannerFileReader::FetchMissing(const QString &name, qint64 start, QString 
         }
         const QByteArray part = HexaToBytes(m_session.GetPartialFileBytesReceived());
         if (quint64(part.size()) != count) {
-            error = QStringLiteral("\"%1\": a part of %2 bytes came for %3 asked").arg(name).arg(part.size()).arg(count);
+            error =
+                QStringLiteral("\"%1\": a part of %2 bytes came for %3 asked").arg(name).arg(part.size()).arg(count);
             return false;
         }
         failedInRow = 0;

@@ -9,10 +9,7 @@
 class ConfigError : public std::runtime_error
 {
 public:
-    explicit ConfigError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit ConfigError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
 
 private:

@@ -23,7 +23,8 @@ quint8 commandByte(const QString &name, const QString &value)
 {
     static const QRegularExpression hexByte(QStringLiteral("^[0-9A-Fa-f]{2}$"));
     if (!hexByte.match(value).hasMatch())
-        throw ConfigError(QStringLiteral("fault %1: expected a command as two hex digits, got \"%2\"").arg(name, value));
+        throw ConfigError(
+            QStringLiteral("fault %1: expected a command as two hex digits, got \"%2\"").arg(name, value));
     return quint8(value.toUInt(nullptr, 16));
 }
 
@@ -33,7 +34,8 @@ QByteArray hexBytes(const QString &name, const QString &value)
     digits.remove(QRegularExpression(QStringLiteral("[ ,:]")));
     static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
     if (!hex.match(digits).hasMatch())
-        throw ConfigError(QStringLiteral("fault %1: expected bytes in hex such as \"13 00\", got \"%2\"").arg(name, value));
+        throw ConfigError(
+            QStringLiteral("fault %1: expected bytes in hex such as \"13 00\", got \"%2\"").arg(name, value));
     return QByteArray::fromHex(digits.toLatin1());
 }
 
@@ -43,7 +45,8 @@ std::set<int> pieceNumbers(const QString &name, const QString &value)
     for (const QString &part : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
         out.insert(count(name, part.trimmed(), 0));
     if (out.empty())
-        throw ConfigError(QStringLiteral("fault %1: expected piece numbers such as \"0,3\", got \"%2\"").arg(name, value));
+        throw ConfigError(
+            QStringLiteral("fault %1: expected piece numbers such as \"0,3\", got \"%2\"").arg(name, value));
     return out;
 }
 
@@ -126,23 +129,22 @@ void FaultPlan::Apply(const QString &rule)
 
 QString FaultPlan::Help()
 {
-    return QStringLiteral(
-        "  drop=N[:CMD]    send nothing for the next N replies (only replies to command CMD, hex)\n"
-        "  delay=MS        every reply leaves MS milliseconds later\n"
-        "  duplicate=N     the next N replies go out twice\n"
-        "  corrupt=N       the next N replies carry a wrong checksum\n"
-        "  stray=HEX       these bytes go in front of every reply (e.g. stray=13,00)\n"
-        "  split           every byte is its own write\n"
-        "  pace            bytes leave at the 57600-baud rate (about 0.174 ms each)\n"
-        "  coalesce        all frames answering one command go out in one write\n"
-        "  close-after=N   after N replies the link closes in place of the next one\n"
-        "Every frame the simulator sends counts as a reply.\n"
-        "Scanner files (pieces of a streamed read counted from 0 in address order):\n"
-        "  c4-lose=N,...   these pieces never go\n"
-        "  c4-lose-first   piece 0 never goes (same as c4-lose=0)\n"
-        "  c4-duplicate=N,... these pieces go twice\n"
-        "  c4-reorder      each pair of pieces goes second first\n"
-        "  c4-stop=N       the stream ends after N pieces\n"
-        "  bf-refuse=N     the next N partial reads (BF) get the refusal\n"
-        "  bf-bad-crc=N    the next N partial reads carry a wrong CRC\n");
+    return QStringLiteral("  drop=N[:CMD]    send nothing for the next N replies (only replies to command CMD, hex)\n"
+                          "  delay=MS        every reply leaves MS milliseconds later\n"
+                          "  duplicate=N     the next N replies go out twice\n"
+                          "  corrupt=N       the next N replies carry a wrong checksum\n"
+                          "  stray=HEX       these bytes go in front of every reply (e.g. stray=13,00)\n"
+                          "  split           every byte is its own write\n"
+                          "  pace            bytes leave at the 57600-baud rate (about 0.174 ms each)\n"
+                          "  coalesce        all frames answering one command go out in one write\n"
+                          "  close-after=N   after N replies the link closes in place of the next one\n"
+                          "Every frame the simulator sends counts as a reply.\n"
+                          "Scanner files (pieces of a streamed read counted from 0 in address order):\n"
+                          "  c4-lose=N,...   these pieces never go\n"
+                          "  c4-lose-first   piece 0 never goes (same as c4-lose=0)\n"
+                          "  c4-duplicate=N,... these pieces go twice\n"
+                          "  c4-reorder      each pair of pieces goes second first\n"
+                          "  c4-stop=N       the stream ends after N pieces\n"
+                          "  bf-refuse=N     the next N partial reads (BF) get the refusal\n"
+                          "  bf-bad-crc=N    the next N partial reads carry a wrong CRC\n");
 }

@@ -13,7 +13,8 @@ InProcessVehicle::InProcessVehicle(const QString &vehicleFile, Clock &clock, con
     auto transport = std::make_unique<LoopbackTransport>(clock);
     transport->Conectar(QStringLiteral("sim"));
     m_transport = transport.get();
-    m_sim = std::make_unique<ScannerSimulator>(ScannerProfile(), std::make_unique<LoopbackLink>(*transport, clock), clock);
+    m_sim =
+        std::make_unique<ScannerSimulator>(ScannerProfile(), std::make_unique<LoopbackLink>(*transport, clock), clock);
     m_sim->SetFaults(plan);
     m_vehicle = std::make_unique<VehicleSimulation>(std::move(profile), *m_sim, clock);
     m_conexao = std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(transport));

@@ -38,9 +38,11 @@ QString readLink(const QString &path)
 PtyLink::PtyLink(const QString &linkPath) : m_linkPath(linkPath)
 {
     const QByteArray link = linkPath.toLocal8Bit();
-    struct stat st{};
+    struct stat st
+    {};
     if (::lstat(link.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
-        throw ConfigError(QStringLiteral("refusing to replace \"%1\": it exists and is not a symbolic link").arg(linkPath));
+        throw ConfigError(
+            QStringLiteral("refusing to replace \"%1\": it exists and is not a symbolic link").arg(linkPath));
 
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0)
@@ -76,10 +78,12 @@ PtyLink::PtyLink(const QString &linkPath) : m_linkPath(linkPath)
             throwErrno("fcntl O_NONBLOCK");
 
         if (::lstat(link.constData(), &st) == 0 && ::unlink(link.constData()) != 0) {
-            throw ConfigError(QStringLiteral("cannot replace the symbolic link \"%1\": %2").arg(linkPath, errnoText(errno)));
+            throw ConfigError(
+                QStringLiteral("cannot replace the symbolic link \"%1\": %2").arg(linkPath, errnoText(errno)));
         }
         if (::symlink(name, link.constData()) != 0)
-            throw ConfigError(QStringLiteral("cannot create the symbolic link \"%1\": %2").arg(linkPath, errnoText(errno)));
+            throw ConfigError(
+                QStringLiteral("cannot create the symbolic link \"%1\": %2").arg(linkPath, errnoText(errno)));
     } catch (...) {
         CloseMaster();
         throw;
@@ -206,8 +210,8 @@ void PtyLink::Serve(int stopFd, const std::function<void()> &onIdle)
 
         auto wait = std::chrono::duration_cast<std::chrono::microseconds>(m_peer ? kIdleTick : kHangUpTick);
         if (!m_queue.empty() && !m_writeBlocked) {
-            const auto untilDue = std::chrono::duration_cast<std::chrono::microseconds>(m_queue.front().due
-                                                                                        - std::chrono::steady_clock::now());
+            const auto untilDue = std::chrono::duration_cast<std::chrono::microseconds>(
+                m_queue.front().due - std::chrono::steady_clock::now());
             wait = std::clamp(untilDue, std::chrono::microseconds(0), wait);
         }
         timespec ts{};

@@ -31,8 +31,8 @@ bool ScannerFiles::ValidName(const QString &name)
 void ScannerFiles::Add(const QString &name, const QByteArray &bytes)
 {
     if (!ValidName(name))
-        throw ConfigError(QStringLiteral("scanner file name \"%1\" is not a plain file name of at most 64 characters")
-                              .arg(name));
+        throw ConfigError(
+            QStringLiteral("scanner file name \"%1\" is not a plain file name of at most 64 characters").arg(name));
     if (bytes.size() > kMaxFileBytes)
         throw ConfigError(QStringLiteral("scanner file \"%1\" has %2 bytes; at most %3 are served")
                               .arg(name)
@@ -62,9 +62,8 @@ void ScannerFiles::LoadFolder(const QString &dir)
         throw ConfigError(QStringLiteral("files folder \"%1\" does not exist").arg(dir));
     for (const QFileInfo &info : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (info.size() > kMaxFileBytes)
-            throw ConfigError(QStringLiteral("scanner file \"%1\" is larger than %2 bytes")
-                                  .arg(info.filePath())
-                                  .arg(kMaxFileBytes));
+            throw ConfigError(
+                QStringLiteral("scanner file \"%1\" is larger than %2 bytes").arg(info.filePath()).arg(kMaxFileBytes));
         QFile f(info.filePath());
         if (!f.open(QIODevice::ReadOnly))
             throw ConfigError(QStringLiteral("cannot read \"%1\": %2").arg(info.filePath(), f.errorString()));

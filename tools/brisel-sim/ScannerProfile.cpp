@@ -94,7 +94,8 @@ std::optional<QDateTime> parseDayTime(const QString &s, bool withTime)
     if (!m.hasMatch())
         return std::nullopt;
     const QDate date(2000 + m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime time = withTime ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
+    const QTime time =
+        withTime ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time);
@@ -187,8 +188,9 @@ ScannerProfile ScannerProfile::FromJson(const QByteArray &json, const QString &o
         const QString name = QString::fromStdString(key);
         const Field *f = findField(name);
         if (!f) {
-            throw ConfigError(origin + QStringLiteral(": unknown field %1 (known: %2)")
-                                           .arg(quoted(name), FieldNames().join(QStringLiteral(", "))));
+            throw ConfigError(origin
+                              + QStringLiteral(": unknown field %1 (known: %2)")
+                                    .arg(quoted(name), FieldNames().join(QStringLiteral(", "))));
         }
         try {
             f->set(p, fromJson(*f, value));
@@ -219,7 +221,7 @@ QString ScannerProfile::identifier() const
 {
     const QString hex = QString::fromLatin1(m_identifier.toHex().toUpper());
     return hex.mid(0, 4) + QLatin1Char('-') + hex.mid(4, 4) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-')
-        + hex.mid(12, 4);
+           + hex.mid(12, 4);
 }
 
 void ScannerProfile::setModel(qint64 v)
@@ -252,7 +254,8 @@ void ScannerProfile::setIdentifier(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{4}(-[0-9A-Fa-f]{4}){3}$|^[0-9A-Fa-f]{16}$"));
     if (!form.match(text).hasMatch())
-        throw ConfigError(QStringLiteral("expected 16 hex digits such as \"8877-6655-4433-2211\", got ") + quoted(text));
+        throw ConfigError(QStringLiteral("expected 16 hex digits such as \"8877-6655-4433-2211\", got ")
+                          + quoted(text));
     m_identifier = QByteArray::fromHex(QString(text).remove(QLatin1Char('-')).toLatin1());
 }
 

@@ -113,8 +113,8 @@ ScannerSimulator::Response ScannerSimulator::Identification() const
     d.append(char(bcd(db.day())));
     d.append('\0');
     const QDateTime now = p.fixedClock().value_or(QDateTime::currentDateTime());
-    for (int v : {now.date().year() % 100, now.date().month(), now.date().day(), now.time().hour(),
-                  now.time().minute(), now.time().second()})
+    for (int v : {now.date().year() % 100, now.date().month(), now.date().day(), now.time().hour(), now.time().minute(),
+                  now.time().second()})
         d.append(char(bcd(v)));
     return Reply(0x72, d);
 }
@@ -235,8 +235,11 @@ ScannerSimulator::Response ScannerSimulator::FilePart(const QByteArray &data)
     const quint32 pos = uint32LE(data, 0);
     const quint32 count = uint32LE(data, 4);
     if (count == 0 || count > kMaxPartBytes || quint64(pos) + count > quint64(file->size())) {
-        Trace(QStringLiteral("# partial read %1+%2 of \"%3\" (%4 bytes): refused").arg(pos).arg(count).arg(name).arg(
-            file->size()));
+        Trace(QStringLiteral("# partial read %1+%2 of \"%3\" (%4 bytes): refused")
+                  .arg(pos)
+                  .arg(count)
+                  .arg(name)
+                  .arg(file->size()));
         return refusal;
     }
     if (m_faults.partRefuse > 0) {
@@ -335,7 +338,8 @@ void ScannerSimulator::SendUnsolicited(const QString &bytesHex, qint64 delayMs)
     static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
     if (!hex.match(digits).hasMatch())
         throw std::invalid_argument("SendUnsolicited: not bytes in hex: " + bytesHex.toStdString());
-    Emit(QByteArray::fromHex(digits.toLatin1()), std::nullopt, m_faults.delayMs + std::max<qint64>(delayMs, 0), nullptr);
+    Emit(QByteArray::fromHex(digits.toLatin1()), std::nullopt, m_faults.delayMs + std::max<qint64>(delayMs, 0),
+         nullptr);
 }
 
 void ScannerSimulator::SendUnsolicited(quint8 cmd, const QByteArray &data, qint64 delayMs)
@@ -391,8 +395,8 @@ bool ScannerSimulator::Emit(const QByteArray &frame, std::optional<quint8> cause
     for (int copy = 0; copy < copies; ++copy) {
         if (!m_faults.stray.isEmpty())
             Trace(QStringLiteral("> ") + FrameCodec::Hex(m_faults.stray) + QStringLiteral(" (stray)") + when);
-        Trace(QStringLiteral("> ") + FrameCodec::Hex(out) + note + (copy > 0 ? QStringLiteral(" (duplicate)") : QString())
-              + when);
+        Trace(QStringLiteral("> ") + FrameCodec::Hex(out) + note
+              + (copy > 0 ? QStringLiteral(" (duplicate)") : QString()) + when);
         const QByteArray bytes = m_faults.stray + out;
         if (batch)
             batch->append(bytes);

@@ -68,10 +68,10 @@ struct Declared
 
     explicit Declared(QCommandLineParser &parser)
     {
-        parser.setApplicationDescription(QStringLiteral(
-            "Plays a scanner on a pseudo-terminal: PATH becomes a symbolic link to its port.\n"
-            "Prints \"ready PATH\" once serving; SIGTERM or SIGINT removes PATH and ends.\n"
-            "Options from --model on override the profile."));
+        parser.setApplicationDescription(
+            QStringLiteral("Plays a scanner on a pseudo-terminal: PATH becomes a symbolic link to its port.\n"
+                           "Prints \"ready PATH\" once serving; SIGTERM or SIGINT removes PATH and ends.\n"
+                           "Options from --model on override the profile."));
         parser.addOptions({help, version, pty, profileFile, vehicle, livePeriod, readyDelay, files, trace, fault});
         for (const Override &o : kOverrides) {
             overrides << QCommandLineOption(QString::fromLatin1(o.option),

@@ -140,7 +140,8 @@ public:
             Fail(QStringLiteral("expected at most %1 characters, got %2").arg(maxLength).arg(s.size()));
         for (const QChar c : s) {
             if (c.unicode() == 0 || c.unicode() > 0xFF)
-                Fail(QStringLiteral("character U+%1 cannot be sent as one byte").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+                Fail(QStringLiteral("character U+%1 cannot be sent as one byte")
+                         .arg(c.unicode(), 4, 16, QLatin1Char('0')));
         }
         return s;
     }
@@ -311,8 +312,9 @@ TestStep Step(const Node &n)
         if (s.code < 0xF4 || s.code > 0xFC || s.code == 0xF8)
             n.Fail(QStringLiteral("a refusal is F4 to F7 or F9 to FC"));
     } else {
-        n.Fail(QStringLiteral("unknown step (known: message, timedMessage, dataEntry, dataEntryNew, status, waitMs, end, "
-                              "refuse)"));
+        n.Fail(
+            QStringLiteral("unknown step (known: message, timedMessage, dataEntry, dataEntryNew, status, waitMs, end, "
+                           "refuse)"));
     }
     return s;
 }

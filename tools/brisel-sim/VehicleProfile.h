@@ -37,10 +37,10 @@ struct VehicleFault
 {
     enum class Form { New, NewExt, Generic, Reserved, OldKnown };
     Form form = Form::New;
-    QByteArray bytes;   // fault bytes: any number (new forms), 1 (generic, old known), 2 (reserved)
+    QByteArray bytes; // fault bytes: any number (new forms), 1 (generic, old known), 2 (reserved)
     quint8 status = 0;
     quint16 message = 0; // one byte, two for NewExt
-    quint8 page = 0;     // generic and old known forms
+    quint8 page = 0; // generic and old known forms
     bool persistent = false; // comes back after a clear
 };
 
@@ -52,13 +52,13 @@ struct TestStep
     int textId = 0;
     int button1 = 0;
     int button2 = 0;
-    int timeMs = 0;          // Wait; TimedMessage (whole seconds on the wire)
-    int length = 0;          // data entries
-    int entryKind = 0;       // DataEntryNew
+    int timeMs = 0; // Wait; TimedMessage (whole seconds on the wire)
+    int length = 0; // data entries
+    int entryKind = 0; // DataEntryNew
     int entrySubkind = 0;
     int decimals = 0;
     QString preset;
-    quint8 code = 0;         // End: 43 or 45; Refuse: F4..F7, F9..FC
+    quint8 code = 0; // End: 43 or 45; Refuse: F4..F7, F9..FC
 };
 
 struct VehicleTest

@@ -464,7 +464,8 @@ VehicleSimulation::Response VehicleSimulation::TestCommand(quint8 cmd, const QBy
 
 VehicleSimulation::Response VehicleSimulation::Answer(quint8 cmd, const QByteArray &data)
 {
-    m_answers << QStringLiteral("BTN %1 %2").arg(cmd, 2, 16, QLatin1Char('0')).toUpper().arg(FrameCodec::Hex(data.mid(2)));
+    m_answers
+        << QStringLiteral("BTN %1 %2").arg(cmd, 2, 16, QLatin1Char('0')).toUpper().arg(FrameCodec::Hex(data.mid(2)));
     if (m_test && m_test->await == RunningTest::Await::Button)
         RunSteps(testStepDelayMs);
     return ScannerSimulator::Ack(cmd);
@@ -530,7 +531,8 @@ VehicleSimulation::Response VehicleSimulation::Ai(const QByteArray &data)
         }
     } else if (type == 0x02 && available) {
         for (int v = 1; v <= 3; ++v)
-            r.replies << FrameCodec::Build(0x66, QByteArray::fromHex("0200") + QByteArray(1, '\x03') + QByteArray(1, char(v)));
+            r.replies << FrameCodec::Build(0x66, QByteArray::fromHex("0200") + QByteArray(1, '\x03')
+                                                     + QByteArray(1, char(v)));
     } else if (type == 0x03 && available) {
         const int total = int(m_current->aiReports.size());
         for (int i = 0; i < total; ++i) {
@@ -561,7 +563,9 @@ VehicleSimulation::Response VehicleSimulation::Gateway(const QByteArray &data)
         return ScannerSimulator::Reply(0xFF, {});
     const quint8 sub = quint8(data[0]);
     const GatewayInfo *gw = m_current && m_current->gateway.present ? &m_current->gateway : nullptr;
-    const auto text = [sub](const QString &t) { return ScannerSimulator::Reply(0x68, QByteArray(1, char(sub)) + latin1z(t)); };
+    const auto text = [sub](const QString &t) {
+        return ScannerSimulator::Reply(0x68, QByteArray(1, char(sub)) + latin1z(t));
+    };
     if (sub == 0x00)
         return ScannerSimulator::Ack(0x68);
     if (sub == 0x0A)

@@ -59,7 +59,7 @@ private:
         const VehicleTest *test = nullptr;
         quint8 startCmd = 0;
         size_t next = 0;
-        qint64 dueMs = 0;        // the next step goes at this time, unless waiting for the PC
+        qint64 dueMs = 0; // the next step goes at this time, unless waiting for the PC
         enum class Await { None, Button, Entry, EntryNew } await = Await::None;
     };
 

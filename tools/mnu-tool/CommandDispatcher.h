@@ -16,7 +16,8 @@ namespace mnutool {
 
 // A wrong command line found by a command (a bad or missing value): the dispatcher prints
 // it with the command's usage and ends with the usage-error status.
-class UsageError : public std::runtime_error {
+class UsageError : public std::runtime_error
+{
 public:
     explicit UsageError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
@@ -29,23 +30,26 @@ private:
 // arguments go to a QCommandLineParser of its own, so `mnu-tool COMMAND --help` describes it.
 // Exit status: what the command returns; 0 for --help and --version; 2 for a usage error
 // (unknown command or option, missing or bad value, wrong number of arguments).
-class CommandDispatcher {
+class CommandDispatcher
+{
 public:
     // Runs a command whose parser accepted the arguments; throws UsageError for a bad value.
     using Handler = std::function<int(const QCommandLineParser &parser, QTextStream &out, QTextStream &err)>;
 
-    struct Argument {
+    struct Argument
+    {
         QString name;
         QString help;
     };
 
-    struct Command {
+    struct Command
+    {
         QString name;
-        QString synopsis;    // "build SRC.json OUTDIR": the usage line the tool's help lists
+        QString synopsis; // "build SRC.json OUTDIR": the usage line the tool's help lists
         QString description; // what it does, for both helps
         QList<QCommandLineOption> options;
         QList<Argument> arguments; // every one required
-        bool lastRepeats = false;  // "crc FILE...": the last argument may be given many times
+        bool lastRepeats = false; // "crc FILE...": the last argument may be given many times
         Handler handler;
     };
 

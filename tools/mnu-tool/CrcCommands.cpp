@@ -14,13 +14,15 @@ const QString kListName = QStringLiteral("FileCrcControl.json");
 
 void CrcCommands::addTo(CommandDispatcher &dispatcher)
 {
-    dispatcher.add({QStringLiteral("crc"), QStringLiteral("crc FILE..."),
+    dispatcher.add({QStringLiteral("crc"),
+                    QStringLiteral("crc FILE..."),
                     QStringLiteral("Prints the CRC-64/WE (decimal) and the name of each file, one a line."),
                     {},
                     {{QStringLiteral("FILE"), QStringLiteral("A file to read.")}},
                     true,
                     &CrcCommands::crc});
-    dispatcher.add({QStringLiteral("crc-list"), QStringLiteral("crc-list DIR"),
+    dispatcher.add({QStringLiteral("crc-list"),
+                    QStringLiteral("crc-list DIR"),
                     QStringLiteral("Writes the folder's %1 with the program's own CRC code.").arg(kListName),
                     {},
                     {{QStringLiteral("DIR"), QStringLiteral("The folder to list.")}},
@@ -58,7 +60,8 @@ int CrcCommands::crcList(const QCommandLineParser &parser, QTextStream &out, QTe
         return 1;
     }
     QSaveFile file(dir.filePath(kListName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(TClassFileCrcControlManager::ToJson(list)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(TClassFileCrcControlManager::ToJson(list)) < 0
+        || !file.commit()) {
         err << "mnu-tool crc-list: cannot write \"" << file.fileName() << "\": " << file.errorString() << "\n";
         return 1;
     }

@@ -6,7 +6,8 @@ namespace mnutool {
 
 // The update-server commands: `crc` prints each file's CRC-64/WE as a control list writes it,
 // `crc-list` writes a folder's "FileCrcControl.json" with the program's own CRC code.
-class CrcCommands {
+class CrcCommands
+{
 public:
     static void addTo(CommandDispatcher &dispatcher);
     static int crc(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);

@@ -8,7 +8,8 @@ namespace mnutool {
 
 // Problems found in a source, each reported once in the order found (per-language passes
 // repeat the language-independent ones).
-class ErrorList {
+class ErrorList
+{
 public:
     void add(const std::string &message);
     bool empty() const { return m_messages.empty(); }

@@ -136,14 +136,16 @@ void InspectCommands::addTo(CommandDispatcher &dispatcher)
                     {kDirArgument},
                     false,
                     &InspectCommands::dump});
-    dispatcher.add({QStringLiteral("system"), QStringLiteral("system DIR --system ID --flx N [--lang N]"),
+    dispatcher.add({QStringLiteral("system"),
+                    QStringLiteral("system DIR --system ID --flx N [--lang N]"),
                     QStringLiteral("Selects a system as the application does and prints its on-demand load as "
                                    "JSON (information record, parameters, gauges, faults)."),
                     {kSystem, kFlx, kLang},
                     {kDirArgument},
                     false,
                     &InspectCommands::system});
-    dispatcher.add({QStringLiteral("check"), QStringLiteral("check DIR"),
+    dispatcher.add({QStringLiteral("check"),
+                    QStringLiteral("check DIR"),
                     QStringLiteral("Prints every inconsistency between the files of a database, one per line."),
                     {},
                     {kDirArgument},
@@ -169,8 +171,8 @@ int InspectCommands::system(const QCommandLineParser &parser, QTextStream &out, 
         throw UsageError(QStringLiteral("missing --system ID"));
     if (!parser.isSet(kFlx))
         throw UsageError(QStringLiteral("missing --flx N"));
-    const qint64 system = CommandDispatcher::number(parser, kSystem, 0, 0xFFFFFFFFLL,
-                                                    QStringLiteral("a system ID 0..4294967295"));
+    const qint64 system =
+        CommandDispatcher::number(parser, kSystem, 0, 0xFFFFFFFFLL, QStringLiteral("a system ID 0..4294967295"));
     const qint64 flx = CommandDispatcher::number(parser, kFlx, 0, 0xFFFF, QStringLiteral("a model flx 0..65535"));
     const int lang = language(parser);
     const auto manager = load(dir, lang, err);
@@ -180,8 +182,8 @@ int InspectCommands::system(const QCommandLineParser &parser, QTextStream &out, 
     std::unique_ptr<TClassAssocSistema> loose;
     select(menu, quint32(system), quint16(flx), loose);
     if (!menu.SistemaSelecionadoInfo()) {
-        err << "mnu-tool: system " << system << " with model flx " << flx << " has no information record in \""
-            << dir << "\"\n";
+        err << "mnu-tool: system " << system << " with model flx " << flx << " has no information record in \"" << dir
+            << "\"\n";
         menu.SetSistemaSelecionado(nullptr);
         return 1;
     }
@@ -212,8 +214,8 @@ int InspectCommands::check(const QCommandLineParser &parser, QTextStream &out, Q
         out << dir << ": no inconsistency in " << checker.fileCount() << " files\n";
         return 0;
     }
-    err << "mnu-tool: " << problems.size() << " inconsistenc" << (problems.size() == 1 ? "y" : "ies") << " in \""
-        << dir << "\"\n";
+    err << "mnu-tool: " << problems.size() << " inconsistenc" << (problems.size() == 1 ? "y" : "ies") << " in \"" << dir
+        << "\"\n";
     return 1;
 }
 

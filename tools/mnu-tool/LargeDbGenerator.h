@@ -10,7 +10,8 @@ namespace mnutool {
 // A synthetic source for benchmarks: N system associations per category spread over about 150
 // manufacturers with tens of models each, and system, parameter, fault and title tables that
 // grow with N. The same N and seed always give the same source.
-class LargeDbGenerator {
+class LargeDbGenerator
+{
 public:
     static constexpr std::int64_t kMaxAssociations = 1'000'000;
 
@@ -24,7 +25,7 @@ public:
     static std::int64_t manufacturerCount(std::int64_t n);
 
 private:
-    std::int64_t below(std::int64_t n);           // 0..n-1
+    std::int64_t below(std::int64_t n); // 0..n-1
     std::int64_t between(std::int64_t lo, std::int64_t hi); // lo..hi
     void makeTables(MnuSource &s);
     void makeCategory(MnuSource &s, int category);

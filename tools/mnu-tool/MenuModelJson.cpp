@@ -102,18 +102,30 @@ void MenuModelJson::writeMenu(const TClassMenu &menu, int release, int language,
     const auto tree = [](const std::unique_ptr<TClassMontadora> &m) { return manufacturer(*m); };
     writeList("listaOtto", menu.FListaOtto, tree, false, out);
     writeList("listaDiesel", menu.FListaDiesel, tree, false, out);
-    writeList("listaSigla", menu.FListaSigla, [](const TClassSiglaSistema &x) {
-        return ordered_json{{"sigla", s(x.FSigla)}, {"nome", s(x.FNome)}};
-    }, false, out);
-    writeList("listaAdaptador", menu.FListaAdaptador, [](const TClassAdaptador &x) {
-        return ordered_json{{"id", x.FID}, {"nome", s(x.FNome)}, {"programacao", s(x.GetProgramacaoAsHex())}};
-    }, false, out);
-    writeList("listaGrupoAdaptador", menu.FListaGrupoAdaptador, [](const TClassGrupoAdaptador &x) {
-        return ordered_json{{"id", x.FID}, {"adaptador1", x.FAdaptador_1}, {"adaptador2", x.FAdaptador_2}};
-    }, false, out);
-    writeList("listaArquivoAdaptador", menu.FListaArquivoAdaptador, [](const TClassArquivoAdaptador &x) {
-        return ordered_json{{"id", x.FID}, {"fileName", s(x.FFileName)}};
-    }, true, out);
+    writeList(
+        "listaSigla", menu.FListaSigla,
+        [](const TClassSiglaSistema &x) {
+            return ordered_json{{"sigla", s(x.FSigla)}, {"nome", s(x.FNome)}};
+        },
+        false, out);
+    writeList(
+        "listaAdaptador", menu.FListaAdaptador,
+        [](const TClassAdaptador &x) {
+            return ordered_json{{"id", x.FID}, {"nome", s(x.FNome)}, {"programacao", s(x.GetProgramacaoAsHex())}};
+        },
+        false, out);
+    writeList(
+        "listaGrupoAdaptador", menu.FListaGrupoAdaptador,
+        [](const TClassGrupoAdaptador &x) {
+            return ordered_json{{"id", x.FID}, {"adaptador1", x.FAdaptador_1}, {"adaptador2", x.FAdaptador_2}};
+        },
+        false, out);
+    writeList(
+        "listaArquivoAdaptador", menu.FListaArquivoAdaptador,
+        [](const TClassArquivoAdaptador &x) {
+            return ordered_json{{"id", x.FID}, {"fileName", s(x.FFileName)}};
+        },
+        true, out);
     out << "}\n";
 }
 

@@ -19,16 +19,17 @@ QString rec(const QString &file, qint64 i)
 
 // The per-language tables whose copies must agree record for record in count.
 constexpr TMnuTipo kLanguageTypes[] = {
-    TMnuTipo::mnuSiglaSis,       TMnuTipo::mnuMsgUsuario,     TMnuTipo::mnuParametros,
-    TMnuTipo::mnuStatusParametros, TMnuTipo::mnuAjustes,      TMnuTipo::mnuAtuadores,
-    TMnuTipo::mnuComandoAjuste,  TMnuTipo::mnuComandoAtuador, TMnuTipo::mnuMsgAdicFalhas,
-    TMnuTipo::mnuStatusFalhas,   TMnuTipo::mnuTitulosFalhas,  TMnuTipo::mnuInfoSolicitada,
+    TMnuTipo::mnuSiglaSis,      TMnuTipo::mnuMsgUsuario,   TMnuTipo::mnuParametros,    TMnuTipo::mnuStatusParametros,
+    TMnuTipo::mnuAjustes,       TMnuTipo::mnuAtuadores,    TMnuTipo::mnuComandoAjuste, TMnuTipo::mnuComandoAtuador,
+    TMnuTipo::mnuMsgAdicFalhas, TMnuTipo::mnuStatusFalhas, TMnuTipo::mnuTitulosFalhas, TMnuTipo::mnuInfoSolicitada,
     TMnuTipo::mnuTipoInfoECU,
 };
 
 } // namespace
 
-MnuChecker::MnuChecker(const QString &dir) : m_dir(dir) {}
+MnuChecker::MnuChecker(const QString &dir) : m_dir(dir)
+{
+}
 
 MnuChecker::~MnuChecker() = default;
 
@@ -137,11 +138,14 @@ void MnuChecker::checkEveryTable()
         const qint64 tail = t->bytes().size() % t->recordSize();
         if (tail != 0)
             add(QStringLiteral("%1: %2 bytes after the last whole record (%3-byte records)")
-                    .arg(name).arg(tail).arg(t->recordSize()));
+                    .arg(name)
+                    .arg(tail)
+                    .arg(t->recordSize()));
         const qint64 n = t->count();
         if (n < t->capacity())
             add(QStringLiteral("%1: end marker; the %2 records after it are not read")
-                    .arg(rec(name, n)).arg(t->capacity() - n - 1));
+                    .arg(rec(name, n))
+                    .arg(t->capacity() - n - 1));
         release(name);
     };
     for (const auto &d : m_manager->ListOtto())
@@ -169,8 +173,8 @@ void MnuChecker::checkEveryTable()
     }
 }
 
-void MnuChecker::checkLanguageCopy(const QString &file0, const MnuTable &t0, const QString &file,
-                                   const MnuTable &t, int treeType)
+void MnuChecker::checkLanguageCopy(const QString &file0, const MnuTable &t0, const QString &file, const MnuTable &t,
+                                   int treeType)
 {
     const qint64 n0 = t0.count();
     const qint64 n = t.count();
@@ -183,8 +187,8 @@ void MnuChecker::checkLanguageCopy(const QString &file0, const MnuTable &t0, con
     for (qint64 i = 0; i < std::min(n, n0); ++i) {
         const MnuRecord a = t0.record(i);
         const MnuRecord b = t.record(i);
-        const bool same = a.u32(0) == b.u32(0) && a.u32(4) == b.u32(4)
-                          && (assoc ? a.u16(52) == b.u16(52) : a.u16(30) == b.u16(30));
+        const bool same =
+            a.u32(0) == b.u32(0) && a.u32(4) == b.u32(4) && (assoc ? a.u16(52) == b.u16(52) : a.u16(30) == b.u16(30));
         if (!same)
             add(QStringLiteral("%1: links or ID differ from %2").arg(rec(file, i), file0));
     }
@@ -204,7 +208,9 @@ void MnuChecker::checkContiguity(TMnuTipo type, int keyOffset, const char *group
             const auto it = lastOf.constFind(key);
             if (it != lastOf.cend())
                 add(QStringLiteral("%1: the run of %2 %3 is not contiguous (an earlier record of it is record %4)")
-                        .arg(rec(name, i), QLatin1String(groupKind)).arg(key).arg(*it));
+                        .arg(rec(name, i), QLatin1String(groupKind))
+                        .arg(key)
+                        .arg(*it));
         }
         lastOf[key] = i;
     }
@@ -239,12 +245,18 @@ void MnuChecker::checkRunRef(const QString &where, const QString &what, quint32 
     const MnuRecord first = t->record(i);
     if (first.u16(target.keyOffset) != key) {
         add(QStringLiteral("%1 starts a run of %2 in %3, not of %4")
-                .arg(head).arg(first.u16(target.keyOffset)).arg(rec(name, i)).arg(key));
+                .arg(head)
+                .arg(first.u16(target.keyOffset))
+                .arg(rec(name, i))
+                .arg(key));
         return;
     }
     if (target.owner && first.u32(0) != *target.owner) {
         add(QStringLiteral("%1 starts a run of group %2 in %3, not of group %4")
-                .arg(head).arg(first.u32(0)).arg(rec(name, i)).arg(*target.owner));
+                .arg(head)
+                .arg(first.u32(0))
+                .arg(rec(name, i))
+                .arg(*target.owner));
         return;
     }
     if (i > 0 && t->record(i - 1).u16(target.keyOffset) == key)
@@ -266,7 +278,9 @@ void MnuChecker::checkSystemTables()
             RunTarget target{TMnuTipo::mnuInfoSistema, 0, false, std::nullopt};
             if (sys > 0xFFFF)
                 add(QStringLiteral("%1: system %2 does not fit the 16-bit system ID of %3")
-                        .arg(rec(regName, i)).arg(sys).arg(fileName(TMnuTipo::mnuInfoSistema)));
+                        .arg(rec(regName, i))
+                        .arg(sys)
+                        .arg(fileName(TMnuTipo::mnuInfoSistema)));
             else
                 checkRunRef(rec(regName, i) + QStringLiteral(" (system %1)").arg(sys), QStringLiteral("information"),
                             sys, off, target);
@@ -283,7 +297,8 @@ void MnuChecker::checkSystemTables()
             const quint16 flx = r.u16(4);
             m_lastVariant[(quint64(sys) << 16) | flx] = i;
             const QString where = rec(infoName, i) + QStringLiteral(" (system %1, model flx %2)").arg(sys).arg(flx);
-            struct Field {
+            struct Field
+            {
                 const char *what;
                 int idOffset;
                 bool wideId;
@@ -377,7 +392,10 @@ void MnuChecker::checkRecordNumbers(TMnuTipo type, int fieldOffset, bool wide, T
         const quint32 v = wide ? r.u32(fieldOffset) : r.u16(fieldOffset);
         if (qint64(v) >= limit)
             add(QStringLiteral("%1: %2 %3 is out of range (%4 has %5 records)")
-                    .arg(rec(name, i), QLatin1String(what)).arg(v).arg(limitName).arg(limit));
+                    .arg(rec(name, i), QLatin1String(what))
+                    .arg(v)
+                    .arg(limitName)
+                    .arg(limit));
     }
 }
 
@@ -391,7 +409,10 @@ void MnuChecker::checkLevel(const QString &parentFile, const MnuTable &parents, 
         const quint32 f = parents.record(k).u32(4);
         if (qint64(f) > nC)
             add(QStringLiteral("%1: first %2 %3 is out of range (%4 has %5 records)")
-                    .arg(rec(parentFile, k), kind).arg(f).arg(childFile).arg(nC));
+                    .arg(rec(parentFile, k), kind)
+                    .arg(f)
+                    .arg(childFile)
+                    .arg(nC));
     }
     // The loader takes the children of a parent as the run that starts where the parent
     // points and holds the parent's number; anything else is lost or mixed up.
@@ -404,21 +425,26 @@ void MnuChecker::checkLevel(const QString &parentFile, const MnuTable &parents, 
         if (qint64(a) >= nP) {
             if (startsRun)
                 add(QStringLiteral("%1: parent %2 is out of range (%3 has %4 records)")
-                        .arg(rec(childFile, i)).arg(a).arg(parentFile).arg(nP));
+                        .arg(rec(childFile, i))
+                        .arg(a)
+                        .arg(parentFile)
+                        .arg(nP));
             continue;
         }
         if (!startsRun)
             continue;
         if (firstRun[a] >= 0) {
             add(QStringLiteral("%1: the %2s of %3 are not contiguous (an earlier run starts at record %4)")
-                    .arg(rec(childFile, i), kind, rec(parentFile, a)).arg(firstRun[a]));
+                    .arg(rec(childFile, i), kind, rec(parentFile, a))
+                    .arg(firstRun[a]));
             continue;
         }
         firstRun[a] = i;
         const quint32 f = parents.record(a).u32(4);
         if (qint64(f) != i)
             add(QStringLiteral("%1: its parent %2 does not point back (its first %3 is %4)")
-                    .arg(rec(childFile, i), rec(parentFile, a), kind).arg(f));
+                    .arg(rec(childFile, i), rec(parentFile, a), kind)
+                    .arg(f));
     }
     for (qint64 k = 0; k < nP; ++k) {
         if (firstRun[k] >= 0)
@@ -427,7 +453,8 @@ void MnuChecker::checkLevel(const QString &parentFile, const MnuTable &parents, 
         const quint32 f = parents.record(k).u32(4);
         if (qint64(f) < nC)
             add(QStringLiteral("%1: has no %2 but points at %3, a %2 of record %4")
-                    .arg(rec(parentFile, k), kind, rec(childFile, f)).arg(children.record(f).u32(0)));
+                    .arg(rec(parentFile, k), kind, rec(childFile, f))
+                    .arg(children.record(f).u32(0)));
     }
 }
 
@@ -435,7 +462,8 @@ void MnuChecker::checkTrees()
 {
     const char *kinds[] = {"model group", "model", "system"};
     for (TMontadoraCategoria cat : {TMontadoraCategoria::montOtto, TMontadoraCategoria::montPesados}) {
-        const auto &descritores = cat == TMontadoraCategoria::montOtto ? m_manager->ListOtto() : m_manager->ListDiesel();
+        const auto &descritores =
+            cat == TMontadoraCategoria::montOtto ? m_manager->ListOtto() : m_manager->ListDiesel();
         QString names[QtdMnuIdiomas][4];
         for (const auto &d : descritores)
             names[int(d.FIdioma)][int(d.FTipo)] = d.FFileName;
@@ -462,7 +490,10 @@ void MnuChecker::checkTrees()
                         const qint64 last = id > 0xFFFF ? -1 : m_lastVariant.value((quint64(id) << 16) | flx, -1);
                         if (start == m_infoStart.cend() || last < *start)
                             add(QStringLiteral("%1: system %2 with model flx %3 has no information record in %4")
-                                    .arg(rec(names[0][3], i)).arg(id).arg(flx).arg(fileName(TMnuTipo::mnuInfoSistema)));
+                                    .arg(rec(names[0][3], i))
+                                    .arg(id)
+                                    .arg(flx)
+                                    .arg(fileName(TMnuTipo::mnuInfoSistema)));
                     }
                 }
                 continue;

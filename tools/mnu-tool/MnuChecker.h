@@ -31,10 +31,11 @@ public:
 
 private:
     // How an offset field must find its run.
-    struct RunTarget {
+    struct RunTarget
+    {
         TMnuTipo type;
-        int keyOffset;           // the 16-bit key the loader compares
-        bool allowEmpty = true;  // an offset equal to the file size is an empty run
+        int keyOffset; // the 16-bit key the loader compares
+        bool allowEmpty = true; // an offset equal to the file size is an empty run
         std::optional<quint32> owner; // the u32 at byte 0 of the run's first record must equal this
     };
 
@@ -58,8 +59,7 @@ private:
     void checkLanguageCopy(const QString &file0, const MnuTable &t0, const QString &file, const MnuTable &t,
                            int treeType);
     void checkContiguity(TMnuTipo type, int keyOffset, const char *groupKind);
-    void checkRunRef(const QString &where, const QString &what, quint32 group, quint32 offset,
-                     const RunTarget &target);
+    void checkRunRef(const QString &where, const QString &what, quint32 group, quint32 offset, const RunTarget &target);
     void checkStepRuns(TMnuTipo type, int regOffset, TMnuTipo runType);
     void checkRecordNumbers(TMnuTipo type, int fieldOffset, bool wide, TMnuTipo target, const char *what);
 

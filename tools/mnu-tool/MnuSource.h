@@ -14,11 +14,12 @@ namespace mnutool {
 inline constexpr int kLanguageCount = 7;
 
 // Language codes of the source, in the order of the database's language digit.
-inline constexpr std::array<const char *, kLanguageCount> kLanguageCodes = {
-    "pt-BR", "es", "en", "it", "pt-PT", "de", "fr"};
+inline constexpr std::array<const char *, kLanguageCount> kLanguageCodes = {"pt-BR", "es", "en", "it",
+                                                                            "pt-PT", "de", "fr"};
 
 // A text of a per-language table: one UTF-8 text per language, or one for all of them.
-struct LocalText {
+struct LocalText
+{
     std::vector<std::string> perLanguage; // size 1 (same everywhere) or kLanguageCount
 
     LocalText() = default;
@@ -32,7 +33,8 @@ struct LocalText {
     }
 };
 
-struct SystemAssoc {
+struct SystemAssoc
+{
     std::int64_t system = 0;
     LocalText name;
     std::string sigla;
@@ -45,88 +47,103 @@ struct SystemAssoc {
     std::uint64_t crc = 0;
 };
 
-struct Model {
+struct Model
+{
     std::int64_t id = 0;
     LocalText name;
     std::vector<SystemAssoc> systems;
 };
 
-struct ModelGroup {
+struct ModelGroup
+{
     std::int64_t id = 0;
     LocalText name;
     std::vector<Model> models;
 };
 
-struct Manufacturer {
+struct Manufacturer
+{
     std::int64_t id = 0;
     LocalText name;
     std::vector<ModelGroup> groups;
 };
 
-struct Acronym {
+struct Acronym
+{
     std::string sigla;
     LocalText name;
 };
 
-struct Adapter {
+struct Adapter
+{
     std::int64_t id = 0;
     std::string name;
     std::array<std::uint8_t, 8> programming{}; // in file order
-    std::string picture;                       // empty: no adapter-file record
+    std::string picture; // empty: no adapter-file record
 };
 
-struct AdapterGroup {
+struct AdapterGroup
+{
     std::int64_t id = 0;
     std::int64_t adapter1 = 0;
     std::int64_t adapter2 = 0;
 };
 
 // A row of the per-language tables that are an ID and one text (types 10, 12, 15, 17, 25, 26, 29).
-struct IdText {
+struct IdText
+{
     std::int64_t id = 0;
     LocalText text;
 };
 
-struct ParameterTitle {
+struct ParameterTitle
+{
     std::int64_t id = 0; // the record number in the title table
     LocalText title;
     LocalText unit;
 };
 
-struct GroupParameter {
+struct GroupParameter
+{
     std::int64_t parameter = 0;
     std::int64_t numeric = 1;
 };
 
-struct ParameterGroup {
+struct ParameterGroup
+{
     std::int64_t id = 0;
     std::vector<GroupParameter> parameters;
 };
 
-struct GaugeParameter {
+struct GaugeParameter
+{
     std::int64_t parameter = 0;
     double min = 0;
     double max = 0;
 };
 
-struct VisualGraphGroup {
+struct VisualGraphGroup
+{
     std::int64_t id = 0;
     std::vector<GaugeParameter> parameters;
 };
 
-struct Fault {
+struct Fault
+{
     std::int64_t scannerId = 0;
     std::string code;
     std::string hex;
     std::int64_t title = 0;
 };
 
-struct FaultGroup {
+struct FaultGroup
+{
     std::int64_t id = 0;
     std::vector<Fault> faults;
 };
 
-struct Command {
+struct Command
+{
     std::int64_t id = 0;
     LocalText on;
     LocalText off;
@@ -134,7 +151,8 @@ struct Command {
 };
 
 // One actuator or adjustment of a group, with the parameters shown while it runs.
-struct GroupStep {
+struct GroupStep
+{
     std::int64_t item = 0; // actuator or adjustment ID
     std::int64_t command = 0;
     std::int64_t startsActive = 0;
@@ -143,12 +161,14 @@ struct GroupStep {
     std::vector<std::int64_t> parameters;
 };
 
-struct StepGroup {
+struct StepGroup
+{
     std::int64_t id = 0;
     std::vector<GroupStep> steps;
 };
 
-struct Question {
+struct Question
+{
     std::int64_t id = 0;
     LocalText text;
     std::int64_t option1 = 0;
@@ -157,18 +177,21 @@ struct Question {
     LocalText option2Text;
 };
 
-struct AiValue {
+struct AiValue
+{
     std::int64_t parameter = 0;
     double min = 0;
     double max = 0;
 };
 
-struct AiGroup {
+struct AiGroup
+{
     std::int64_t id = 0;
     std::vector<AiValue> values;
 };
 
-struct SystemVariant {
+struct SystemVariant
+{
     std::int64_t model = 0;
     std::int64_t modelFlx = 0;
     std::int64_t faultGroup = 0;
@@ -182,12 +205,14 @@ struct SystemVariant {
     std::string connector;
 };
 
-struct SystemInfo {
+struct SystemInfo
+{
     std::int64_t id = 0;
     std::vector<SystemVariant> variants;
 };
 
-struct MnuSource {
+struct MnuSource
+{
     std::int64_t release = 115;
     std::array<std::vector<Manufacturer>, 2> categories; // 0 passenger, 1 heavy
     std::vector<Acronym> acronyms;

@@ -39,7 +39,8 @@ std::string idItem(const char *kind, std::int64_t id)
 }
 
 // A table being assembled in memory before it goes to the sink.
-class Table {
+class Table
+{
 public:
     explicit Table(int recordSize) : m_recordSize(recordSize) {}
     void append(const QByteArray &record) { m_bytes.append(record); }
@@ -55,7 +56,8 @@ private:
 
 // Where each group's run begins in its table; an empty group points at the end of the table,
 // where the loader finds nothing.
-struct RunOffsets {
+struct RunOffsets
+{
     std::unordered_map<std::int64_t, std::int64_t> byGroup;
     std::int64_t offset(std::int64_t group) const
     {
@@ -68,13 +70,15 @@ struct RunOffsets {
 
 // A run of the per-step parameter tables (types 21 and 22): the loader stops at the first record
 // with another key, so two runs with the same key must never touch.
-struct StepRun {
+struct StepRun
+{
     std::size_t group;
     std::size_t step;
     std::int64_t key;
 };
 
-class Producer {
+class Producer
+{
 public:
     Producer(const MnuSource &s, const MnuWriter::Sink &sink) : m_s(s), m_sink(sink) {}
 
@@ -126,13 +130,12 @@ private:
             const std::int64_t key = g.id & 0xFFFF;
             auto [it, inserted] = byKey.emplace(key, g.id);
             if (!inserted && it->second != g.id)
-                m_errors.add(idItem(kind, g.id) + ": its 16-bit key " + std::to_string(key)
-                             + " collides with " + idItem(kind, it->second));
+                m_errors.add(idItem(kind, g.id) + ": its 16-bit key " + std::to_string(key) + " collides with "
+                             + idItem(kind, it->second));
         }
     }
 
-    void requireDefined(const std::set<std::int64_t> &ids, std::int64_t id, const std::string &item,
-                        const char *what)
+    void requireDefined(const std::set<std::int64_t> &ids, std::int64_t id, const std::string &item, const char *what)
     {
         if (!ids.count(id))
             m_errors.add(item + ": " + what + " " + std::to_string(id) + " is not defined");
@@ -155,32 +158,47 @@ private:
             if (!siglas.insert(a.sigla).second)
                 m_errors.add("acronym " + quoted(a.sigla) + ": defined more than once");
 
-        uniqueIds(m_s.adapters, "adapter", [](auto &e) { return e.id; }, false);
-        uniqueIds(m_s.adapterGroups, "adapter group", [](auto &e) { return e.id; }, false);
-        uniqueIds(m_s.userMessages, "user message", [](auto &e) { return e.id; }, false);
-        m_parameterIds = uniqueIds(m_s.parameters, "parameter", [](auto &e) { return e.id; }, false);
-        uniqueIds(m_s.parameterStates, "parameter state", [](auto &e) { return e.id; }, false);
-        m_adjustmentIds = uniqueIds(m_s.adjustments, "adjustment", [](auto &e) { return e.id; }, false);
-        m_actuatorIds = uniqueIds(m_s.actuators, "actuator", [](auto &e) { return e.id; }, false);
-        m_adjustmentCommandIds =
-            uniqueIds(m_s.adjustmentCommands, "adjustment command", [](auto &e) { return e.id; }, false);
-        m_actuatorCommandIds =
-            uniqueIds(m_s.actuatorCommands, "actuator command", [](auto &e) { return e.id; }, false);
-        uniqueIds(m_s.faultMessages, "fault message", [](auto &e) { return e.id; }, false);
-        uniqueIds(m_s.faultStates, "fault state", [](auto &e) { return e.id; }, false);
-        m_faultTitleIds = uniqueIds(m_s.faultTitles, "fault title", [](auto &e) { return e.id; }, false);
-        m_questionIds = uniqueIds(m_s.questions, "requested information", [](auto &e) { return e.id; }, false);
-        uniqueIds(m_s.ecuInfoTypes, "ECU information type", [](auto &e) { return e.id; }, false);
+        uniqueIds(
+            m_s.adapters, "adapter", [](auto &e) { return e.id; }, false);
+        uniqueIds(
+            m_s.adapterGroups, "adapter group", [](auto &e) { return e.id; }, false);
+        uniqueIds(
+            m_s.userMessages, "user message", [](auto &e) { return e.id; }, false);
+        m_parameterIds = uniqueIds(
+            m_s.parameters, "parameter", [](auto &e) { return e.id; }, false);
+        uniqueIds(
+            m_s.parameterStates, "parameter state", [](auto &e) { return e.id; }, false);
+        m_adjustmentIds = uniqueIds(
+            m_s.adjustments, "adjustment", [](auto &e) { return e.id; }, false);
+        m_actuatorIds = uniqueIds(
+            m_s.actuators, "actuator", [](auto &e) { return e.id; }, false);
+        m_adjustmentCommandIds = uniqueIds(
+            m_s.adjustmentCommands, "adjustment command", [](auto &e) { return e.id; }, false);
+        m_actuatorCommandIds = uniqueIds(
+            m_s.actuatorCommands, "actuator command", [](auto &e) { return e.id; }, false);
+        uniqueIds(
+            m_s.faultMessages, "fault message", [](auto &e) { return e.id; }, false);
+        uniqueIds(
+            m_s.faultStates, "fault state", [](auto &e) { return e.id; }, false);
+        m_faultTitleIds = uniqueIds(
+            m_s.faultTitles, "fault title", [](auto &e) { return e.id; }, false);
+        m_questionIds = uniqueIds(
+            m_s.questions, "requested information", [](auto &e) { return e.id; }, false);
+        uniqueIds(
+            m_s.ecuInfoTypes, "ECU information type", [](auto &e) { return e.id; }, false);
 
-        m_parameterGroupIds =
-            uniqueIds(m_s.parameterGroups, "parameter group", [](auto &e) { return e.id; }, true);
-        m_visualGraphGroupIds =
-            uniqueIds(m_s.visualGraphGroups, "visual-graph group", [](auto &e) { return e.id; }, true);
-        m_faultGroupIds = uniqueIds(m_s.faultGroups, "fault group", [](auto &e) { return e.id; }, true);
-        m_adjustmentGroupIds =
-            uniqueIds(m_s.adjustmentGroups, "adjustment group", [](auto &e) { return e.id; }, true);
-        m_actuatorGroupIds = uniqueIds(m_s.actuatorGroups, "actuator group", [](auto &e) { return e.id; }, true);
-        m_aiGroupIds = uniqueIds(m_s.aiGroups, "AI reference group", [](auto &e) { return e.id; }, true);
+        m_parameterGroupIds = uniqueIds(
+            m_s.parameterGroups, "parameter group", [](auto &e) { return e.id; }, true);
+        m_visualGraphGroupIds = uniqueIds(
+            m_s.visualGraphGroups, "visual-graph group", [](auto &e) { return e.id; }, true);
+        m_faultGroupIds = uniqueIds(
+            m_s.faultGroups, "fault group", [](auto &e) { return e.id; }, true);
+        m_adjustmentGroupIds = uniqueIds(
+            m_s.adjustmentGroups, "adjustment group", [](auto &e) { return e.id; }, true);
+        m_actuatorGroupIds = uniqueIds(
+            m_s.actuatorGroups, "actuator group", [](auto &e) { return e.id; }, true);
+        m_aiGroupIds = uniqueIds(
+            m_s.aiGroups, "AI reference group", [](auto &e) { return e.id; }, true);
         checkKeyCollisions(m_s.adjustmentGroups, "adjustment group");
         checkKeyCollisions(m_s.actuatorGroups, "actuator group");
 
@@ -235,8 +253,7 @@ private:
                     m_errors.add(vItem + ": at most two requested-information questions fit");
                 for (auto q : v.questions) {
                     if (q < 1 || q > 9)
-                        m_errors.add(vItem + ": requested information " + std::to_string(q)
-                                     + " is out of range 1..9");
+                        m_errors.add(vItem + ": requested information " + std::to_string(q) + " is out of range 1..9");
                     else
                         requireDefined(m_questionIds, q, vItem, "requested information");
                 }
@@ -259,7 +276,8 @@ private:
 
     // ---- the manufacturer trees ----------------------------------------------------------
 
-    struct FlatTree {
+    struct FlatTree
+    {
         std::vector<const Manufacturer *> manufacturers;
         std::vector<std::pair<const ModelGroup *, std::int64_t>> groups; // with parent record number
         std::vector<std::pair<const Model *, std::int64_t>> models;
@@ -346,7 +364,8 @@ private:
                 for (const auto &[s, parent] : t.systems) {
                     RecordBuilder r(64,
                                     cat + " system association " + std::to_string(s->system) + " "
-                                        + quoted(s->name.get(2)) + " of model " + std::to_string(t.models[parent].first->id),
+                                        + quoted(s->name.get(2)) + " of model "
+                                        + std::to_string(t.models[parent].first->id),
                                     m_errors);
                     r.u32(0, parent, "parent");
                     r.u32(4, s->system, "system");
@@ -495,8 +514,7 @@ private:
         });
         m_visualGraphOffsets = writeRuns(m_s.visualGraphGroups, 14, 12, [&](const VisualGraphGroup &g, Table &t) {
             for (const auto &p : g.parameters) {
-                RecordBuilder r(12,
-                                idItem("visual-graph group", g.id) + ", parameter " + std::to_string(p.parameter),
+                RecordBuilder r(12, idItem("visual-graph group", g.id) + ", parameter " + std::to_string(p.parameter),
                                 m_errors);
                 r.u16(0, g.id, "group");
                 r.u16(2, p.parameter, "parameter");
@@ -528,22 +546,20 @@ private:
                     t.append(r.finish());
                 }
             });
-        m_actuatorGroupOffsets =
-            writeRuns(m_s.actuatorGroups, 18, 13, [&](const StepGroup &g, Table &t) {
-                const std::size_t gi = static_cast<std::size_t>(&g - m_s.actuatorGroups.data());
-                for (std::size_t si = 0; si < g.steps.size(); ++si) {
-                    const GroupStep &st = g.steps[si];
-                    RecordBuilder r(13, idItem("actuator group", g.id) + ", " + idItem("actuator", st.item),
-                                    m_errors);
-                    r.u32(0, g.id, "group");
-                    r.u16(4, st.item, "actuator");
-                    r.u8(6, st.command, "command");
-                    r.u8(7, st.startsActive, "startsActive");
-                    r.u8(8, st.waitExitCommand, "waitExitCommand");
-                    r.u32(9, m_actuatorStepOffsets[gi][si], "parameter offset");
-                    t.append(r.finish());
-                }
-            });
+        m_actuatorGroupOffsets = writeRuns(m_s.actuatorGroups, 18, 13, [&](const StepGroup &g, Table &t) {
+            const std::size_t gi = static_cast<std::size_t>(&g - m_s.actuatorGroups.data());
+            for (std::size_t si = 0; si < g.steps.size(); ++si) {
+                const GroupStep &st = g.steps[si];
+                RecordBuilder r(13, idItem("actuator group", g.id) + ", " + idItem("actuator", st.item), m_errors);
+                r.u32(0, g.id, "group");
+                r.u16(4, st.item, "actuator");
+                r.u8(6, st.command, "command");
+                r.u8(7, st.startsActive, "startsActive");
+                r.u8(8, st.waitExitCommand, "waitExitCommand");
+                r.u32(9, m_actuatorStepOffsets[gi][si], "parameter offset");
+                t.append(r.finish());
+            }
+        });
         m_faultGroupOffsets = writeRuns(m_s.faultGroups, 23, 28, [&](const FaultGroup &g, Table &t) {
             for (const auto &f : g.faults) {
                 RecordBuilder r(28, idItem("fault group", g.id) + ", fault " + quoted(f.code), m_errors);
@@ -756,9 +772,9 @@ private:
     const MnuWriter::Sink &m_sink;
     ErrorList m_errors;
     FlatTree m_trees[2];
-    std::set<std::int64_t> m_parameterIds, m_adjustmentIds, m_actuatorIds, m_adjustmentCommandIds,
-        m_actuatorCommandIds, m_faultTitleIds, m_questionIds, m_parameterGroupIds, m_visualGraphGroupIds,
-        m_faultGroupIds, m_adjustmentGroupIds, m_actuatorGroupIds, m_aiGroupIds;
+    std::set<std::int64_t> m_parameterIds, m_adjustmentIds, m_actuatorIds, m_adjustmentCommandIds, m_actuatorCommandIds,
+        m_faultTitleIds, m_questionIds, m_parameterGroupIds, m_visualGraphGroupIds, m_faultGroupIds,
+        m_adjustmentGroupIds, m_actuatorGroupIds, m_aiGroupIds;
     std::vector<std::vector<std::int64_t>> m_adjustmentStepOffsets, m_actuatorStepOffsets;
     RunOffsets m_parameterGroupOffsets, m_visualGraphOffsets, m_adjustmentGroupOffsets, m_actuatorGroupOffsets,
         m_faultGroupOffsets, m_aiGroupOffsets;
@@ -766,7 +782,9 @@ private:
 
 } // namespace
 
-MnuWriter::MnuWriter(const MnuSource &source) : m_source(source) {}
+MnuWriter::MnuWriter(const MnuSource &source) : m_source(source)
+{
+}
 
 std::vector<std::string> MnuWriter::produce(const Sink &sink)
 {
@@ -818,9 +836,9 @@ QString MnuWriter::fileName(int type, int category, int language)
         {5, "M790.MNU"},   {6, "M690.MNU"},   {7, "M791.MNU"},   {8, "M9000.MNU"},  {9, "M9010.MNU"},
         {13, "M9050.MNU"}, {14, "M9060.MNU"}, {16, "M9080.MNU"}, {18, "M9100.MNU"}, {21, "M9130.MNU"},
         {22, "M9140.MNU"}, {23, "M9150.MNU"}, {24, "M9150.MNU"}, {30, "M9210.MNU"}, {31, "M9220.MNU"}};
-    static const std::map<int, const char *> stems = {
-        {10, "M902"}, {11, "M903"}, {12, "M904"}, {15, "M907"}, {17, "M909"}, {19, "M911"},
-        {20, "M912"}, {25, "M916"}, {26, "M917"}, {27, "M918"}, {28, "M919"}, {29, "M920"}};
+    static const std::map<int, const char *> stems = {{10, "M902"}, {11, "M903"}, {12, "M904"}, {15, "M907"},
+                                                      {17, "M909"}, {19, "M911"}, {20, "M912"}, {25, "M916"},
+                                                      {26, "M917"}, {27, "M918"}, {28, "M919"}, {29, "M920"}};
     if (type >= 0 && type <= 3)
         return QStringLiteral("M0%1%2%3.MNU").arg(type + 1).arg(category).arg(language);
     if (type == 4)
@@ -834,8 +852,8 @@ QString MnuWriter::fileName(int type, int category, int language)
 
 int MnuWriter::recordSize(int type, int release)
 {
-    static constexpr int sizes[32] = {32, 32, 32, 64, 32, 36, 8,  24, 8,  62, 252, 64,  32, 5,  12, 62,
-                                      14, 62, 13, 49, 49, 8,  8,  28, 28, 52, 32,  154, 63, 28, 12, 2};
+    static constexpr int sizes[32] = {32, 32, 32, 64, 32, 36, 8, 24, 8,  62, 252, 64,  32, 5,  12, 62,
+                                      14, 62, 13, 49, 49, 8,  8, 28, 28, 52, 32,  154, 63, 28, 12, 2};
     if (type < 0 || type > 31)
         return 0;
     if (type == 16 && release > 114)

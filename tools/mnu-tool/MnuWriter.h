@@ -13,11 +13,13 @@ namespace mnutool {
 
 // Turns a source into the complete set of ".MNU" files: computes every record number, byte
 // offset and run, and refuses what the files cannot hold as the source says it.
-class MnuWriter {
+class MnuWriter
+{
 public:
     using Sink = std::function<void(const QString &fileName, const QByteArray &content)>;
 
-    struct Result {
+    struct Result
+    {
         std::vector<std::string> errors; // when not empty nothing was written
         int files = 0;
         qint64 bytes = 0;

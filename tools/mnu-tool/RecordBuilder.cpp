@@ -133,8 +133,8 @@ bool isBlankOrControl(unsigned char c)
 }
 } // namespace
 
-void RecordBuilder::text(int offset, int width, const std::string &utf8, const char *field,
-                         const char *language, Trim trim)
+void RecordBuilder::text(int offset, int width, const std::string &utf8, const char *field, const char *language,
+                         Trim trim)
 {
     const std::string name = fieldName(field, language);
     std::string latin1;

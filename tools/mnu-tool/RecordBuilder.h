@@ -11,7 +11,8 @@ namespace mnutool {
 
 // One fixed-size record. Every put checks that the value survives the field unchanged and
 // otherwise reports the item and field; the record is still filled so that layout work can go on.
-class RecordBuilder {
+class RecordBuilder
+{
 public:
     enum class Trim { Trimmed, Untrimmed };
 
@@ -24,8 +25,8 @@ public:
     void f32(int offset, double value, const char *field);
     void raw(int offset, const std::uint8_t *bytes, int count);
     // UTF-8 text stored as ISO 8859-1; `language` is named in messages when not empty.
-    void text(int offset, int width, const std::string &utf8, const char *field,
-              const char *language = nullptr, Trim trim = Trim::Trimmed);
+    void text(int offset, int width, const std::string &utf8, const char *field, const char *language = nullptr,
+              Trim trim = Trim::Trimmed);
 
     // The record; reports a record that would read as the end marker of its table.
     const QByteArray &finish();

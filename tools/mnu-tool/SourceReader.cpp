@@ -15,7 +15,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class Reader {
+class Reader
+{
 public:
     explicit Reader(ErrorList &errors) : m_errors(errors) {}
 
@@ -27,18 +28,38 @@ public:
             return s;
         }
         keys(root, "$",
-             {"format", "release", "acronyms", "adapters", "adapterGroups", "userMessages", "parameters",
-              "parameterStates", "parameterGroups", "visualGraphGroups", "adjustments", "actuators",
-              "adjustmentCommands", "actuatorCommands", "adjustmentGroups", "actuatorGroups", "faultGroups",
-              "faultMessages", "faultStates", "faultTitles", "requestedInformation", "ecuInfoTypes",
-              "aiReferenceGroups", "variablePids", "systems", "passenger", "heavy"});
+             {"format",
+              "release",
+              "acronyms",
+              "adapters",
+              "adapterGroups",
+              "userMessages",
+              "parameters",
+              "parameterStates",
+              "parameterGroups",
+              "visualGraphGroups",
+              "adjustments",
+              "actuators",
+              "adjustmentCommands",
+              "actuatorCommands",
+              "adjustmentGroups",
+              "actuatorGroups",
+              "faultGroups",
+              "faultMessages",
+              "faultStates",
+              "faultTitles",
+              "requestedInformation",
+              "ecuInfoTypes",
+              "aiReferenceGroups",
+              "variablePids",
+              "systems",
+              "passenger",
+              "heavy"});
         s.release = integer(root, "release", "$", 115);
-        each(root, "passenger", "$", [&](const Json &v, const std::string &p) {
-            s.categories[0].push_back(manufacturer(v, p));
-        });
-        each(root, "heavy", "$", [&](const Json &v, const std::string &p) {
-            s.categories[1].push_back(manufacturer(v, p));
-        });
+        each(root, "passenger", "$",
+             [&](const Json &v, const std::string &p) { s.categories[0].push_back(manufacturer(v, p)); });
+        each(root, "heavy", "$",
+             [&](const Json &v, const std::string &p) { s.categories[1].push_back(manufacturer(v, p)); });
         each(root, "acronyms", "$", [&](const Json &v, const std::string &p) {
             keys(v, p, {"sigla", "name"});
             s.acronyms.push_back({string(v, "sigla", p), localText(v, "name", p)});
@@ -108,8 +129,8 @@ public:
             g.id = integer(v, "id", p);
             each(v, "faults", p, [&](const Json &e, const std::string &ep) {
                 keys(e, ep, {"scannerId", "code", "hex", "title"});
-                g.faults.push_back(
-                    {integer(e, "scannerId", ep), string(e, "code", ep), string(e, "hex", ep), integer(e, "title", ep)});
+                g.faults.push_back({integer(e, "scannerId", ep), string(e, "code", ep), string(e, "hex", ep),
+                                    integer(e, "title", ep)});
             });
             s.faultGroups.push_back(g);
         });
@@ -435,8 +456,8 @@ private:
         text = localText(v.at(key), "text", op);
     }
 
-    void stepGroups(const Json &root, const char *key, const char *listKey, const char *itemKey,
-                    const char *startsKey, bool adjustments, std::vector<StepGroup> &out)
+    void stepGroups(const Json &root, const char *key, const char *listKey, const char *itemKey, const char *startsKey,
+                    bool adjustments, std::vector<StepGroup> &out)
     {
         each(root, key, "$", [&](const Json &v, const std::string &p) {
             keys(v, p, {"id", listKey});

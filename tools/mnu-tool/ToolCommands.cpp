@@ -33,7 +33,8 @@ const QCommandLineOption kSeed(QStringLiteral("seed"), QStringLiteral("Seed of t
 
 void ToolCommands::addTo(CommandDispatcher &dispatcher)
 {
-    dispatcher.add({QStringLiteral("build"), QStringLiteral("build SRC.json OUTDIR"),
+    dispatcher.add({QStringLiteral("build"),
+                    QStringLiteral("build SRC.json OUTDIR"),
                     QStringLiteral("Writes a complete database from a JSON source, or refuses the source naming "
                                    "each problem."),
                     {},
@@ -41,7 +42,8 @@ void ToolCommands::addTo(CommandDispatcher &dispatcher)
                      {QStringLiteral("OUTDIR"), QStringLiteral("The folder that receives the .MNU files.")}},
                     false,
                     &ToolCommands::build});
-    dispatcher.add({QStringLiteral("gen-large"), QStringLiteral("gen-large OUTDIR --associations N [--seed S]"),
+    dispatcher.add({QStringLiteral("gen-large"),
+                    QStringLiteral("gen-large OUTDIR --associations N [--seed S]"),
                     QStringLiteral("Writes a synthetic database with N system associations per category "
                                    "(1 <= N <= %1), for benchmarks.")
                         .arg(LargeDbGenerator::kMaxAssociations),
@@ -79,8 +81,8 @@ int ToolCommands::genLarge(const QCommandLineParser &parser, QTextStream &out, Q
         bool ok = false;
         seed = parser.value(kSeed).toULongLong(&ok);
         if (!ok)
-            throw UsageError(QStringLiteral("--seed: expected a whole number of at least 0, got \"%1\"")
-                                 .arg(parser.value(kSeed)));
+            throw UsageError(
+                QStringLiteral("--seed: expected a whole number of at least 0, got \"%1\"").arg(parser.value(kSeed)));
     }
     const MnuSource source = LargeDbGenerator(associations, seed).generate();
     MnuWriter writer(source);

@@ -5,7 +5,8 @@
 namespace mnutool {
 
 // The database-writing commands: `build` and `gen-large`.
-class ToolCommands {
+class ToolCommands
+{
 public:
     static void addTo(CommandDispatcher &dispatcher);
     static int build(const QCommandLineParser &parser, QTextStream &out, QTextStream &err);

@@ -8,7 +8,9 @@ namespace servicestub {
 
 using json = nlohmann::json;
 
-AnswerRules::AnswerRules(QString _File) : FFile(std::move(_File)) {}
+AnswerRules::AnswerRules(QString _File) : FFile(std::move(_File))
+{
+}
 
 QString AnswerRules::Parse(const QByteArray &_Json, std::vector<Rule> &_Rules)
 {

@@ -25,7 +25,8 @@ namespace servicestub {
 class AnswerRules
 {
 public:
-    struct Answer {
+    struct Answer
+    {
         int status = 200;
         QByteArray body;
         QByteArray contentType;
@@ -45,7 +46,8 @@ public:
     QString Error();
 
     // The rules of a JSON text; empty on success, else the reason.
-    struct Rule {
+    struct Rule
+    {
         std::optional<Service> service;
         QString method;
         QString path;

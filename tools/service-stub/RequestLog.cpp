@@ -23,8 +23,8 @@ RequestLog::~RequestLog()
         std::fclose(FFile);
 }
 
-void RequestLog::Add(Service _Service, const std::string &_Method, const std::string &_Path, int _Status,
-                     qint64 _Bytes, const std::string &_Authorization, const std::string &_Body)
+void RequestLog::Add(Service _Service, const std::string &_Method, const std::string &_Path, int _Status, qint64 _Bytes,
+                     const std::string &_Authorization, const std::string &_Body)
 {
     if (!FFile)
         return;

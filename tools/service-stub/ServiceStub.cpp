@@ -126,8 +126,7 @@ void ServiceStub::Stop()
 void ServiceStub::Handle(Service _Service, const httplib::Request &_Req, httplib::Response &_Res)
 {
     const QString path = QString::fromStdString(_Req.path);
-    const std::optional<AnswerRules::Answer> rule =
-        FRules.Match(_Service, QString::fromStdString(_Req.method), path);
+    const std::optional<AnswerRules::Answer> rule = FRules.Match(_Service, QString::fromStdString(_Req.method), path);
     if (rule && rule->delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(rule->delayMs));
     qint64 bytes = 0;
@@ -178,17 +177,16 @@ qint64 ServiceStub::ServeUpdate(const httplib::Request &_Req, httplib::Response 
     const qint64 sent = _Truncate ? size / 2 : size;
     _Res.status = 200;
     // Streamed from the file in pieces: large databases never sit in memory.
-    _Res.set_content_provider(size_t(size), a.contentType.toStdString(),
-                              [file, sent](size_t offset, size_t length, httplib::DataSink &sink) {
-                                  if (qint64(offset) >= sent || !file->seek(qint64(offset)))
-                                      return false;
-                                  const QByteArray piece =
-                                      file->read(std::min<qint64>({qint64(length), sent - qint64(offset), 256 * 1024}));
-                                  if (piece.isEmpty())
-                                      return false;
-                                  sink.write(piece.constData(), size_t(piece.size()));
-                                  return true;
-                              });
+    _Res.set_content_provider(
+        size_t(size), a.contentType.toStdString(), [file, sent](size_t offset, size_t length, httplib::DataSink &sink) {
+            if (qint64(offset) >= sent || !file->seek(qint64(offset)))
+                return false;
+            const QByteArray piece = file->read(std::min<qint64>({qint64(length), sent - qint64(offset), 256 * 1024}));
+            if (piece.isEmpty())
+                return false;
+            sink.write(piece.constData(), size_t(piece.size()));
+            return true;
+        });
     return sent;
 }
 

@@ -12,11 +12,16 @@ namespace servicestub {
 const char *ServiceName(Service _Service)
 {
     switch (_Service) {
-    case Service::Update: return "update";
-    case Service::General: return "general";
-    case Service::Auth: return "auth";
-    case Service::Report: return "report";
-    case Service::Sgw: return "sgw";
+    case Service::Update:
+        return "update";
+    case Service::General:
+        return "general";
+    case Service::Auth:
+        return "auth";
+    case Service::Report:
+        return "report";
+    case Service::Sgw:
+        return "sgw";
     }
     return "?";
 }
@@ -32,10 +37,12 @@ std::optional<Service> ServiceByName(const QString &_Name)
 namespace {
 
 // The options, declared once for parsing and for the help text.
-struct Declared {
+struct Declared
+{
     QCommandLineOption help = ToolCommandLine::HelpOption();
     QCommandLineOption version = ToolCommandLine::VersionOption();
-    QCommandLineOption root{QStringLiteral("root"), QStringLiteral("A folder laid out as the update server (DIR/briselv6/...)."),
+    QCommandLineOption root{QStringLiteral("root"),
+                            QStringLiteral("A folder laid out as the update server (DIR/briselv6/...)."),
                             QStringLiteral("DIR")};
     QCommandLineOption mnu{QStringLiteral("mnu"),
                            QStringLiteral("Database folder, served as Oficial/SP<n>/mnu/<0..6>/ and Homolog/mnu/0/."),
@@ -58,8 +65,8 @@ struct Declared {
                                QStringLiteral("JSON rules: method + path -> status, body, delay (see README.md); "
                                               "read again when it changes."),
                                QStringLiteral("FILE")};
-    QCommandLineOption log{QStringLiteral("log"),
-                           QStringLiteral("One JSON line per request; - for standard output."), QStringLiteral("FILE")};
+    QCommandLineOption log{QStringLiteral("log"), QStringLiteral("One JSON line per request; - for standard output."),
+                           QStringLiteral("FILE")};
     QCommandLineOption cert{QStringLiteral("cert"), QStringLiteral("With --key: HTTPS on every port (PEM)."),
                             QStringLiteral("FILE")};
     QCommandLineOption key{QStringLiteral("key"), QStringLiteral("The certificate's private key (PEM)."),
@@ -78,8 +85,8 @@ struct Declared {
         _Parser.setApplicationDescription(QStringLiteral(
             "The stand-in for the maker's servers on 127.0.0.1: the update server's folders and the portal\n"
             "services. Prints the ports it listens on as one JSON line, then serves until SIGINT or SIGTERM."));
-        _Parser.addOptions({help, version, root, mnu, dictionary, adapters, locations, swDiag, sp, answers, log,
-                            cert, key});
+        _Parser.addOptions(
+            {help, version, root, mnu, dictionary, adapters, locations, swDiag, sp, answers, log, cert, key});
         for (const QCommandLineOption &p : ports)
             _Parser.addOption(p);
     }
@@ -129,7 +136,8 @@ StubOptions::CommandLine StubOptions::Parse(const QStringList &_Arguments, StubO
         bool ok = false;
         o.servicePack = parser.value(d.sp).toInt(&ok);
         if (!ok || o.servicePack < 0)
-            return refuse(QStringLiteral("--sp: expected a whole number of at least 0, got \"%1\"").arg(parser.value(d.sp)));
+            return refuse(
+                QStringLiteral("--sp: expected a whole number of at least 0, got \"%1\"").arg(parser.value(d.sp)));
     }
     for (std::size_t i = 0; i < kServices.size(); ++i) {
         const QCommandLineOption &option = d.ports[i];
@@ -144,8 +152,11 @@ StubOptions::CommandLine StubOptions::Parse(const QStringList &_Arguments, StubO
     }
     if (o.cert.isEmpty() != o.key.isEmpty())
         return refuse(QStringLiteral("--cert and --key go together"));
-    const std::pair<const QString *, const char *> folders[] = {
-        {&o.root, "root"}, {&o.mnu, "mnu"}, {&o.adapters, "adapters"}, {&o.locations, "locations"}, {&o.swDiag, "sw-diag"}};
+    const std::pair<const QString *, const char *> folders[] = {{&o.root, "root"},
+                                                                {&o.mnu, "mnu"},
+                                                                {&o.adapters, "adapters"},
+                                                                {&o.locations, "locations"},
+                                                                {&o.swDiag, "sw-diag"}};
     for (const auto &[folder, option] : folders) {
         if (!folder->isEmpty() && !QFileInfo(*folder).isDir())
             return refuse(QStringLiteral("--%1: no such folder \"%2\"").arg(QLatin1String(option), *folder));

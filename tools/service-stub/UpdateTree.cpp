@@ -19,7 +19,8 @@ int HighestServicePack(const QString &_Root)
 {
     int best = -1;
     const QRegularExpression sp(QStringLiteral("^SP(\\d{1,9})$"));
-    for (const QString &name : QDir(_Root + QStringLiteral("/briselv6/Oficial")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &name :
+         QDir(_Root + QStringLiteral("/briselv6/Oficial")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const auto m = sp.match(name);
         if (m.hasMatch())
             best = std::max(best, m.captured(1).toInt());
@@ -80,14 +81,16 @@ QStringList UpdateTree::Describe() const
 {
     QStringList lines;
     for (const Mount &m : FMounts)
-        lines << m.urlFolder + QStringLiteral(" -> ") + m.localFolder + (m.onlyFile.isEmpty() ? QString() : QLatin1Char('/') + m.onlyFile);
+        lines << m.urlFolder + QStringLiteral(" -> ") + m.localFolder
+                     + (m.onlyFile.isEmpty() ? QString() : QLatin1Char('/') + m.onlyFile);
     if (!FRoot.isEmpty())
         lines << QStringLiteral("/ -> ") + FRoot;
     lines << kOficial + kSpFile + QStringLiteral(" -> SP%1").arg(FServicePack);
     return lines;
 }
 
-std::optional<std::pair<const UpdateTree::Mount *, QString>> UpdateTree::Locate(const QString &_UrlPath, QString &_Folder) const
+std::optional<std::pair<const UpdateTree::Mount *, QString>> UpdateTree::Locate(const QString &_UrlPath,
+                                                                                QString &_Folder) const
 {
     const qsizetype slash = _UrlPath.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
@@ -153,8 +156,9 @@ UpdateTree::Answer UpdateTree::Resolve(const QString &_UrlPath) const
 
 bool UpdateTree::IsProgramFolder(const QString &_UrlFolder) const
 {
-    static const QRegularExpression folders(QStringLiteral(
-        "^/briselv6/(Comuns/(adaptadores|localizacoes|dicionarios/win)|Oficial/SP\\d+/(mnu/\\d|sw_diag)|Homolog/(mnu/0|sw_diag))/$"));
+    static const QRegularExpression folders(
+        QStringLiteral("^/briselv6/(Comuns/(adaptadores|localizacoes|dicionarios/win)|Oficial/SP\\d+/(mnu/"
+                       "\\d|sw_diag)|Homolog/(mnu/0|sw_diag))/$"));
     return folders.match(_UrlFolder).hasMatch();
 }
 

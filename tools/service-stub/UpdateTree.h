@@ -19,10 +19,11 @@ namespace servicestub {
 class UpdateTree
 {
 public:
-    struct Answer {
+    struct Answer
+    {
         enum Kind { NotFound, File, Generated } kind = NotFound;
-        QString localPath;   // File
-        QByteArray content;  // Generated
+        QString localPath; // File
+        QByteArray content; // Generated
         QByteArray contentType;
     };
 
@@ -36,10 +37,11 @@ public:
     QStringList Describe() const;
 
 private:
-    struct Mount {
-        QString urlFolder;   // "/briselv6/Comuns/adaptadores/"
+    struct Mount
+    {
+        QString urlFolder; // "/briselv6/Comuns/adaptadores/"
         QString localFolder; // absolute, no trailing "/"
-        QString onlyFile;    // when set, the folder shows this one file
+        QString onlyFile; // when set, the folder shows this one file
     };
 
     // One of the folders the program fetches a control list from.

@@ -137,9 +137,9 @@ void CommonDialogs::Confirmation(const QString &_TitleKey, const QString &_Messa
 
 void CommonDialogs::YesNo(const QString &_TitleKey, const QString &_MessageKey, Callback _Event)
 {
-    TfrmMsgOrva6 *msg = NewMessage(TraduzUpper(_TitleKey), Traduz(_MessageKey), _MessageKey,
-                                   TraduzUpper(QStringLiteral("title_no")), TraduzUpper(QStringLiteral("title_yes")),
-                                   QStringLiteral("question"));
+    TfrmMsgOrva6 *msg =
+        NewMessage(TraduzUpper(_TitleKey), Traduz(_MessageKey), _MessageKey, TraduzUpper(QStringLiteral("title_no")),
+                   TraduzUpper(QStringLiteral("title_yes")), QStringLiteral("question"));
     msg->SetEvent(std::move(_Event));
     Show(msg);
 }
@@ -148,10 +148,10 @@ void CommonDialogs::TwoChoice(const QString &_TitleKey, const QString &_MessageK
                               const QString &_RightCaptionKey, const QString &_LeftValue, const QString &_RightValue,
                               ValueCallback _Event)
 {
-    TfrmMsgOrva6 *msg = NewMessage(TraduzUpper(_TitleKey), Traduz(_MessageKey), _MessageKey,
-                                   _LeftCaptionKey.isEmpty() ? QString() : TraduzUpper(_LeftCaptionKey),
-                                   _RightCaptionKey.isEmpty() ? QString() : TraduzUpper(_RightCaptionKey),
-                                   QStringLiteral("question"));
+    TfrmMsgOrva6 *msg =
+        NewMessage(TraduzUpper(_TitleKey), Traduz(_MessageKey), _MessageKey,
+                   _LeftCaptionKey.isEmpty() ? QString() : TraduzUpper(_LeftCaptionKey),
+                   _RightCaptionKey.isEmpty() ? QString() : TraduzUpper(_RightCaptionKey), QStringLiteral("question"));
     msg->SetValues(_LeftValue, _RightValue);
     msg->SetEventString(std::move(_Event));
     msg->SetEscapeRule(TfrmMsgOrva6::EscapeRule::AnswerCancel);
@@ -216,8 +216,7 @@ void CommonDialogs::ScannerMessage(int _MsgNumber, int _Button1, int _Button2, b
 }
 
 void CommonDialogs::MessageWithFormat(const QString &_TitleKey, const QString &_MessageKey, const QStringList &_Args,
-                                      const QString &_LeftCaptionKey, const QString &_RightCaptionKey,
-                                      Callback _Event)
+                                      const QString &_LeftCaptionKey, const QString &_RightCaptionKey, Callback _Event)
 {
     const bool question = !_LeftCaptionKey.isEmpty() && !_RightCaptionKey.isEmpty();
     TfrmMsgOrva6 *msg = NewMessage(TraduzUpper(_TitleKey), TextFormat::Apply(Traduz(_MessageKey), _Args), _MessageKey,
@@ -296,9 +295,15 @@ void CommonDialogs::StatusByMessageNumber(int _MsgNumber, const QString &_Extra)
     ShowStatus(text, true);
 }
 
-void CommonDialogs::WaitStatus() { ShowStatus(QStringLiteral("aguarde")); }
+void CommonDialogs::WaitStatus()
+{
+    ShowStatus(QStringLiteral("aguarde"));
+}
 
-void CommonDialogs::HideStatus() { FreeStatus(); }
+void CommonDialogs::HideStatus()
+{
+    FreeStatus();
+}
 
 void CommonDialogs::HideMessages()
 {
@@ -323,17 +328,35 @@ void CommonDialogs::HideStatusMessages()
     }
 }
 
-bool CommonDialogs::MessageShowing() { return gMsg && gMsg->HasButtons() && gMsg->Showing(); }
+bool CommonDialogs::MessageShowing()
+{
+    return gMsg && gMsg->HasButtons() && gMsg->Showing();
+}
 
-QString CommonDialogs::ShownMessageKey() { return MessageShowing() ? gMsg->MessageKey() : QString(); }
+QString CommonDialogs::ShownMessageKey()
+{
+    return MessageShowing() ? gMsg->MessageKey() : QString();
+}
 
-int CommonDialogs::ShownMessageTag() { return gMsg ? gMsg->Tag() : 0; }
+int CommonDialogs::ShownMessageTag()
+{
+    return gMsg ? gMsg->Tag() : 0;
+}
 
-bool CommonDialogs::StatusShowing() { return !gStatus.isNull(); }
+bool CommonDialogs::StatusShowing()
+{
+    return !gStatus.isNull();
+}
 
-QString CommonDialogs::StatusKey() { return gStatus ? gStatus->TranslateKey() : QString(); }
+QString CommonDialogs::StatusKey()
+{
+    return gStatus ? gStatus->TranslateKey() : QString();
+}
 
-bool CommonDialogs::StatusShownByMessageNumber() { return gStatus && gStatusByNumber; }
+bool CommonDialogs::StatusShownByMessageNumber()
+{
+    return gStatus && gStatusByNumber;
+}
 
 void CommonDialogs::ShowProgress(const QString &_TitleKey, const QString &_SubtitleKey, bool _Cancel,
                                  std::function<void()> _OnCancel, qint64 _Max)
@@ -370,9 +393,9 @@ void CommonDialogs::ProgressValueAndPercent(qint64 _Value)
     if (!gProgress)
         return;
     gProgress->SetBar(_Value);
-    gProgress->SetTitleLine(gProgress->Title() + QLatin1Char('\n') +
-                            QString::number(TFrameProgress::PercentOfMax(_Value, gProgress->Bar()->Max())) +
-                            QLatin1Char('%'));
+    gProgress->SetTitleLine(gProgress->Title() + QLatin1Char('\n')
+                            + QString::number(TFrameProgress::PercentOfMax(_Value, gProgress->Bar()->Max()))
+                            + QLatin1Char('%'));
     RepaintProgress();
 }
 
@@ -380,9 +403,9 @@ void CommonDialogs::ProgressUpdate(qint64 _Value)
 {
     if (!gProgress)
         return;
-    gProgress->SetSubtitle(Traduz(QStringLiteral("progresso")) + QLatin1Char(' ') +
-                           QString::number(TFrameProgress::PercentOfMax(_Value, gProgress->Bar()->Max())) +
-                           QStringLiteral("%..."));
+    gProgress->SetSubtitle(Traduz(QStringLiteral("progresso")) + QLatin1Char(' ')
+                           + QString::number(TFrameProgress::PercentOfMax(_Value, gProgress->Bar()->Max()))
+                           + QStringLiteral("%..."));
     gProgress->SetBar(_Value);
     RepaintProgress();
 }
@@ -411,13 +434,31 @@ void CommonDialogs::CloseProgress()
     }
 }
 
-bool CommonDialogs::ProgressShowing() { return !gProgress.isNull(); }
+bool CommonDialogs::ProgressShowing()
+{
+    return !gProgress.isNull();
+}
 
-TfrmMsgOrva6 *CommonDialogs::Message() { return gMsg; }
-TfrmStatusOrva6 *CommonDialogs::Status() { return gStatus; }
-TfrmProgressOrva6 *CommonDialogs::Progress() { return gProgress; }
-TfrmEntradaDadosOrva6 *CommonDialogs::TextEntryDialog() { return gEntrada; }
-TfrmEntradaDadosBriselOrva6 *CommonDialogs::ScannerEntryDialog() { return gEntradaBrisel; }
+TfrmMsgOrva6 *CommonDialogs::Message()
+{
+    return gMsg;
+}
+TfrmStatusOrva6 *CommonDialogs::Status()
+{
+    return gStatus;
+}
+TfrmProgressOrva6 *CommonDialogs::Progress()
+{
+    return gProgress;
+}
+TfrmEntradaDadosOrva6 *CommonDialogs::TextEntryDialog()
+{
+    return gEntrada;
+}
+TfrmEntradaDadosBriselOrva6 *CommonDialogs::ScannerEntryDialog()
+{
+    return gEntradaBrisel;
+}
 
 void CommonDialogs::CloseAll()
 {

@@ -80,7 +80,10 @@ void DialogOverlay::SetTitleText(const QString &_Text)
     setWindowTitle(_Text);
 }
 
-QString DialogOverlay::TitleText() const { return FTitle ? FTitle->text() : QString(); }
+QString DialogOverlay::TitleText() const
+{
+    return FTitle ? FTitle->text() : QString();
+}
 
 QPushButton *DialogOverlay::NewButton(QWidget *_Parent)
 {
@@ -116,8 +119,8 @@ void DialogOverlay::PlaceBox()
     // Texts may have changed since the last placement: measure afresh.
     layout->invalidate();
     layout->activate();
-    const int natural = layout->hasHeightForWidth() ? layout->totalHeightForWidth(FBoxWidth)
-                                                    : layout->totalSizeHint().height();
+    const int natural =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(FBoxWidth) : layout->totalSizeHint().height();
     const int h = qMax(FBox->minimumHeight(), natural);
     FBox->setGeometry((width() - FBoxWidth) / 2, (height() - h) / 2, FBoxWidth, h);
     // The overlay is repainted at once, without the event loop that would lay out the inner

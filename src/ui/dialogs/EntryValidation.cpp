@@ -8,8 +8,14 @@
 
 namespace {
 
-bool IsHexa(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); }
-bool IsLetterOrDigit(QChar c) { return c.isLetter() || c.isDigit(); }
+bool IsHexa(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+}
+bool IsLetterOrDigit(QChar c)
+{
+    return c.isLetter() || c.isDigit();
+}
 
 bool All(const QString &_Text, bool (*_Test)(QChar))
 {
@@ -28,7 +34,10 @@ QString Digits(const QString &_Text)
     return d;
 }
 
-bool OneRepeatedDigit(const QString &_Digits) { return _Digits.count(_Digits.front()) == _Digits.size(); }
+bool OneRepeatedDigit(const QString &_Digits)
+{
+    return _Digits.count(_Digits.front()) == _Digits.size();
+}
 
 int CheckDigit(const QString &_Digits, int _Count, const int *_Weights)
 {
@@ -53,8 +62,14 @@ bool SignedDigitsAndComma(const QString &_Text)
     return true;
 }
 
-EntryValidation::Outcome Ok(const QString &_Value) { return {true, _Value, {}}; }
-EntryValidation::Outcome Refused(const QString &_Erro) { return {false, {}, _Erro}; }
+EntryValidation::Outcome Ok(const QString &_Value)
+{
+    return {true, _Value, {}};
+}
+EntryValidation::Outcome Refused(const QString &_Erro)
+{
+    return {false, {}, _Erro};
+}
 
 const QString kValorInvalido = QStringLiteral("valorInvalido");
 
@@ -63,34 +78,38 @@ const QString kValorInvalido = QStringLiteral("valorInvalido");
 bool EntryValidation::Fits(TTipoValor _Tipo, QChar _Char)
 {
     switch (_Tipo) {
-    case TTipoValor::tvHexa: return IsHexa(_Char);
-    case TTipoValor::tvTexto: return IsLetterOrDigit(_Char);
+    case TTipoValor::tvHexa:
+        return IsHexa(_Char);
+    case TTipoValor::tvTexto:
+        return IsLetterOrDigit(_Char);
     case TTipoValor::tvAno:
-    case TTipoValor::tvNumeral: return _Char >= u'0' && _Char <= u'9';
-    default: return true;
+    case TTipoValor::tvNumeral:
+        return _Char >= u'0' && _Char <= u'9';
+    default:
+        return true;
     }
 }
 
 bool EntryValidation::CnpjValido(const QString &_Digits)
 {
-    if (_Digits.size() != 14 || !All(_Digits, [](QChar c) { return c >= u'0' && c <= u'9'; }) ||
-        OneRepeatedDigit(_Digits))
+    if (_Digits.size() != 14 || !All(_Digits, [](QChar c) { return c >= u'0' && c <= u'9'; })
+        || OneRepeatedDigit(_Digits))
         return false;
     static const int w1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     static const int w2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    return CheckDigit(_Digits, 12, w1) == _Digits[12].unicode() - u'0' &&
-           CheckDigit(_Digits, 13, w2) == _Digits[13].unicode() - u'0';
+    return CheckDigit(_Digits, 12, w1) == _Digits[12].unicode() - u'0'
+           && CheckDigit(_Digits, 13, w2) == _Digits[13].unicode() - u'0';
 }
 
 bool EntryValidation::CpfValido(const QString &_Digits)
 {
-    if (_Digits.size() != 11 || !All(_Digits, [](QChar c) { return c >= u'0' && c <= u'9'; }) ||
-        OneRepeatedDigit(_Digits))
+    if (_Digits.size() != 11 || !All(_Digits, [](QChar c) { return c >= u'0' && c <= u'9'; })
+        || OneRepeatedDigit(_Digits))
         return false;
     static const int w1[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
     static const int w2[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
-    return CheckDigit(_Digits, 9, w1) == _Digits[9].unicode() - u'0' &&
-           CheckDigit(_Digits, 10, w2) == _Digits[10].unicode() - u'0';
+    return CheckDigit(_Digits, 9, w1) == _Digits[9].unicode() - u'0'
+           && CheckDigit(_Digits, 10, w2) == _Digits[10].unicode() - u'0';
 }
 
 EntryValidation::Outcome EntryValidation::Placa(const QString &_Text)
@@ -154,14 +173,21 @@ bool EntryValidation::Fits(TSubTipoEntradaDadosBriselEnum _SubTipo, QChar _Char)
     using S = TSubTipoEntradaDadosBriselEnum;
     const bool digit = _Char >= u'0' && _Char <= u'9';
     switch (_SubTipo) {
-    case S::sted_Texto_NoCharEsp: return IsLetterOrDigit(_Char);
-    case S::sted_Texto_Hexa: return IsHexa(_Char);
-    case S::sted_Num_Int: return digit || _Char == u'-';
-    case S::sted_Num_Float: return digit || _Char == u',' || _Char == u'-';
-    case S::sted_Data_DtBR: return digit || _Char == u'/';
+    case S::sted_Texto_NoCharEsp:
+        return IsLetterOrDigit(_Char);
+    case S::sted_Texto_Hexa:
+        return IsHexa(_Char);
+    case S::sted_Num_Int:
+        return digit || _Char == u'-';
+    case S::sted_Num_Float:
+        return digit || _Char == u',' || _Char == u'-';
+    case S::sted_Data_DtBR:
+        return digit || _Char == u'/';
     case S::sted_Hora_HHMM:
-    case S::sted_Hora_HHMMSS: return digit || _Char == u':';
-    default: return true;
+    case S::sted_Hora_HHMMSS:
+        return digit || _Char == u':';
+    default:
+        return true;
     }
 }
 
@@ -214,22 +240,21 @@ EntryValidation::Outcome EntryValidation::Validate(TSubTipoEntradaDadosBriselEnu
             AddDebug(QStringLiteral("Entrada dados Data PTBR - inválido - qtd char: ") + QString::number(_MaxLength));
             return Refused(kValorInvalido);
         }
-        if ((_Text.size() != 8 && _Text.size() != 10) || _Text.count(u'/') != 2 ||
-            !All(_Text, [](QChar c) { return c.isDigit() || c == u'/'; }) ||
-            !QDate::fromString(_Text, form).isValid())
+        if ((_Text.size() != 8 && _Text.size() != 10) || _Text.count(u'/') != 2
+            || !All(_Text, [](QChar c) { return c.isDigit() || c == u'/'; })
+            || !QDate::fromString(_Text, form).isValid())
             return Refused(kValorInvalido);
         return Ok(_Text);
     }
     case S::sted_Hora_HHMM:
-        if ((_Text.size() != 5 && _Text.count(u':') != 1) ||
-            !All(_Text, [](QChar c) { return c.isDigit() || c == u':'; }) ||
-            !QTime::fromString(_Text, QStringLiteral("HH:mm")).isValid())
+        if ((_Text.size() != 5 && _Text.count(u':') != 1)
+            || !All(_Text, [](QChar c) { return c.isDigit() || c == u':'; })
+            || !QTime::fromString(_Text, QStringLiteral("HH:mm")).isValid())
             return Refused(kValorInvalido);
         return Ok(_Text);
     case S::sted_Hora_HHMMSS:
-        if (_Text.size() != 8 || _Text.count(u':') != 2 ||
-            !All(_Text, [](QChar c) { return c.isDigit() || c == u':'; }) ||
-            !QTime::fromString(_Text, QStringLiteral("HH:mm:ss")).isValid())
+        if (_Text.size() != 8 || _Text.count(u':') != 2 || !All(_Text, [](QChar c) { return c.isDigit() || c == u':'; })
+            || !QTime::fromString(_Text, QStringLiteral("HH:mm:ss")).isValid())
             return Refused(kValorInvalido);
         return Ok(_Text);
     case S::sted_None:

@@ -11,7 +11,8 @@ class EntryValidation
 public:
     // Outcome of a check: the value to answer, or the dictionary key (or text) of the
     // message explaining the refusal.
-    struct Outcome {
+    struct Outcome
+    {
         bool ok = false;
         QString value;
         QString erro;
@@ -31,8 +32,8 @@ public:
     // Scanner entry.
     static bool Fits(TSubTipoEntradaDadosBriselEnum _SubTipo, QChar _Char);
     // _MaxLength is the entry's maximum length (it chooses the date form).
-    static Outcome Validate(TSubTipoEntradaDadosBriselEnum _SubTipo, const QString &_Text, int _MaxLength,
-                            int _QtdChar, int _QtdDecimais);
+    static Outcome Validate(TSubTipoEntradaDadosBriselEnum _SubTipo, const QString &_Text, int _MaxLength, int _QtdChar,
+                            int _QtdDecimais);
     // "d" for each digit and "," before the decimals; empty when the decimals leave no room.
     static QString MascaraDecimal(int _QtdChar, int _QtdDecimais);
 };

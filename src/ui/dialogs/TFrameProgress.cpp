@@ -13,7 +13,9 @@ const QColor kRedOuter = QColor::fromRgba(0xFFFE5656);
 const QColor kRedMiddle = QColor::fromRgba(0xFFFF0000);
 } // namespace
 
-TFrameProgress::TFrameProgress(QWidget *_Parent) : QWidget(_Parent), FMiddle(kGreenMiddle), FOuter(kGreenOuter) {}
+TFrameProgress::TFrameProgress(QWidget *_Parent) : QWidget(_Parent), FMiddle(kGreenMiddle), FOuter(kGreenOuter)
+{
+}
 
 void TFrameProgress::SetMin(qint64 _Min)
 {
@@ -61,7 +63,10 @@ int TFrameProgress::PercentOfMax(qint64 _Value, qint64 _Max)
     return int(std::lround(double(_Value) * 100.0 / double(_Max)));
 }
 
-int TFrameProgress::ProgressWidth() const { return int(std::lround(width() * Percent() / 100.0)); }
+int TFrameProgress::ProgressWidth() const
+{
+    return int(std::lround(width() * Percent() / 100.0));
+}
 
 void TFrameProgress::paintEvent(QPaintEvent *)
 {

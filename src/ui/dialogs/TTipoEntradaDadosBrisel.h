@@ -23,7 +23,8 @@ enum class TSubTipoEntradaDadosBriselEnum {
 enum class TTypeOpcaoBtnEntradaDadosBrisel { obNone = 0, obCancelar = 1, obOk = 2 };
 
 // One kind with its subkinds in the scanner's order.
-struct TTipoEntradaDadosBrisel {
+struct TTipoEntradaDadosBrisel
+{
     TTipoEntradaDadosBriselEnum FTipo;
     std::vector<TSubTipoEntradaDadosBriselEnum> FSubTipos;
 

@@ -27,7 +27,10 @@ void TfrmEntradaDadosOrva6::Prepare(TTipoValor _Tipo, int _MaxLength)
     Edit()->clear();
 }
 
-bool TfrmEntradaDadosOrva6::Fits(QChar _Char) const { return EntryValidation::Fits(FTipo, _Char); }
+bool TfrmEntradaDadosOrva6::Fits(QChar _Char) const
+{
+    return EntryValidation::Fits(FTipo, _Char);
+}
 
 EntryValidation::Outcome TfrmEntradaDadosOrva6::Check(const QString &_Text)
 {
@@ -43,6 +46,6 @@ QString TfrmEntradaDadosOrva6::LoggedValue(TTipoValor _Tipo, const QString &_Val
 
 void TfrmEntradaDadosOrva6::LogAccepted(const QString &_Value)
 {
-    AddDebug(QStringLiteral("FrmEntradaDadosOrva6 (acnOkExecute). Value: ") + LoggedValue(FTipo, _Value) +
-             QStringLiteral(" Tipo: ") + QString::number(int(FTipo)));
+    AddDebug(QStringLiteral("FrmEntradaDadosOrva6 (acnOkExecute). Value: ") + LoggedValue(FTipo, _Value)
+             + QStringLiteral(" Tipo: ") + QString::number(int(FTipo)));
 }

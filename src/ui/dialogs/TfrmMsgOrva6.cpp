@@ -88,9 +88,15 @@ void TfrmMsgOrva6::ShowMsg()
     ShowOverlay();
 }
 
-bool TfrmMsgOrva6::HasButtons() const { return !FLeft->isHidden() || !FRight->isHidden(); }
+bool TfrmMsgOrva6::HasButtons() const
+{
+    return !FLeft->isHidden() || !FRight->isHidden();
+}
 
-QString TfrmMsgOrva6::MessageText() const { return FMessage->text(); }
+QString TfrmMsgOrva6::MessageText() const
+{
+    return FMessage->text();
+}
 
 void TfrmMsgOrva6::Highlight(TTypeOpcaoBtnMsg _Opcao)
 {

@@ -17,9 +17,8 @@ TfrmProgressOrva6::TfrmProgressOrva6() : DialogOverlay(760, false)
     FTitleLabel->setWordWrap(true);
     FTitleLabel->setTextFormat(Qt::PlainText);
     FTitleLabel->setAlignment(Qt::AlignCenter);
-    FTitleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold;")
-                                   .arg(Look().titleBar.name())
-                                   .arg(U(24)));
+    FTitleLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(Look().titleBar.name()).arg(U(24)));
     FSubtitle = new QLabel(Box());
     FSubtitle->setObjectName(QStringLiteral("lblSubtitle"));
     FSubtitle->setWordWrap(true);
@@ -80,7 +79,10 @@ void TfrmProgressOrva6::SetSubtitle(const QString &_Text)
     PlaceBox();
 }
 
-void TfrmProgressOrva6::SetBar(qint64 _Value) { FBar->SetValue(_Value); }
+void TfrmProgressOrva6::SetBar(qint64 _Value)
+{
+    FBar->SetValue(_Value);
+}
 
 void TfrmProgressOrva6::SetCountdown(int _Seconds, const QString &_Text)
 {
@@ -90,9 +92,15 @@ void TfrmProgressOrva6::SetCountdown(int _Seconds, const QString &_Text)
     SetSubtitle(_Text);
 }
 
-QString TfrmProgressOrva6::TitleLine() const { return FTitleLabel->text(); }
+QString TfrmProgressOrva6::TitleLine() const
+{
+    return FTitleLabel->text();
+}
 
-QString TfrmProgressOrva6::Subtitle() const { return FSubtitle->text(); }
+QString TfrmProgressOrva6::Subtitle() const
+{
+    return FSubtitle->text();
+}
 
 void TfrmProgressOrva6::PressCancel()
 {

@@ -21,9 +21,8 @@ TfrmStatusOrva6::TfrmStatusOrva6() : DialogOverlay(680, false)
     FLabel->setTextFormat(Qt::PlainText);
     FLabel->setMinimumHeight(U(56));
     FLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FLabel->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold;")
-                              .arg(Look().text.name())
-                              .arg(U(22)));
+    FLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(Look().text.name()).arg(U(22)));
     row->addWidget(FIcon, 0, Qt::AlignVCenter);
     row->addWidget(FLabel, 1);
     Body()->addWidget(content);
@@ -36,4 +35,7 @@ void TfrmStatusOrva6::SetText(const QString &_KeyOrText, const QString &_Shown)
     PlaceBox();
 }
 
-QString TfrmStatusOrva6::Text() const { return FLabel->text(); }
+QString TfrmStatusOrva6::Text() const
+{
+    return FLabel->text();
+}

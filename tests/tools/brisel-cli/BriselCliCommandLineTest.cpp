@@ -11,7 +11,8 @@ namespace {
 
 const QString kCli = QStringLiteral(BRISEL_CLI_EXE);
 
-class BriselCliCommandLine : public ::testing::TestWithParam<ToolCommandLineCase> {};
+class BriselCliCommandLine : public ::testing::TestWithParam<ToolCommandLineCase>
+{};
 
 TEST_P(BriselCliCommandLine, ExitCodeAndMessage)
 {
@@ -27,30 +28,55 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCommandLineCase{"HelpListsTheExitStatus", {"--help"}, 0, "3 the port cannot be opened", nullptr},
         ToolCommandLineCase{"Version", {"--version"}, 0, "brisel-cli " ORVA6_VERSION "\n", nullptr},
         ToolCommandLineCase{"NoCommand", {}, 2, nullptr, "brisel-cli: no command given\n"},
-        ToolCommandLineCase{"UnknownOption", {"--bogus", "ping"}, 2, nullptr,
+        ToolCommandLineCase{"UnknownOption",
+                            {"--bogus", "ping"},
+                            2,
+                            nullptr,
                             "brisel-cli: Unknown option 'bogus'.\n(brisel-cli --help lists"},
-        ToolCommandLineCase{"MissingValue", {"ping", "--port"}, 2, nullptr,
-                            "brisel-cli: Missing value after '--port'.\n"},
-        ToolCommandLineCase{"UnknownCommand", {"frobnicate"}, 2, nullptr, "brisel-cli: unknown command \"frobnicate\"\n"},
+        ToolCommandLineCase{
+            "MissingValue", {"ping", "--port"}, 2, nullptr, "brisel-cli: Missing value after '--port'.\n"},
+        ToolCommandLineCase{
+            "UnknownCommand", {"frobnicate"}, 2, nullptr, "brisel-cli: unknown command \"frobnicate\"\n"},
         ToolCommandLineCase{"NoPort", {"info"}, 2, nullptr, "brisel-cli: info needs --port PORT\n"},
-        ToolCommandLineCase{"ExtraArgument", {"--port", "{dir}/p", "ping", "twice"}, 2, nullptr,
+        ToolCommandLineCase{"ExtraArgument",
+                            {"--port", "{dir}/p", "ping", "twice"},
+                            2,
+                            nullptr,
                             "brisel-cli: unexpected argument \"twice\"\n"},
-        ToolCommandLineCase{"FileWithoutName", {"--port", "{dir}/p", "file"}, 2, nullptr,
-                            "brisel-cli: file needs a file NAME\n"},
-        ToolCommandLineCase{"FileNameThatIsAPath", {"--port", "{dir}/p", "file", "../x"}, 2, nullptr,
+        ToolCommandLineCase{
+            "FileWithoutName", {"--port", "{dir}/p", "file"}, 2, nullptr, "brisel-cli: file needs a file NAME\n"},
+        ToolCommandLineCase{"FileNameThatIsAPath",
+                            {"--port", "{dir}/p", "file", "../x"},
+                            2,
+                            nullptr,
                             "brisel-cli: \"../x\" is not a plain file name: give --out FILE\n"},
-        ToolCommandLineCase{"LoadWithoutId", {"--port", "{dir}/p", "load"}, 2, nullptr,
-                            "brisel-cli: load needs a SYSTEM_ID\n"},
-        ToolCommandLineCase{"LoadBadId", {"--port", "{dir}/p", "load", "banana"}, 2, nullptr,
+        ToolCommandLineCase{
+            "LoadWithoutId", {"--port", "{dir}/p", "load"}, 2, nullptr, "brisel-cli: load needs a SYSTEM_ID\n"},
+        ToolCommandLineCase{"LoadBadId",
+                            {"--port", "{dir}/p", "load", "banana"},
+                            2,
+                            nullptr,
                             "brisel-cli: load: expected a system id 0..65535, got \"banana\"\n"},
-        ToolCommandLineCase{"LoadIdTooLarge", {"--port", "{dir}/p", "load", "65536"}, 2, nullptr,
+        ToolCommandLineCase{"LoadIdTooLarge",
+                            {"--port", "{dir}/p", "load", "65536"},
+                            2,
+                            nullptr,
                             "brisel-cli: load: expected a system id 0..65535, got \"65536\"\n"},
-        ToolCommandLineCase{"NoSuchPath", {"--port", "{dir}/nothing-here", "info"}, 3, nullptr,
+        ToolCommandLineCase{"NoSuchPath",
+                            {"--port", "{dir}/nothing-here", "info"},
+                            3,
+                            nullptr,
                             "brisel-cli: cannot open port \"{dir}/nothing-here\": No such file or directory\n"},
         // A relative path stays one: never under /dev.
-        ToolCommandLineCase{"NoSuchRelativePath", {"--port", "demo/scanner", "ping"}, 3, nullptr,
+        ToolCommandLineCase{"NoSuchRelativePath",
+                            {"--port", "demo/scanner", "ping"},
+                            3,
+                            nullptr,
                             "brisel-cli: cannot open port \"demo/scanner\": No such file or directory\n"},
-        ToolCommandLineCase{"NoSuchDevice", {"--port", "ttyNoSuchPort9", "ping"}, 3, nullptr,
+        ToolCommandLineCase{"NoSuchDevice",
+                            {"--port", "ttyNoSuchPort9", "ping"},
+                            3,
+                            nullptr,
                             "brisel-cli: cannot open port \"/dev/ttyNoSuchPort9\""}),
     [](const auto &info) { return std::string(info.param.name); });
 

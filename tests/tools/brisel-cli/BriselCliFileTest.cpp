@@ -70,8 +70,8 @@ TEST_F(ConsoleFiles, FileFromTheFilesFolder)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    ASSERT_EQ(Start({"--pty", link, "--profile", profile, "--files", served, "--fault", "c4-duplicate=0,2",
-                     "--fault", "c4-lose=3"}),
+    ASSERT_EQ(Start({"--pty", link, "--profile", profile, "--files", served, "--fault", "c4-duplicate=0,2", "--fault",
+                     "c4-lose=3"}),
               "ready " + link);
     const QString target = dir.filePath("dump.out");
     ASSERT_EQ(Run({"--port", link, "file", "DUMP.BIN", "--out", target}), BriselCli::Ok) << err.str();
@@ -95,7 +95,8 @@ TEST_F(ConsoleInProcess, FileTheScannerDoesNotHold)
 
 TEST_F(ConsoleFiles, LoadSucceeds)
 {
-    ASSERT_EQ(Start({"--pty", link, "--profile", profile, "--vehicle", kTarven, "--ready-delay", "50"}), "ready " + link);
+    ASSERT_EQ(Start({"--pty", link, "--profile", profile, "--vehicle", kTarven, "--ready-delay", "50"}),
+              "ready " + link);
     EXPECT_EQ(Run({"--port", link, "load", "101"}), BriselCli::Ok) << err.str();
     EXPECT_EQ(out.str(), "loaded system 101 (00101.FLX)\n");
 }

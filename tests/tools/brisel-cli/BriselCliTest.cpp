@@ -46,7 +46,8 @@ TEST_F(Console, InfoSurvivesLinkFaults)
     for (const QStringList &f : kFaults) {
         SCOPED_TRACE(f.join(' ').toStdString());
         TearDown();
-        QStringList args{"--pty", link, "--profile", profile, "--canfd", "1", "--flx", "FLX 7.1.02", "--diagnostics", "77"};
+        QStringList args{"--pty", link,    "--profile",  profile,         "--canfd",
+                         "1",     "--flx", "FLX 7.1.02", "--diagnostics", "77"};
         for (const QString &rule : f)
             args << "--fault" << rule;
         ASSERT_EQ(Start(args), "ready " + link);

@@ -66,7 +66,10 @@ TEST(ScannerFiles, EveryStreamFaultEndsWithTheExactFile)
 {
     const FaultCase cases[] = {
         {{}, 0, 0, nullptr},
-        {{"c4-lose=2"}, 1, 0, "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Pos Calculada: 256 - Pos Lista: 384"},
+        {{"c4-lose=2"},
+         1,
+         0,
+         "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Pos Calculada: 256 - Pos Lista: 384"},
         {{"c4-duplicate=1,3"}, 0, 0, nullptr},
         {{"c4-reorder"}, 0, 0, nullptr},
         {{"c4-lose-first"}, 1, 0, "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Faltam: 128 bytes"},
@@ -142,7 +145,8 @@ TEST(ScannerFiles, PartReadsAndTheRefusal)
         if (c.ok) {
             EXPECT_EQ(HexaToBytes(b.session.GetPartialFileBytesReceived()), file.mid(c.pos, c.count));
         } else {
-            EXPECT_TRUE(log.contains("RequestFileBytesBF - Erro: erro no pedido")) << log.lines().join('\n').toStdString();
+            EXPECT_TRUE(log.contains("RequestFileBytesBF - Erro: erro no pedido"))
+                << log.lines().join('\n').toStdString();
         }
     }
     // Frames are cut again afterwards: the session still talks.
@@ -305,13 +309,19 @@ TEST(ScannerFiles, EndlessStreamGivesUpAtTheDeadline)
 TEST(ScannerFiles, ImpossibleSizeIsNoSize)
 {
     Bench b;
-    b.car.Sim().SetHandler(0xC0, [](const QByteArray &) { return ScannerSimulator::Reply(0xC0, QByteArray(8, char(0xFF))); });
+    b.car.Sim().SetHandler(0xC0,
+                           [](const QByteArray &) { return ScannerSimulator::Reply(0xC0, QByteArray(8, char(0xFF))); });
     DebugCapture log;
     EXPECT_EQ(b.session.RequestFileSize("LSYSBA.INF"), 0);
-    EXPECT_TRUE(log.contains("RequestFileSize: Tamanho inválido: 18446744073709551615")) << log.lines().join('\n').toStdString();
-    b.car.Sim().SetHandler(0xC0, [](const QByteArray &) { return ScannerSimulator::Reply(0xC0, QByteArray::fromHex("0000000000000080")); });
+    EXPECT_TRUE(log.contains("RequestFileSize: Tamanho inválido: 18446744073709551615"))
+        << log.lines().join('\n').toStdString();
+    b.car.Sim().SetHandler(0xC0, [](const QByteArray &) {
+        return ScannerSimulator::Reply(0xC0, QByteArray::fromHex("0000000000000080"));
+    });
     EXPECT_EQ(b.session.RequestFileSize("LSYSBA.INF"), 0);
-    b.car.Sim().SetHandler(0xC0, [](const QByteArray &) { return ScannerSimulator::Reply(0xC0, QByteArray::fromHex("FFFFFFFFFFFFFF7F")); });
+    b.car.Sim().SetHandler(0xC0, [](const QByteArray &) {
+        return ScannerSimulator::Reply(0xC0, QByteArray::fromHex("FFFFFFFFFFFFFF7F"));
+    });
     EXPECT_EQ(b.session.RequestFileSize("LSYSBA.INF"), std::numeric_limits<qint64>::max());
 }
 

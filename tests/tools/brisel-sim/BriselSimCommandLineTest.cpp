@@ -5,7 +5,8 @@
 
 namespace {
 
-class BriselSimCommandLine : public ::testing::TestWithParam<ToolCommandLineCase> {};
+class BriselSimCommandLine : public ::testing::TestWithParam<ToolCommandLineCase>
+{};
 
 TEST_P(BriselSimCommandLine, ExitCodeAndMessage)
 {
@@ -20,15 +21,27 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCommandLineCase{"HelpListsTheOverrides", {"--help"}, 0, "--firmware <DDDD>", nullptr},
         ToolCommandLineCase{"HelpListsTheExitStatus", {"--help"}, 0, "Exit status: 0 ended by a signal", nullptr},
         ToolCommandLineCase{"Version", {"--version"}, 0, "brisel-sim " ORVA6_VERSION "\n", nullptr},
-        ToolCommandLineCase{"UnknownOption", {"--pty", "{dir}/s", "--bogus"}, 2, nullptr,
+        ToolCommandLineCase{"UnknownOption",
+                            {"--pty", "{dir}/s", "--bogus"},
+                            2,
+                            nullptr,
                             "brisel-sim: Unknown option 'bogus'.\n(brisel-sim --help lists the options)\n"},
         ToolCommandLineCase{"MissingValue", {"--pty"}, 2, nullptr, "brisel-sim: Missing value after '--pty'.\n"},
         ToolCommandLineCase{"NoPty", {}, 2, nullptr, "brisel-sim: --pty PATH is required\n"},
-        ToolCommandLineCase{"BadValue", {"--pty", "{dir}/s", "--model", "16"}, 2, nullptr,
+        ToolCommandLineCase{"BadValue",
+                            {"--pty", "{dir}/s", "--model", "16"},
+                            2,
+                            nullptr,
                             "brisel-sim: --model: expected 0 to 15, got 16\n"},
-        ToolCommandLineCase{"UnexpectedArgument", {"--pty", "{dir}/s", "extra"}, 2, nullptr,
+        ToolCommandLineCase{"UnexpectedArgument",
+                            {"--pty", "{dir}/s", "extra"},
+                            2,
+                            nullptr,
                             "brisel-sim: unexpected argument \"extra\"\n"},
-        ToolCommandLineCase{"BadFaultRule", {"--pty", "{dir}/s", "--fault", "split=1"}, 2, nullptr,
+        ToolCommandLineCase{"BadFaultRule",
+                            {"--pty", "{dir}/s", "--fault", "split=1"},
+                            2,
+                            nullptr,
                             "brisel-sim: fault split takes no value\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 

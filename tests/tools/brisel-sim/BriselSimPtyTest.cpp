@@ -21,7 +21,8 @@ TEST_F(SimProcess, ServesTheUsbSessionAndCleansUpOnSigterm)
     EXPECT_TRUE(QFileInfo(link).symLinkTarget().startsWith("/dev/pts/"));
 
     {
-        TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()), Clock::system());
+        TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()),
+                        Clock::system());
         s.Conectar(link, TTypeConexao::tcUSB);
         ASSERT_TRUE(s.GetConectado());
         QString erro;
@@ -47,8 +48,9 @@ TEST_F(SimProcess, ServesTheUsbSessionAndCleansUpOnSigterm)
     EXPECT_FALSE(QFileInfo::exists(link));
 
     const QString trace = Stderr();
-    EXPECT_TRUE(trace.contains("< 01 72 FF 8D\n> " + BuildFrame("72", "06 19 0E 00 03 00 00 00 11 22 33 44 55 66 77 "
-                                                                      "88 25 05 14 00 25 06 01 09 30 45")
+    EXPECT_TRUE(trace.contains("< 01 72 FF 8D\n> "
+                               + BuildFrame("72", "06 19 0E 00 03 00 00 00 11 22 33 44 55 66 77 "
+                                                  "88 25 05 14 00 25 06 01 09 30 45")
                                + "\n"))
         << trace.toStdString();
     EXPECT_TRUE(trace.contains("# port closed: waiting for it to open again\n")) << trace.toStdString();
@@ -58,7 +60,8 @@ TEST_F(SimProcess, ServesTheUsbSessionAndCleansUpOnSigterm)
 TEST_F(SimProcess, ClosingFaultEndsTheLinkAndTheProcess)
 {
     ASSERT_EQ(Start({"--pty", link, "--fault", "close-after=1"}), "ready " + link);
-    TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()), Clock::system());
+    TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()),
+                    Clock::system());
     s.Conectar(link, TTypeConexao::tcUSB);
     ASSERT_TRUE(s.GetConectado());
     EXPECT_TRUE(s.ConexaoAtiva());
@@ -86,7 +89,8 @@ TEST_F(SimProcess, BadInputExitsWithStatusTwoAndSaysWhy)
         {{"--pty", link, "--serial", "x"}, "brisel-sim: --serial: expected an integer, got \"x\""},
         {{"--pty", link, "--profile", dir.filePath("none.json")},
          "brisel-sim: cannot read profile \"" + dir.filePath("none.json") + "\": No such file or directory"},
-        {{"--pty", regular}, "brisel-sim: refusing to replace \"" + regular + "\": it exists and is not a symbolic link"},
+        {{"--pty", regular},
+         "brisel-sim: refusing to replace \"" + regular + "\": it exists and is not a symbolic link"},
         {{"--pty", noDir}, "brisel-sim: cannot create the symbolic link \"" + noDir + "\": No such file or directory"},
     };
     for (const auto &c : cases) {

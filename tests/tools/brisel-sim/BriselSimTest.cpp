@@ -57,10 +57,7 @@ protected:
     }
 
     // Sends a command without data and waits for the frame with the same command.
-    bool Ask(const QString &cmd, int timeoutMs = 3000)
-    {
-        return session->EnviaAguarda(cmd, {}, cmd, timeoutMs, erro);
-    }
+    bool Ask(const QString &cmd, int timeoutMs = 3000) { return session->EnviaAguarda(cmd, {}, cmd, timeoutMs, erro); }
 
     ManualClock clock;
     LoopbackTransport *transport = nullptr;

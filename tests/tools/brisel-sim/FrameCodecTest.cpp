@@ -22,11 +22,7 @@ TEST(FrameCodec, BuildsWhatTheApplicationBuilds)
         quint8 cmd;
         QByteArray data;
     } cases[] = {
-        {0x72, {}},
-        {0x55, Bytes("14")},
-        {0x00, {}},
-        {0x69, Bytes("0001E240")},
-        {0xFF, big},
+        {0x72, {}}, {0x55, Bytes("14")}, {0x00, {}}, {0x69, Bytes("0001E240")}, {0xFF, big},
     };
     for (const auto &c : cases) {
         const QString expected = BuildFrame(HexaFromIntBE(c.cmd, 2), HexaFromBytes(c.data));
@@ -48,8 +44,11 @@ TEST(FrameCodec, CutsAStreamAndResynchronises)
     } cases[] = {
         {"one frame", {Bytes("0172FF8D")}, false, {"01 72 FF 8D"}, ""},
         {"two frames in one chunk", {Bytes("0172FF8D025580FF29")}, false, {"01 72 FF 8D", "02 55 80 FF 29"}, ""},
-        {"one byte per chunk", {Bytes("02"), Bytes("55"), Bytes("80"), Bytes("FF"), Bytes("29")}, false,
-         {"02 55 80 FF 29"}, ""},
+        {"one byte per chunk",
+         {Bytes("02"), Bytes("55"), Bytes("80"), Bytes("FF"), Bytes("29")},
+         false,
+         {"02 55 80 FF 29"},
+         ""},
         {"zeros in front", {Bytes("00000172FF8D")}, false, {"01 72 FF 8D"}, "00 00"},
         // Past a bad head, 72 claims a long frame: only the silence settles it.
         {"bad checksum, then a good frame", {Bytes("0172FF8E0180FF7F")}, true, {"01 80 FF 7F"}, "01 72 FF 8E"},

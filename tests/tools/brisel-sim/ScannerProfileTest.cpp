@@ -104,9 +104,10 @@ TEST(ScannerProfile, BadFilesGiveClearMessages)
         {R"({"firmware": "6.25"})", "p: field \"firmware\": expected 4 decimal digits such as \"0625\", got \"6.25\""},
         {R"({"identifier": "8877-6655-4433-221"})",
          "p: field \"identifier\": expected 16 hex digits such as \"8877-6655-4433-2211\", got \"8877-6655-4433-221\""},
-        {R"({"identifier": "8877-6655-4433-22G1"})",
-         "p: field \"identifier\": expected 16 hex digits such as \"8877-6655-4433-2211\", got \"8877-6655-4433-22G1\""},
-        {R"({"databaseDate": "30/02/25"})", "p: field \"databaseDate\": expected a date \"dd/mm/yy\", got \"30/02/25\""},
+        {R"({"identifier": "8877-6655-4433-22G1"})", "p: field \"identifier\": expected 16 hex digits such as "
+                                                     "\"8877-6655-4433-2211\", got \"8877-6655-4433-22G1\""},
+        {R"({"databaseDate": "30/02/25"})",
+         "p: field \"databaseDate\": expected a date \"dd/mm/yy\", got \"30/02/25\""},
         {R"({"databaseDate": "2025-05-14"})",
          "p: field \"databaseDate\": expected a date \"dd/mm/yy\", got \"2025-05-14\""},
         {R"({"clock": "01/06/25 24:00:00"})",

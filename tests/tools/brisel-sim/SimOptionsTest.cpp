@@ -28,11 +28,21 @@ QString ErrorOf(const std::function<void()> &f)
 TEST(SimOptions, OverridesApplyOnTopOfTheProfileFile)
 {
     const QString v4 = QDir(QStringLiteral(SCANNER_PROFILES_DIR)).filePath("brisel-v4.json");
-    const SimOptions o = SimOptions::Parse(Args({"--pty", "/tmp/x", "--profile", v4, "--serial", "42", "--firmware",
-                                                 "0440", "--uuid", "0000-0000-0000-00FF", "--canfd", "1", "--flx",
-                                                 "FLX 9", "--ecu", "E-1", "--model", "9", "--service-pack", "7",
-                                                 "--language", "1", "--diagnostics", "3", "--db-date", "01/02/03",
-                                                 "--clock", "04/05/06 07:08:09", "--trace"}));
+    const SimOptions o = SimOptions::Parse(Args({"--pty",          "/tmp/x",
+                                                 "--profile",      v4,
+                                                 "--serial",       "42",
+                                                 "--firmware",     "0440",
+                                                 "--uuid",         "0000-0000-0000-00FF",
+                                                 "--canfd",        "1",
+                                                 "--flx",          "FLX 9",
+                                                 "--ecu",          "E-1",
+                                                 "--model",        "9",
+                                                 "--service-pack", "7",
+                                                 "--language",     "1",
+                                                 "--diagnostics",  "3",
+                                                 "--db-date",      "01/02/03",
+                                                 "--clock",        "04/05/06 07:08:09",
+                                                 "--trace"}));
     EXPECT_EQ(o.ptyPath, "/tmp/x");
     EXPECT_TRUE(o.trace);
     const ScannerProfile &p = o.profile;
@@ -79,7 +89,8 @@ TEST(SimOptions, BadArgumentsGiveClearMessages)
         {{"--pty", "p", "--fault", "c4-lose=1,x"}, "fault c4-lose: expected a whole number of at least 0, got \"x\""},
         {{"--pty", "p", "--fault", "c4-lose="}, "fault c4-lose: expected piece numbers such as \"0,3\", got \"\""},
         {{"--pty", "p", "--fault", "c4-reorder=2"}, "fault c4-reorder takes no value"},
-        {{"--pty", "p", "--fault", "bf-bad-crc=0"}, "fault bf-bad-crc: expected a whole number of at least 1, got \"0\""},
+        {{"--pty", "p", "--fault", "bf-bad-crc=0"},
+         "fault bf-bad-crc: expected a whole number of at least 1, got \"0\""},
         {{"--pty", "p", "--ready-delay", "-1"}, "--ready-delay: expected 0 to 60000 milliseconds, got \"-1\""},
         {{"--pty", "p", "--files", "/nonexistent/files"}, "files folder \"/nonexistent/files\" does not exist"},
     };

@@ -102,9 +102,14 @@ TEST_F(SimWire, EachFaultRuleChangesTheWireAsDescribed)
         {"no fault", {}, kPing, ack, ack},
         {"delay", {"delay=40"}, kPing, {{40, kAck80}}, {{40, kAck80}}},
         {"stray bytes", {"stray=13 00"}, kPing, {{0, "13 00 " + kAck80}}, {{0, "13 00 " + kAck80}}},
-        {"split", {"split"}, kPing, {{0, "02"}, {0, "55"}, {0, "80"}, {0, "FF"}, {0, "29"}},
+        {"split",
+         {"split"},
+         kPing,
+         {{0, "02"}, {0, "55"}, {0, "80"}, {0, "FF"}, {0, "29"}},
          {{0, "02"}, {0, "55"}, {0, "80"}, {0, "FF"}, {0, "29"}}},
-        {"stray bytes split too", {"stray=00", "split"}, kPing,
+        {"stray bytes split too",
+         {"stray=00", "split"},
+         kPing,
          {{0, "00"}, {0, "02"}, {0, "55"}, {0, "80"}, {0, "FF"}, {0, "29"}},
          {{0, "00"}, {0, "02"}, {0, "55"}, {0, "80"}, {0, "FF"}, {0, "29"}}},
         {"duplicate", {"duplicate=1"}, kPing, {{0, kAck80}, {0, kAck80}}, ack},
@@ -150,7 +155,7 @@ TEST_F(SimWire, PacedWritesDoNotOvertakeEachOther)
     Start({"pace", "delay=3"});
     t0 = clock.nowMs();
     sim->SendUnsolicited(0x40, QByteArray::fromHex("01"), 0); // 5 bytes from 3 ms: on the line until 3.87 ms
-    sim->SendUnsolicited("13", 0);                             // wanted at 3 ms, arrives at 4.04 ms
+    sim->SendUnsolicited("13", 0); // wanted at 3 ms, arrives at 4.04 ms
     const QList<Block> got = Drain();
     ASSERT_EQ(got.size(), 6);
     EXPECT_EQ(got.last(), (Block{5, "13"}));

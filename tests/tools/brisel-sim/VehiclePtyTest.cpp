@@ -41,7 +41,8 @@ TEST_F(VehiclePty, FaultsLiveDataAndAnAdjustmentOverTheSerialTransport)
                      "--fault", "stray=00", "--fault", "drop=1:30"}),
               "ready " + link);
     {
-        const std::unique_ptr<TClassDiagBrisel> diag = TransportFactory::CreateDiag(TTypeConexao::tcUSB, Clock::system());
+        const std::unique_ptr<TClassDiagBrisel> diag =
+            TransportFactory::CreateDiag(TTypeConexao::tcUSB, Clock::system());
         TClass_Brisel &s = diag->Brisel();
         int protocol = 0, faultsEnded = 0, ended = 0, lost = 0;
         QStringList live, requests;

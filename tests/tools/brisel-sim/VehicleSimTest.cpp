@@ -38,8 +38,8 @@ std::vector<std::tuple<int, int, QByteArray>> Records(const HexaString &data)
 
 float FloatBE(const QByteArray &b)
 {
-    const quint32 bits = (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8)
-        | quint8(b[3]);
+    const quint32 bits =
+        (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8) | quint8(b[3]);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
@@ -68,8 +68,12 @@ protected:
         s.Event_DadosPidsRecebidos = [this](const HexaString &d) { live << d; };
         s.Event_AtuadorAjusteFinalizado = [this] { ++testsEnded; };
         s.Event_AtuadorAjusteInvalido = [this] { ++testsRefused; };
-        s.Event_MostraMsgUsuario = [this](int t, int b1, int b2, const QString &) { messages << QStringLiteral("%1 %2 %3").arg(t).arg(b1).arg(b2); };
-        s.Event_MostraMsgTemporizada = [this](int t, int secs) { messages << QStringLiteral("timed %1 %2").arg(t).arg(secs); };
+        s.Event_MostraMsgUsuario = [this](int t, int b1, int b2, const QString &) {
+            messages << QStringLiteral("%1 %2 %3").arg(t).arg(b1).arg(b2);
+        };
+        s.Event_MostraMsgTemporizada = [this](int t, int secs) {
+            messages << QStringLiteral("timed %1 %2").arg(t).arg(secs);
+        };
         s.Event_EntradaDados = [this](int t, int n) { messages << QStringLiteral("entry %1 %2").arg(t).arg(n); };
         s.Event_EntradaDadosNew = [this](int k, int sk, int t, int n, int dec, const HexaString &pre) {
             messages << QStringLiteral("entryNew %1 %2 %3 %4 %5 %6").arg(k).arg(sk).arg(t).arg(n).arg(dec).arg(pre);

@@ -23,7 +23,8 @@ QByteArray digest(const mnutest::Produced &p)
     return hash.result();
 }
 
-struct FanOut {
+struct FanOut
+{
     std::size_t makers = 0, groups = 0, models = 0, associations = 0;
     std::size_t minModelsPerMaker = SIZE_MAX, maxModelsPerMaker = 0;
 };
@@ -47,7 +48,8 @@ FanOut fanOut(const MnuSource &s, int category)
     return f;
 }
 
-class LargeDbFanOut : public ::testing::TestWithParam<std::int64_t> {};
+class LargeDbFanOut : public ::testing::TestWithParam<std::int64_t>
+{};
 
 TEST_P(LargeDbFanOut, ExactCountsAndPlausibleShape)
 {
@@ -60,8 +62,8 @@ TEST_P(LargeDbFanOut, ExactCountsAndPlausibleShape)
         const FanOut f = fanOut(s, c);
         EXPECT_EQ(f.associations, std::size_t(n)) << "category " << c;
         EXPECT_EQ(f.makers, std::size_t(std::min<std::int64_t>(150, std::max<std::int64_t>(1, n / 20))));
-        EXPECT_GE(f.minModelsPerMaker, 9u);   // at least 3 ranges of at least 3 models
-        EXPECT_LE(f.maxModelsPerMaker, 64u);  // at most 8 ranges of at most 8 models
+        EXPECT_GE(f.minModelsPerMaker, 9u); // at least 3 ranges of at least 3 models
+        EXPECT_LE(f.maxModelsPerMaker, 64u); // at most 8 ranges of at most 8 models
         for (const auto &m : s.categories[c])
             for (const auto &g : m.groups)
                 for (const auto &mo : g.models)
@@ -99,7 +101,6 @@ TEST(LargeDbGenerator, SameSeedSameBytesOtherSeedOtherBytes)
     EXPECT_EQ(a.files.at(QStringLiteral("M0416.MNU")).size(), 3000 * 64);
 }
 
-
 // Thousands of parameter runs keyed by a few hundred actuator and adjustment IDs: walking each run
 // as the loader does (from its offset while the key matches) gives back exactly that step's list.
 TEST(LargeDbGenerator, EveryStepParameterRunWalksBackToItsOwnList)
@@ -109,9 +110,11 @@ TEST(LargeDbGenerator, EveryStepParameterRunWalksBackToItsOwnList)
     ASSERT_TRUE(p.errors.empty()) << p.errors.front();
     auto u16 = [](const QByteArray &b, qsizetype at) { return int(quint8(b[at]) | (quint8(b[at + 1]) << 8)); };
     auto u32 = [](const QByteArray &b, qsizetype at) {
-        return qint64(quint8(b[at]) | (quint8(b[at + 1]) << 8) | (quint8(b[at + 2]) << 16)) | (qint64(quint8(b[at + 3])) << 24);
+        return qint64(quint8(b[at]) | (quint8(b[at + 1]) << 8) | (quint8(b[at + 2]) << 16))
+               | (qint64(quint8(b[at + 3])) << 24);
     };
-    struct Table {
+    struct Table
+    {
         const std::vector<mnutool::StepGroup> &groups;
         const char *groupFile;
         const char *paramFile;
@@ -130,7 +133,8 @@ TEST(LargeDbGenerator, EveryStepParameterRunWalksBackToItsOwnList)
                 const int key = u16(groups, at + 4);
                 ASSERT_EQ(key, st.item);
                 std::vector<std::int64_t> walked;
-                for (qsizetype r = u32(groups, at + t.offsetAt) / 8; r < params.size() / 8 && u16(params, r * 8 + 4) == key; ++r) {
+                for (qsizetype r = u32(groups, at + t.offsetAt) / 8;
+                     r < params.size() / 8 && u16(params, r * 8 + 4) == key; ++r) {
                     ASSERT_EQ(u32(params, r * 8), g.id) << t.paramFile << " record " << r;
                     walked.push_back(u16(params, r * 8 + 6));
                 }

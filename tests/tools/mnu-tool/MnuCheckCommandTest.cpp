@@ -42,7 +42,8 @@ qint64 fileSize(const QString &dir, const char *file)
     return QFileInfo(path(dir, file)).size();
 }
 
-struct Damage {
+struct Damage
+{
     const char *name;
     std::function<void(const QString &dir)> apply;
     const char *line; // one line of the report must contain this
@@ -53,7 +54,8 @@ void PrintTo(const Damage &d, std::ostream *os)
     *os << d.name;
 }
 
-class MnuCheckDamage : public ::testing::TestWithParam<Damage> {};
+class MnuCheckDamage : public ::testing::TestWithParam<Damage>
+{};
 
 TEST_P(MnuCheckDamage, IsReported)
 {
@@ -75,24 +77,19 @@ TEST_P(MnuCheckDamage, IsReported)
 INSTANTIATE_TEST_SUITE_P(
     PlantedInSample, MnuCheckDamage,
     ::testing::Values(
-        Damage{"OffsetPastTheEnd",
-               [](const QString &d) { resize(d, "M9150.MNU", 28); },
+        Damage{"OffsetPastTheEnd", [](const QString &d) { resize(d, "M9150.MNU", 28); },
                "is past the end of M9150.MNU (28 bytes)"},
-        Damage{"OffsetOffRecordBoundary",
-               [](const QString &d) { patchU32(d, "M9010.MNU", 20, 1); },
+        Damage{"OffsetOffRecordBoundary", [](const QString &d) { patchU32(d, "M9010.MNU", 20, 1); },
                "M9010.MNU record 0 (system 700, model flx 1): parameter group 1 offset 1 is not on a record "
                "boundary of M9050.MNU (5-byte records)"},
-        Damage{"MissingLanguageFile",
-               [](const QString &d) { ASSERT_TRUE(QFile::remove(path(d, "M9185.MNU"))); },
+        Damage{"MissingLanguageFile", [](const QString &d) { ASSERT_TRUE(QFile::remove(path(d, "M9185.MNU"))); },
                "M9185.MNU: missing"},
         Damage{"ParentDoesNotPointBack",
                [](const QString &d) { patchU32(d, "M0200.MNU", 4, readU32(d, "M0200.MNU", 4) + 1); },
                "M0300.MNU record 0: its parent M0200.MNU record 0 does not point back (its first model is 1)"},
-        Damage{"ParentOutOfRange",
-               [](const QString &d) { patchU32(d, "M0401.MNU", 64, 0xFFFF); },
+        Damage{"ParentOutOfRange", [](const QString &d) { patchU32(d, "M0401.MNU", 64, 0xFFFF); },
                "M0401.MNU record 1: parent 65535 is out of range (M0301.MNU has"},
-        Damage{"FirstChildOutOfRange",
-               [](const QString &d) { patchU32(d, "M0112.MNU", 4, 100000); },
+        Damage{"FirstChildOutOfRange", [](const QString &d) { patchU32(d, "M0112.MNU", 4, 100000); },
                "M0112.MNU record 0: first model group 100000 is out of range (M0212.MNU has"},
         Damage{"ChildrenNotContiguous",
                // The last system of the table claims the first model as its parent.
@@ -102,36 +99,28 @@ INSTANTIATE_TEST_SUITE_P(
                // The last fault record claims the first group (1).
                [](const QString &d) { patchU32(d, "M9150.MNU", fileSize(d, "M9150.MNU") - 28, 1); },
                "the run of fault group 1 is not contiguous"},
-        Damage{"OffsetInsideRun",
-               [](const QString &d) { patchU32(d, "M9010.MNU", 14, 28); },
+        Damage{"OffsetInsideRun", [](const QString &d) { patchU32(d, "M9010.MNU", 14, 28); },
                "generic fault group 1 offset 28 points inside a run of 1 (M9150.MNU record 0 is of it too)"},
         Damage{"StepRunOfAnotherItem",
                [](const QString &d) { patchU32(d, "M9100.MNU", 9, readU32(d, "M9100.MNU", 13 + 9)); },
                "M9100.MNU record 0 (group 1, actuator 1): parameter run offset"},
-        Damage{"TitleNumberOutOfRange",
-               [](const QString &d) { patchU32(d, "M9150.MNU", 24, 0x00FFFFFF); },
+        Damage{"TitleNumberOutOfRange", [](const QString &d) { patchU32(d, "M9150.MNU", 24, 0x00FFFFFF); },
                "M9150.MNU record 0: title 16777215 is out of range (M918"},
-        Damage{"ShortTail",
-               [](const QString &d) { resize(d, "M9060.MNU", fileSize(d, "M9060.MNU") + 3); },
+        Damage{"ShortTail", [](const QString &d) { resize(d, "M9060.MNU", fileSize(d, "M9060.MNU") + 3); },
                "M9060.MNU: 3 bytes after the last whole record (12-byte records)"},
-        Damage{"EndMarkerInMidTable",
-               [](const QString &d) { patchU32(d, "M9150.MNU", 28, 0xFFFFFFFF); },
+        Damage{"EndMarkerInMidTable", [](const QString &d) { patchU32(d, "M9150.MNU", 28, 0xFFFFFFFF); },
                "M9150.MNU record 1: end marker; the"},
-        Damage{"LanguageCopyShorter",
-               [](const QString &d) { resize(d, "M0103.MNU", fileSize(d, "M0103.MNU") - 32); },
+        Damage{"LanguageCopyShorter", [](const QString &d) { resize(d, "M0103.MNU", fileSize(d, "M0103.MNU") - 32); },
                "M0103.MNU: "},
         Damage{"LanguageCopyLinksDiffer",
                // The ID, bytes 30-31 of the first manufacturer of one language.
                [](const QString &d) { patchU32(d, "M0206.MNU", 28, 9999u << 16); },
                "M0206.MNU record 0: links or ID differ from M0200.MNU"},
-        Damage{"SystemWithoutInformation",
-               [](const QString &d) { patchU32(d, "M0400.MNU", 52, 99); },
+        Damage{"SystemWithoutInformation", [](const QString &d) { patchU32(d, "M0400.MNU", 52, 99); },
                "M0400.MNU record 0: system 101 with model flx 99 has no information record in M9010.MNU"},
-        Damage{"RegisterOffsetWrong",
-               [](const QString &d) { patchU32(d, "M9000.MNU", 4, fileSize(d, "M9010.MNU")); },
+        Damage{"RegisterOffsetWrong", [](const QString &d) { patchU32(d, "M9000.MNU", 4, fileSize(d, "M9010.MNU")); },
                "M9000.MNU record 0 (system 700): information offset"},
-        Damage{"EmptyControlFile",
-               [](const QString &d) { resize(d, "M000.MNU", 0); },
+        Damage{"EmptyControlFile", [](const QString &d) { resize(d, "M000.MNU", 0); },
                "M000.MNU: empty or unreadable, no release"}),
     [](const auto &info) { return std::string(info.param.name); });
 

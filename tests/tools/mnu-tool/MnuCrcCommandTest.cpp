@@ -32,7 +32,8 @@ ToolRun MnuTool(const QStringList &args)
     return RunTool(QStringLiteral(MNU_TOOL_EXE), args);
 }
 
-class MnuCrcCommand : public ::testing::Test {
+class MnuCrcCommand : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 

@@ -49,14 +49,14 @@ ordered_json expectedTree(const std::vector<mnutool::Manufacturer> &category, in
         for (const auto &g : m.groups) {
             const std::int64_t groupRecord = nextGroup++;
             const std::string gFull = mName + " " + g.name.get(lang);
-            ordered_json jg = node(g.id, g.name.get(lang), gFull, std::int64_t(mi),
-                                   g.models.empty() ? modelCount : nextModel);
+            ordered_json jg =
+                node(g.id, g.name.get(lang), gFull, std::int64_t(mi), g.models.empty() ? modelCount : nextModel);
             jg["lista"] = ordered_json::array();
             for (const auto &mo : g.models) {
                 ++nextModel;
                 const std::string moFull = gFull + " " + mo.name.get(lang);
-                ordered_json jmo = node(mo.id, mo.name.get(lang), moFull, groupRecord,
-                                        mo.systems.empty() ? systemCount : nextSystem);
+                ordered_json jmo =
+                    node(mo.id, mo.name.get(lang), moFull, groupRecord, mo.systems.empty() ? systemCount : nextSystem);
                 jmo["lista"] = ordered_json::array();
                 for (const auto &s : mo.systems) {
                     ++nextSystem;
@@ -115,7 +115,8 @@ ordered_json expectedDump(const mnutool::MnuSource &s, int lang)
     return ordered;
 }
 
-class MnuDumpRoundTrip : public ::testing::TestWithParam<int> {};
+class MnuDumpRoundTrip : public ::testing::TestWithParam<int>
+{};
 
 TEST_P(MnuDumpRoundTrip, EqualsTheSourceTree)
 {

@@ -21,7 +21,8 @@
 
 namespace mnutest {
 
-struct CommandResult {
+struct CommandResult
+{
     int code = -1;
     QString out;
     QString err;
@@ -96,7 +97,8 @@ inline std::string firstDifference(const nlohmann::ordered_json &actual, const n
             if (auto d = firstDifference(actual[i], expected[i], path + "[" + std::to_string(i) + "]"); !d.empty())
                 return d;
         if (actual.size() != expected.size())
-            return path + ": " + std::to_string(actual.size()) + " elements instead of " + std::to_string(expected.size());
+            return path + ": " + std::to_string(actual.size()) + " elements instead of "
+                   + std::to_string(expected.size());
         return {};
     }
     if (actual != expected)

@@ -21,7 +21,8 @@ const auto &byId(const List &list, std::int64_t id)
 ordered_json parameter(const mnutool::MnuSource &s, std::int64_t id, std::int64_t numeric, int lang)
 {
     const auto &p = byId(s.parameters, id);
-    return {{"idParametro", id}, {"numerico", numeric}, {"titulo", p.title.get(lang)}, {"tituloUnidade", p.unit.get(lang)}};
+    return {
+        {"idParametro", id}, {"numerico", numeric}, {"titulo", p.title.get(lang)}, {"tituloUnidade", p.unit.get(lang)}};
 }
 
 // The load as the source describes it (the byte offsets are the writer's business and are
@@ -84,7 +85,8 @@ ordered_json expectedLoad(const mnutool::MnuSource &s, std::int64_t system, std:
     return j;
 }
 
-struct SystemRow {
+struct SystemRow
+{
     const char *name;
     std::int64_t system;
     std::int64_t flx;
@@ -96,7 +98,8 @@ void PrintTo(const SystemRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class MnuSystemCommand : public ::testing::TestWithParam<SystemRow> {};
+class MnuSystemCommand : public ::testing::TestWithParam<SystemRow>
+{};
 
 TEST_P(MnuSystemCommand, LoadEqualsTheSource)
 {
@@ -114,11 +117,10 @@ TEST_P(MnuSystemCommand, LoadEqualsTheSource)
 
 INSTANTIATE_TEST_SUITE_P(
     SampleSystems, MnuSystemCommand,
-    ::testing::Values(SystemRow{"GenericObdEnglish", 700, 1, 2},      // gauges, generic faults, no own faults
+    ::testing::Values(SystemRow{"GenericObdEnglish", 700, 1, 2}, // gauges, generic faults, no own faults
                       SystemRow{"GenericObdFrench", 700, 1, 6},
                       SystemRow{"SecondVariantPortuguese", 101, 2, 0}, // the later variant of a system
-                      SystemRow{"NoGaugesItalian", 103, 1, 3},
-                      SystemRow{"HeavyTwoQuestionsGerman", 201, 1, 5},
+                      SystemRow{"NoGaugesItalian", 103, 1, 3}, SystemRow{"HeavyTwoQuestionsGerman", 201, 1, 5},
                       SystemRow{"ActuatorsSpanish", 102, 1, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-struct CommandRow {
+struct CommandRow
+{
     const char *name;
     QStringList args; // "{dir}" is replaced by a fresh temporary folder
     int exitCode;
@@ -25,7 +26,8 @@ void PrintTo(const CommandRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class MnuToolCommand : public ::testing::TestWithParam<CommandRow> {};
+class MnuToolCommand : public ::testing::TestWithParam<CommandRow>
+{};
 
 TEST_P(MnuToolCommand, ExitCodeAndMessage)
 {
@@ -34,7 +36,8 @@ TEST_P(MnuToolCommand, ExitCodeAndMessage)
     ASSERT_TRUE(dir.isValid());
     QFile bad(dir.filePath(QStringLiteral("bad.json")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write(R"({"actuators": [{"id": 1, "text": "THIS ACTUATOR TITLE IS FAR TOO LONG FOR ITS SIXTY-BYTE FIELD, REALLY"}]})");
+    bad.write(
+        R"({"actuators": [{"id": 1, "text": "THIS ACTUATOR TITLE IS FAR TOO LONG FOR ITS SIXTY-BYTE FIELD, REALLY"}]})");
     bad.close();
 
     QStringList args;
@@ -61,17 +64,26 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{"UnknownCommand", {"frobnicate"}, 2, "", "unknown command \"frobnicate\""},
         CommandRow{"BuildMissingOutdir", {"build", "{sample}"}, 2, "", "missing OUTDIR\nusage: mnu-tool build"},
         CommandRow{"BuildMissingSource", {"build", "{dir}/none.json", "{dir}/out"}, 1, "", "cannot read"},
-        CommandRow{"BuildRefusedSource", {"build", "{dir}/bad.json", "{dir}/out"}, 1, "",
-                   "actuator 1: text \"THIS ACTUATOR"},
+        CommandRow{
+            "BuildRefusedSource", {"build", "{dir}/bad.json", "{dir}/out"}, 1, "", "actuator 1: text \"THIS ACTUATOR"},
         CommandRow{"BuildSample", {"build", "{sample}", "{dir}/out"}, 0, "wrote 162 files", ""},
         CommandRow{"GenLargeWithoutCount", {"gen-large", "{dir}/big"}, 2, "", "missing --associations N"},
-        CommandRow{"GenLargeBadCount", {"gen-large", "{dir}/big", "--associations", "many"}, 2, "",
+        CommandRow{"GenLargeBadCount",
+                   {"gen-large", "{dir}/big", "--associations", "many"},
+                   2,
+                   "",
                    "--associations: expected a count 1 <= N <= 1000000, got \"many\""},
-        CommandRow{"GenLargeBadSeed", {"gen-large", "{dir}/big", "--associations", "5", "--seed", "-1"}, 2, "",
+        CommandRow{"GenLargeBadSeed",
+                   {"gen-large", "{dir}/big", "--associations", "5", "--seed", "-1"},
+                   2,
+                   "",
                    "--seed: expected a whole number of at least 0, got \"-1\""},
         CommandRow{"GenLargeZero", {"gen-large", "{dir}/big", "--associations", "0"}, 2, "", "1 <= N"},
-        CommandRow{"GenLargeSmall", {"gen-large", "{dir}/big", "--associations", "50", "--seed", "9"}, 0,
-                   "wrote 162 files", ""}),
+        CommandRow{"GenLargeSmall",
+                   {"gen-large", "{dir}/big", "--associations", "50", "--seed", "9"},
+                   0,
+                   "wrote 162 files",
+                   ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

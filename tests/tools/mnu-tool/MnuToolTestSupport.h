@@ -16,7 +16,8 @@
 
 namespace mnutest {
 
-struct Produced {
+struct Produced
+{
     std::map<QString, QByteArray> files;
     std::vector<std::string> errors;
 };

@@ -55,7 +55,8 @@ const char *const kSource = R"json({
      "questions": [2, 1], "connector": "CONSOLE"}]}]
 })json";
 
-struct LayoutRow {
+struct LayoutRow
+{
     const char *file;
     int index;
     int size;
@@ -75,8 +76,8 @@ std::vector<LayoutRow> layoutRows()
         {"M0206.MNU", 0, 32, join({"00 00 00 00", "00 00 00 00", "47 52 C9", zeros(19), "02 00"})},
         {"M0300.MNU", 0, 32, join({"00 00 00 00", "00 00 00 00", text("MOD", 22), "03 00"})},
         {"M0400.MNU", 0, 64,
-         join({"00 00 00 00", "78 56 34 12", text("ECU", 22), "49 4A", "28 31 30 7E 32 30 29 00", zeros(10), "01",
-               "4B", "01 02", "21", "05", "08 07 06 05 04 03 02 01"})},
+         join({"00 00 00 00", "78 56 34 12", text("ECU", 22), "49 4A", "28 31 30 7E 32 30 29 00", zeros(10), "01", "4B",
+               "01 02", "21", "05", "08 07 06 05 04 03 02 01"})},
         {"M0502.MNU", 0, 32, join({"49 4A 00 00", text("Fuel injection", 28)})},
         {"M0500.MNU", 0, 32, join({"49 4A 00 00", "49 6E 6A 65 E7 E3 6F 20 65 6C 65 74 72 F4 6E 69 63 61", zeros(10)})},
         {"M790.MNU", 0, 36, join({"56 00 00 00", text("OBD CABLE", 24), "11 22 33 44 55 66 77 88"})},
@@ -106,8 +107,7 @@ std::vector<LayoutRow> layoutRows()
         {"M9162.MNU", 0, 52, join({"07 00", text("Check wiring", 50)})},
         {"M9172.MNU", 0, 32, join({"08 00", text("Stored", 30)})},
         {"M9182.MNU", 1, 154, join({"01 00 00 00", text("Mass air flow circuit", 150)})},
-        {"M9192.MNU", 0, 63,
-         join({"02", text("Engine type", 20), "01", text("Petrol", 20), "02", text("Diesel", 20)})},
+        {"M9192.MNU", 0, 63, join({"02", text("Engine type", 20), "01", text("Petrol", 20), "02", text("Diesel", 20)})},
         {"M9202.MNU", 0, 28, join({"03 00", text("Part number", 26)})},
         {"M9210.MNU", 0, 12, "07 00 02 00 00 00 80 3F 00 00 00 C0"},
         {"M9220.MNU", 0, 2, "34 12"},
@@ -121,7 +121,8 @@ void PrintTo(const LayoutRow &row, std::ostream *os)
     *os << row.file << " record " << row.index;
 }
 
-class MnuWriterLayout : public ::testing::TestWithParam<LayoutRow> {};
+class MnuWriterLayout : public ::testing::TestWithParam<LayoutRow>
+{};
 
 TEST_P(MnuWriterLayout, RecordBytes)
 {
@@ -133,11 +134,10 @@ TEST_P(MnuWriterLayout, RecordBytes)
     EXPECT_EQ(record(it->second, row.index, row.size), row.expected) << row.file << " record " << row.index;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTable, MnuWriterLayout, ::testing::ValuesIn(layoutRows()),
-                         [](const auto &info) {
-                             QString name = QString::fromLatin1(info.param.file).remove(QLatin1Char('.'));
-                             return (name + QStringLiteral("_") + QString::number(info.param.index)).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryTable, MnuWriterLayout, ::testing::ValuesIn(layoutRows()), [](const auto &info) {
+    QString name = QString::fromLatin1(info.param.file).remove(QLatin1Char('.'));
+    return (name + QStringLiteral("_") + QString::number(info.param.index)).toStdString();
+});
 
 TEST(MnuWriterFiles, EveryLanguageAndGenericFileWithWholeRecords)
 {

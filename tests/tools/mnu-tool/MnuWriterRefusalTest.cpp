@@ -14,61 +14,98 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-struct RefusalRow {
+struct RefusalRow
+{
     const char *name;
     const char *pointer; // JSON pointer of the member to set ("/-" appends)
-    const char *value;   // JSON text
+    const char *value; // JSON text
     std::vector<std::string> expected; // each must appear in one message
 };
 
 std::vector<RefusalRow> refusalRows()
 {
     return {
-        {"TextLongerThanField", "/passenger/0/name", R"("ABCDEFGHIJKLMNOPQRSTUVW")",
-         {"passenger manufacturer 4660", "name \"ABCDEFGHIJKLMNOPQRSTUVW\" is 23 bytes, longer than its 22-byte field"}},
-        {"TextLongerInOneLanguage", "/passenger/0/modelGroups/0/name/fr", R"("GROUPE TROP LONG POUR 22")",
+        {"TextLongerThanField",
+         "/passenger/0/name",
+         R"("ABCDEFGHIJKLMNOPQRSTUVW")",
+         {"passenger manufacturer 4660",
+          "name \"ABCDEFGHIJKLMNOPQRSTUVW\" is 23 bytes, longer than its 22-byte field"}},
+        {"TextLongerInOneLanguage",
+         "/passenger/0/modelGroups/0/name/fr",
+         R"("GROUPE TROP LONG POUR 22")",
          {"passenger model group 2", "name (fr)", "longer than its 22-byte field"}},
-        {"TextOutsideLatin1", "/faultTitles/0/text", R"("Sensor € fault")",
+        {"TextOutsideLatin1",
+         "/faultTitles/0/text",
+         R"("Sensor € fault")",
          {"fault title 1", "U+20AC outside ISO 8859-1"}},
-        {"TextWithControlCharacter", "/faultMessages/0/text", R"("Check\u0007wiring")",
+        {"TextWithControlCharacter",
+         "/faultMessages/0/text",
+         R"("Check\u0007wiring")",
          {"fault message 7", "control character"}},
-        {"TextWithLeadingBlank", "/actuators/0/text", R"(" Fuel pump")",
-         {"actuator 5", "begins or ends with a blank"}},
-        {"GroupKeyCollidesIn16Bits", "/actuatorGroups/-", R"({"id": 5, "actuators": []})",
+        {"TextWithLeadingBlank", "/actuators/0/text", R"(" Fuel pump")", {"actuator 5", "begins or ends with a blank"}},
+        {"GroupKeyCollidesIn16Bits",
+         "/actuatorGroups/-",
+         R"({"id": 5, "actuators": []})",
          {"actuator group 5", "16-bit key 5 collides with actuator group 65541"}},
-        {"AdjustmentGroupKeyCollides", "/adjustmentGroups/-", R"({"id": 65542, "adjustments": []})",
+        {"AdjustmentGroupKeyCollides",
+         "/adjustmentGroups/-",
+         R"({"id": 65542, "adjustments": []})",
          {"adjustment group 65542", "collides with adjustment group 6"}},
-        {"AdapterRecordBeginsWithEndMarker", "/adapters/0/id", "4294967295",
-         {"adapter 4294967295", "FF FF FF FF"}},
-        {"FaultRecordBeginsWithEndMarker", "/faultGroups/-",
+        {"AdapterRecordBeginsWithEndMarker", "/adapters/0/id", "4294967295", {"adapter 4294967295", "FF FF FF FF"}},
+        {"FaultRecordBeginsWithEndMarker",
+         "/faultGroups/-",
          R"({"id": 65535, "faults": [{"scannerId": 65535, "code": "P3FFF", "hex": "3FFF", "title": 1}]})",
          {"fault group 65535, fault \"P3FFF\"", "FF FF FF FF"}},
-        {"U16OutOfRange", "/passenger/0/id", "65536", {"passenger manufacturer 65536", "ID 65536 is out of range 0..65535"}},
-        {"U8OutOfRange", "/passenger/0/modelGroups/0/models/0/systems/0/adapterGroup", "256",
+        {"U16OutOfRange",
+         "/passenger/0/id",
+         "65536",
+         {"passenger manufacturer 65536", "ID 65536 is out of range 0..65535"}},
+        {"U8OutOfRange",
+         "/passenger/0/modelGroups/0/models/0/systems/0/adapterGroup",
+         "256",
          {"system association 305419896", "adapter group 256 is out of range 0..255"}},
-        {"NegativeNumber", "/passenger/0/modelGroups/0/models/0/systems/0/modelFlx", "-1",
+        {"NegativeNumber",
+         "/passenger/0/modelGroups/0/models/0/systems/0/modelFlx",
+         "-1",
          {"model flx -1 is out of range 0..65535"}},
-        {"U32OutOfRange", "/passenger/0/modelGroups/0/models/0/systems/0/system", "4294967296",
+        {"U32OutOfRange",
+         "/passenger/0/modelGroups/0/models/0/systems/0/system",
+         "4294967296",
          {"system 4294967296 is out of range 0..4294967295"}},
-        {"F32OutOfRange", "/visualGraphGroups/0/parameters/0/max", "1e39",
+        {"F32OutOfRange",
+         "/visualGraphGroups/0/parameters/0/max",
+         "1e39",
          {"visual-graph group 4, parameter 2", "upper limit", "not a finite 32-bit number"}},
         {"ReleaseOutOfRange", "/release", "256", {"release 256 is out of range 0..255"}},
-        {"DataEntryTooWideForRelease114", "/release", "114",
+        {"DataEntryTooWideForRelease114",
+         "/release",
+         "114",
          {"adjustment group 6, adjustment 6", "dataEntry 258 is out of range 0..255"}},
-        {"UndefinedFaultGroup", "/systems/0/variants/0/faultGroup", "99",
+        {"UndefinedFaultGroup",
+         "/systems/0/variants/0/faultGroup",
+         "99",
          {"system 700 variant model flx 1", "fault group 99 is not defined"}},
-        {"UndefinedParameter", "/parameterGroups/0/parameters/0/parameter", "77",
+        {"UndefinedParameter",
+         "/parameterGroups/0/parameters/0/parameter",
+         "77",
          {"parameter group 3", "parameter 77 is not defined"}},
-        {"UndefinedFaultTitle", "/faultGroups/1/faults/0/title", "5",
+        {"UndefinedFaultTitle",
+         "/faultGroups/1/faults/0/title",
+         "5",
          {"fault group 1, fault \"P0100\"", "fault title 5 is not defined"}},
-        {"UndefinedActuatorCommand", "/actuatorGroups/0/actuators/0/command", "3",
+        {"UndefinedActuatorCommand",
+         "/actuatorGroups/0/actuators/0/command",
+         "3",
          {"actuator group 65541, actuator 5", "command 3 is not defined"}},
-        {"QuestionOutOfRange", "/systems/0/variants/0/questions", "[10]",
+        {"QuestionOutOfRange",
+         "/systems/0/variants/0/questions",
+         "[10]",
          {"system 700 variant model flx 1", "requested information 10 is out of range 1..9"}},
         {"ThreeQuestions", "/systems/0/variants/0/questions", "[1, 2, 1]", {"at most two"}},
         {"DuplicateId", "/faultStates/-", R"({"id": 8, "text": "Again"})", {"fault state 8", "defined more than once"}},
         {"GroupIdZero", "/parameterGroups/0/id", "0", {"parameter group 0", "means \"none\""}},
-        {"RunsThatCannotBeKeptApart", "/actuatorGroups/-",
+        {"RunsThatCannotBeKeptApart",
+         "/actuatorGroups/-",
          R"({"id": 7, "actuators": [{"actuator": 5, "command": 9, "parameters": [2]}]})",
          {"actuator 5", "M9140.MNU", "cannot be kept apart"}},
         {"SystemWithoutVariant", "/systems/-", R"({"id": 701, "variants": []})", {"system 701", "has no variant"}},
@@ -82,7 +119,8 @@ void PrintTo(const RefusalRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class MnuWriterRefusal : public ::testing::TestWithParam<RefusalRow> {};
+class MnuWriterRefusal : public ::testing::TestWithParam<RefusalRow>
+{};
 
 TEST_P(MnuWriterRefusal, NamesTheItem)
 {
@@ -110,7 +148,8 @@ TEST_P(MnuWriterRefusal, NamesTheItem)
 INSTANTIATE_TEST_SUITE_P(EveryRule, MnuWriterRefusal, ::testing::ValuesIn(refusalRows()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-struct ReaderRow {
+struct ReaderRow
+{
     const char *name;
     const char *pointer;
     const char *value;
@@ -122,7 +161,8 @@ void PrintTo(const ReaderRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class SourceReaderRefusal : public ::testing::TestWithParam<ReaderRow> {};
+class SourceReaderRefusal : public ::testing::TestWithParam<ReaderRow>
+{};
 
 TEST_P(SourceReaderRefusal, NamesThePath)
 {

@@ -41,7 +41,8 @@ const char *const kTree = R"json({
     {"id": 501, "variants": [{"modelFlx": 1, "faultGroup": 12}]}]
 })json";
 
-struct PointerRow {
+struct PointerRow
+{
     const char *file;
     int index;
     int size;
@@ -56,7 +57,8 @@ void PrintTo(const PointerRow &row, std::ostream *os)
     *os << row.file << " record " << row.index << " byte " << row.offset;
 }
 
-class MnuWriterRuns : public ::testing::TestWithParam<PointerRow> {};
+class MnuWriterRuns : public ::testing::TestWithParam<PointerRow>
+{};
 
 TEST_P(MnuWriterRuns, Field)
 {

@@ -32,8 +32,9 @@ TEST(SampleDb, HoldsTheGenericSelectionAndTheNamedAdapters)
     // The generic OBD selection is system 700 with model flx 1 on adapter group 75.
     const auto sys = std::find_if(s.systems.begin(), s.systems.end(), [](auto &x) { return x.id == 700; });
     ASSERT_NE(sys, s.systems.end());
-    EXPECT_TRUE(std::any_of(sys->variants.begin(), sys->variants.end(),
-                            [](auto &v) { return v.modelFlx == 1 && v.parameterGroup != 0 && v.genericFaultGroup != 0; }));
+    EXPECT_TRUE(std::any_of(sys->variants.begin(), sys->variants.end(), [](auto &v) {
+        return v.modelFlx == 1 && v.parameterGroup != 0 && v.genericFaultGroup != 0;
+    }));
     std::set<std::int64_t> adapters, groups;
     for (const auto &a : s.adapters)
         adapters.insert(a.id);

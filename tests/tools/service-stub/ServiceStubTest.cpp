@@ -35,7 +35,8 @@ void Write(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-class ServiceStub : public ::testing::Test {
+class ServiceStub : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -112,15 +113,16 @@ TEST_F(ServiceStub, NothingOutsideTheMappedFoldersIsServed)
 {
     Write(dir.filePath(QStringLiteral("root/briselv6/Oficial/SP3/mnu/0/M0110.MNU")), "root file");
     Write(dir.filePath(QStringLiteral("secret.txt")), "secret");
-    ASSERT_TRUE(stub.Start({QStringLiteral("--root"), dir.filePath(QStringLiteral("root")), QStringLiteral("--adapters"),
-                            adapters}))
+    ASSERT_TRUE(stub.Start(
+        {QStringLiteral("--root"), dir.filePath(QStringLiteral("root")), QStringLiteral("--adapters"), adapters}))
         << stub.Error().toStdString();
     auto c = Client("update");
     // The highest service-pack folder under the root is the one announced.
     EXPECT_EQ(c.Get("/briselv6/Oficial/spctrl.txt")->body.substr(0, 4), "SP3;");
     EXPECT_EQ(c.Get("/briselv6/Oficial/SP3/mnu/0/M0110.MNU")->body, "root file");
-    for (const char *path : {"/../secret.txt", "/briselv6/../../secret.txt", "/briselv6/Comuns/adaptadores/../../../../secret.txt",
-                             "/briselv6/Comuns/adaptadores/..%2F..%2F..%2Fsecret.txt", "/C:/secret.txt"}) {
+    for (const char *path :
+         {"/../secret.txt", "/briselv6/../../secret.txt", "/briselv6/Comuns/adaptadores/../../../../secret.txt",
+          "/briselv6/Comuns/adaptadores/..%2F..%2F..%2Fsecret.txt", "/C:/secret.txt"}) {
         auto r = c.Get(path);
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->status, 404) << path;
@@ -210,8 +212,11 @@ TEST_F(ServiceStub, ConfiguredAnswersCoverTheReplyFormsAndAreReadAgainWhenChange
 TEST_F(ServiceStub, TruncatedAnswerAnnouncesTheWholeFileButEndsEarly)
 {
     const QString answers = dir.filePath(QStringLiteral("answers.json"));
-    Write(answers, R"([{"service": "update", "method": "GET", "path": "/briselv6/Oficial/SP1/mnu/0/M0100.MNU", "truncate": true}])");
-    ASSERT_TRUE(stub.Start({QStringLiteral("--mnu"), mnu, QStringLiteral("--answers"), answers})) << stub.Error().toStdString();
+    Write(
+        answers,
+        R"([{"service": "update", "method": "GET", "path": "/briselv6/Oficial/SP1/mnu/0/M0100.MNU", "truncate": true}])");
+    ASSERT_TRUE(stub.Start({QStringLiteral("--mnu"), mnu, QStringLiteral("--answers"), answers}))
+        << stub.Error().toStdString();
     auto c = Client("update");
     auto head = c.Head("/briselv6/Oficial/SP1/mnu/0/M0100.MNU");
     ASSERT_TRUE(head);
@@ -252,11 +257,11 @@ TEST(ServiceStubCommandLine, RefusesBadOptionsAndAPortInUse)
     ServiceStubProcess first;
     ASSERT_TRUE(first.Start({}));
     QProcess second;
-    second.start(QStringLiteral(SERVICE_STUB_EXE), {QStringLiteral("--update-port"), QString::number(first.Port("update")),
-                                                     QStringLiteral("--general-port"), QStringLiteral("0"),
-                                                     QStringLiteral("--auth-port"), QStringLiteral("0"),
-                                                     QStringLiteral("--report-port"), QStringLiteral("0"),
-                                                     QStringLiteral("--sgw-port"), QStringLiteral("0")});
+    second.start(QStringLiteral(SERVICE_STUB_EXE),
+                 {QStringLiteral("--update-port"), QString::number(first.Port("update")),
+                  QStringLiteral("--general-port"), QStringLiteral("0"), QStringLiteral("--auth-port"),
+                  QStringLiteral("0"), QStringLiteral("--report-port"), QStringLiteral("0"),
+                  QStringLiteral("--sgw-port"), QStringLiteral("0")});
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.readAllStandardError().contains("cannot listen"));
