@@ -1,7 +1,9 @@
 #include "AppStart.h"
 #include "Clock.h"
+#include "ConfLocal.h"
 #include "OrvaDialogService.h"
 #include "ScreenMetrics.h"
+#include "TClassSystemDebug.h"
 #include "TfrmSelecaoOrva6.h"
 
 #include <QApplication>
@@ -28,27 +30,8 @@ void UseOffscreenScreen(QTemporaryDir &_Dir)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int Executa(int &argc, char **argv, const AppCommandLine &linha)
 {
-    // The command line first: --help, --version and usage errors need no window system.
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    const AppCommandLine linha = AppStart::Parse(args);
-    switch (linha.acao) {
-    case AppCommandLine::Acao::Ajuda:
-    case AppCommandLine::Acao::Versao:
-        std::fputs(qPrintable(linha.texto), stdout);
-        return 0;
-    case AppCommandLine::Acao::Erro:
-        std::fprintf(stderr, "orva6: %s\nTry 'orva6 --help'.\n", qPrintable(linha.texto));
-        return 2;
-    case AppCommandLine::Acao::Executa:
-        break;
-    }
-
     QTemporaryDir configDir;
     if (!linha.screenshot.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && configDir.isValid())
         UseOffscreenScreen(configDir);
@@ -88,5 +71,33 @@ int main(int argc, char **argv)
     menu.showFullScreen();
     const int code = app.exec();
     SetDialogService(nullptr);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The command line first: --help, --version and usage errors need no window system.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const AppCommandLine linha = AppStart::Parse(args);
+    switch (linha.acao) {
+    case AppCommandLine::Acao::Ajuda:
+    case AppCommandLine::Acao::Versao:
+        std::fputs(qPrintable(linha.texto), stdout);
+        return 0;
+    case AppCommandLine::Acao::Erro:
+        std::fprintf(stderr, "orva6: %s\nTry 'orva6 --help'.\n", qPrintable(linha.texto));
+        return 2;
+    case AppCommandLine::Acao::Executa:
+        break;
+    }
+
+    // Process-wide state lives until every object using it is gone.
+    const int code = Executa(argc, argv, linha);
+    EncerraConfLocal();
+    EncerraDebug();
     return code;
 }

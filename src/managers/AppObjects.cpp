@@ -18,7 +18,7 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
     paths.SetServerRoot(settings.updateServerRoot);
     updateManager->SetHttpLib(http.get());
 
-    connectionManager = std::make_unique<TClassConnectionManager>(paths.PathLog(), paths.PathFiles(), clock);
+    connectionManager = std::make_unique<TClassConnectionManager>(paths.PathFiles(), clock);
     // The program reports each accepted connection to the portal; tools and tests do not.
     connectionManager->SetRelatorioPortal(
         [this](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware) {

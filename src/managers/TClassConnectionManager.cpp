@@ -56,8 +56,8 @@ bool FirmwareAceito(int _ordinal, int _firmware)
 
 } // namespace
 
-TClassConnectionManager::TClassConnectionManager(const QString &_pathLog, const QString &_pathFiles, Clock &_clock)
-    : FPathLog(_pathLog), FPathFiles(_pathFiles), FClock(_clock)
+TClassConnectionManager::TClassConnectionManager(const QString &_pathFiles, Clock &_clock)
+    : FPathFiles(_pathFiles), FClock(_clock)
 {
     FTimerAcoes.setSingleShot(true);
     FTimerAcoes.setInterval(kIntervaloAcoesMs);

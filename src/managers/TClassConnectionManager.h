@@ -45,7 +45,7 @@ public:
     using TRelatorioPortal =
         std::function<void(int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware)>;
 
-    TClassConnectionManager(const QString &_pathLog, const QString &_pathFiles, Clock &_clock);
+    TClassConnectionManager(const QString &_pathFiles, Clock &_clock);
     ~TClassConnectionManager() override;
 
     static constexpr int kIntervaloAcoesMs = 10;
@@ -142,7 +142,6 @@ private:
     void AtualizaDebugInfoEquip();
     void SalvaConfLocal();
 
-    QString FPathLog;
     QString FPathFiles;
     Clock &FClock;
     TClass_JsonIni *FJsonConfLocal = nullptr;

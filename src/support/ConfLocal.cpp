@@ -147,7 +147,7 @@ bool ZeraConfLocalConexao(TClass_JsonIni *_JsonConfLocal, const QString &_Path)
     }
 }
 
-void SetConfLocalForTests(std::unique_ptr<TClass_JsonIni> _Store, bool _Homologacao)
+void UsaConfLocal(std::unique_ptr<TClass_JsonIni> _Store, bool _Homologacao)
 {
     Estado &e = estado();
     e.store = std::move(_Store);
@@ -155,7 +155,7 @@ void SetConfLocalForTests(std::unique_ptr<TClass_JsonIni> _Store, bool _Homologa
     e.homologacao = _Homologacao;
 }
 
-void ResetConfLocalForTests()
+void EncerraConfLocal()
 {
-    SetConfLocalForTests(nullptr, false);
+    UsaConfLocal(nullptr, false);
 }

@@ -60,6 +60,8 @@ bool ConfLocalSave(const QString &_Path);
 // keys and saves the store to _Path + "conf_locais.jsn". True when saved.
 bool ZeraConfLocalConexao(TClass_JsonIni *_JsonConfLocal, const QString &_Path);
 
-// Tests only: install a store (or none) and the switch, bypassing the file.
-void SetConfLocalForTests(std::unique_ptr<TClass_JsonIni> _Store, bool _Homologacao = false);
-void ResetConfLocalForTests();
+// Installs a store (or none) and the homologation switch without reading a file: for a
+// caller that builds its configuration itself (tools, tests).
+void UsaConfLocal(std::unique_ptr<TClass_JsonIni> _Store, bool _Homologacao = false);
+// Drops the store at the end of the program (nothing is saved: ConfLocalSave does that).
+void EncerraConfLocal();

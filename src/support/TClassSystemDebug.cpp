@@ -234,7 +234,7 @@ TClassSystemDebug *DebugInstance()
     return e.instancia.get();
 }
 
-void ResetDebugForTests()
+void EncerraDebug()
 {
     Estado &e = estado();
     QMutexLocker lock(&e.mutex);

@@ -57,5 +57,5 @@ void IniciaDebug(const QString &_DocumentFolder);
 
 // The single instance, or null. Tests use it to reach the file names.
 TClassSystemDebug *DebugInstance();
-// Drops the single instance and turns the switch off (tests only).
-void ResetDebugForTests();
+// Drops the single instance and turns the switch off: the last step of the program.
+void EncerraDebug();

@@ -17,9 +17,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_files.isValid());
-        ResetConfLocalForTests();
+        EncerraConfLocal();
     }
-    void TearDown() override { ResetConfLocalForTests(); }
+    void TearDown() override { EncerraConfLocal(); }
 
     // LoadConfLocal as start-up runs it: the dictionary receives the store first.
     void inicia()

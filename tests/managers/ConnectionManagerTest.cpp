@@ -34,7 +34,7 @@ class ConnectionManager : public ::testing::Test
 protected:
     void SetUp() override
     {
-        manager = std::make_unique<TClassConnectionManager>(dir.path(), dir.path(), clock);
+        manager = std::make_unique<TClassConnectionManager>(dir.path(), clock);
         manager->SetConfLocal(&conf, QDir(dir.path()).filePath("conf_locais.jsn"));
         manager->SetDiagFactory([this](TTypeConexao tipo) {
             auto t = std::make_unique<LoopbackTransport>(clock);

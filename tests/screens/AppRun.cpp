@@ -34,7 +34,7 @@ void AppRun::SetUp()
     CommonDialogs::CloseAll();
     Settle();
     SetMenuModel(nullptr);
-    ResetDebugForTests();
+    EncerraDebug();
     WriteDescriptor(programVersion);
     // A port nobody listens on: the server "unreachable".
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -62,7 +62,7 @@ void AppRun::TearDown()
         sim.waitForFinished(15000);
     }
     SetMenuModel(nullptr);
-    ResetDebugForTests();
+    EncerraDebug();
     // Later tests install their own dictionary in Portuguese.
     UseLanguage(TTipoIdioma::Portugues);
 }

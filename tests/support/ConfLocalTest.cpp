@@ -26,14 +26,14 @@ protected:
     {
         ASSERT_TRUE(m_files.isValid());
         ASSERT_TRUE(m_logs.isValid());
-        ResetConfLocalForTests();
-        ResetDebugForTests();
+        EncerraConfLocal();
+        EncerraDebug();
     }
 
     void TearDown() override
     {
-        ResetConfLocalForTests();
-        ResetDebugForTests();
+        EncerraConfLocal();
+        EncerraDebug();
     }
 
     QString caminho(const QString &nome) const { return m_files.filePath(nome); }
@@ -78,7 +78,7 @@ TEST_F(ConfLocalTest, StartUpRecovery)
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
-        ResetDebugForTests();
+        EncerraDebug();
         SetDebugPath(m_logs.path());
         SetDebugAtivo(true);
         QFile::remove(caminho(ConfLocalNomes::Arquivo));
@@ -171,7 +171,7 @@ TEST_F(ConfLocalTest, SavedStoreIsReadBackAtTheNextStart)
     ConfLocalAddInteger(kEquip, QStringLiteral("NR_SERIE"), 123456);
     ConfLocalAddBoolean(kApp, QStringLiteral("HOMOLOG"), true);
     ASSERT_TRUE(ConfLocalSave(m_files.path() + QLatin1Char('/')));
-    ResetConfLocalForTests();
+    EncerraConfLocal();
     LoadConfLocal(m_files.path());
     EXPECT_EQ(ConfLocalReadString(kEquip, QStringLiteral("PORTA_USB"), QString()), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(ConfLocalReadInteger(kEquip, QStringLiteral("NR_SERIE"), 0), 123456);
@@ -180,7 +180,7 @@ TEST_F(ConfLocalTest, SavedStoreIsReadBackAtTheNextStart)
 
 TEST_F(ConfLocalTest, FailedSaveIsReportedAndLogged)
 {
-    SetConfLocalForTests(std::make_unique<TClass_JsonIni>());
+    UsaConfLocal(std::make_unique<TClass_JsonIni>());
     DebugCapture log;
     EXPECT_FALSE(ConfLocalSave(m_files.filePath(QStringLiteral("nao/existe"))));
     ASSERT_EQ(log.lines().size(), 1);
@@ -242,7 +242,7 @@ TEST_F(ConfLocalTest, AccessCodeFlipsTheStoredSwitchForTheNextStartOnly)
         SCOPED_TRACE(caso.texto.toStdString() + (caso.confirmado ? " confirmed" : " closed"));
         auto store = std::make_unique<TClass_JsonIni>();
         store->AddBoolean(kApp, QStringLiteral("HOMOLOG"), caso.homologacao);
-        SetConfLocalForTests(std::move(store), caso.homologacao);
+        UsaConfLocal(std::move(store), caso.homologacao);
         TClassTrocaHomologacao troca(caso.homologacao);
         for (int i = 0; i < 5; ++i)
             troca.LogoClicado();

@@ -53,13 +53,13 @@ class TClassSystemDebugTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetDebugForTests();
+        EncerraDebug();
         ASSERT_TRUE(m_docs.isValid());
         ASSERT_TRUE(m_logs.isValid());
         SetDebugPath(m_logs.path());
     }
 
-    void TearDown() override { ResetDebugForTests(); }
+    void TearDown() override { EncerraDebug(); }
 
     void criaMarcador()
     {
@@ -370,7 +370,7 @@ TEST_F(TClassSystemDebugTest, UnwritableFolderIsHarmless)
     // Permissions do not stop root, so the folders are made impossible instead.
     for (const char *sub : {"nao/existe", "arquivo.txt/sub"}) {
         SCOPED_TRACE(sub);
-        ResetDebugForTests();
+        EncerraDebug();
         SetDebugPath(m_logs.filePath(QString::fromLatin1(sub)));
 
         EXPECT_NO_THROW({

@@ -312,7 +312,7 @@ int BriselCli::connect(const QString &remembered, const QString &dataDir)
     // The console looks on serial ports only.
     conf.AddString(ConfLocalNomes::Equipamento, ConfLocalNomes::TipoConexao, QStringLiteral("USB"));
 
-    TClassConnectionManager manager(folder, folder, m_clock);
+    TClassConnectionManager manager(folder, m_clock);
     manager.SetConfLocal(&conf, confFile);
     manager.LoadInfoLocal();
     manager.CreateConnection();
