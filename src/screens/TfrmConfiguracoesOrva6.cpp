@@ -93,7 +93,7 @@ TfrmConfiguracoesOrva6::TfrmConfiguracoesOrva6(QWidget *_Parent) : ScreenBase(_P
         b->setIconSize(QSize(U(155), U(112)));
         b->setText(QString::fromUtf8(kBandeiras[i].caption));
         connect(b, &QToolButton::clicked, this, [this, i] { acnSelectLanguage(i); });
-        flags->addWidget(b, i / 4, i % 4);
+        flags->addWidget(b, i / kFlagsPerRow, i % kFlagsPerRow);
         FFlags[i] = b;
     }
     idiomas->addLayout(flags);
@@ -109,11 +109,6 @@ TfrmConfiguracoesOrva6::TfrmConfiguracoesOrva6(QWidget *_Parent) : ScreenBase(_P
 
     FLblSelecioneIdioma->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.text.name()).arg(U(24)));
-    for (QToolButton *b : FFlags)
-        b->setStyleSheet(
-            QStringLiteral("QToolButton { color: %1; font-size: %2px; border: none; background: transparent; }")
-                .arg(l.text.name())
-                .arg(U(18)));
     acnSelectLanguage(int(FIdiomaTemporario));
     acnTabMeuBS();
 }
@@ -131,14 +126,12 @@ QLineEdit *TfrmConfiguracoesOrva6::AddField(QGridLayout *_Grid, const QString &_
     lbl->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.detailText.name()).arg(U(20)));
     edt->setMinimumHeight(U(48));
-    edt->setStyleSheet(
-        QStringLiteral("QLineEdit { color: %1; background: %2; border: %3px solid %4; border-radius: %5px;"
-                       " font-size: %6px; padding: 0 %5px; }")
-            .arg(l.text.name(), l.plainButton.name())
-            .arg(U(2))
-            .arg(l.plainButtonBorder.name())
-            .arg(U(8))
-            .arg(U(22)));
+    // A value to read, not a field to fill: no frame, no field background.
+    edt->setFrame(false);
+    edt->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none;"
+                                      " font-size: %2px; font-weight: bold; padding: 0; }")
+                           .arg(l.text.name())
+                           .arg(U(22)));
     _Grid->addWidget(lbl, row, 0);
     _Grid->addWidget(edt, row, 1);
     return edt;
@@ -219,10 +212,20 @@ void TfrmConfiguracoesOrva6::acnSelectLanguage(int _Indice)
 void TfrmConfiguracoesOrva6::PaintFlags()
 {
     const int escolhido = int(FIdiomaTemporario);
-    for (int i = 0; i < QtdIdiomas; ++i)
+    const CategoryLook &l = Look();
+    for (int i = 0; i < QtdIdiomas; ++i) {
         FFlags[i]->setIcon(TdmImages::Instance().Image(
             kIdiomas, QString::fromLatin1(kBandeiras[i].picture) + (i == escolhido ? "" : "_off"),
             FFlags[i]->iconSize()));
+        // The keyboard's position is framed, not only coloured.
+        FFlags[i]->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: %2px; background: transparent;"
+                                                " border: %3px solid %4; border-radius: %5px; padding: %5px; }")
+                                     .arg(l.text.name())
+                                     .arg(U(18))
+                                     .arg(U(4))
+                                     .arg(i == escolhido ? l.accent.name() : QStringLiteral("transparent"))
+                                     .arg(U(8)));
+    }
     const bool atual = !DictionaryManager() || DictionaryManager()->IdiomaApp() == FIdiomaTemporario;
     FImgConfirmaIdioma->setEnabled(!atual);
     FImgConfirmaIdioma->setIcon(TdmImages::Instance().Image(
@@ -238,6 +241,28 @@ void TfrmConfiguracoesOrva6::MoveHighlight(int _Delta)
     if (!TabIdiomasShown())
         return;
     acnSelectLanguage(std::clamp(int(FIdiomaTemporario) + _Delta, 0, QtdIdiomas - 1));
+}
+
+void TfrmConfiguracoesOrva6::MoveRow(int _Delta)
+{
+    if (!TabIdiomasShown()) {
+        if (_Delta > 0)
+            acnTabIdiomas();
+        return;
+    }
+    const int destino = int(FIdiomaTemporario) + _Delta * kFlagsPerRow;
+    if (destino >= 0 && destino < QtdIdiomas)
+        acnSelectLanguage(destino);
+}
+
+bool TfrmConfiguracoesOrva6::focusNextPrevChild(bool)
+{
+    // Two tabs: either direction goes to the other one.
+    if (TabIdiomasShown())
+        acnTabMeuBS();
+    else
+        acnTabIdiomas();
+    return true;
 }
 
 void TfrmConfiguracoesOrva6::Choose()

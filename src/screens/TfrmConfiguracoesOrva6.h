@@ -14,6 +14,10 @@ class TClass_Brisel;
 
 // The settings screen: the connected scanner's identity and versions, and the program's
 // language. A new language applies from the next start, so confirming one ends the program.
+//
+// Keys: Tab and Shift+Tab switch the tabs (on the scanner tab, which has nothing else to
+// move, Down opens the languages tab). On the languages tab Left and Right move the choice by one, Up and
+// Down by a row of the flag grid, Enter confirms; the chosen flag is framed.
 class TfrmConfiguracoesOrva6 : public ScreenBase
 {
     Q_OBJECT
@@ -38,11 +42,15 @@ public:
     QString FieldText(const QString &_Name) const;
     bool FieldShown(const QString &_Name) const;
     QString SelecioneIdiomaText() const;
+    // Flags per row of the languages grid.
+    static constexpr int kFlagsPerRow = 4;
 
 protected:
     void Back() override { acnBack(); }
     void MoveHighlight(int _Delta) override;
+    void MoveRow(int _Delta) override;
     void Choose() override;
+    bool focusNextPrevChild(bool _Next) override;
 
 private:
     QLineEdit *AddField(class QGridLayout *_Grid, const QString &_Name, const QString &_Caption);

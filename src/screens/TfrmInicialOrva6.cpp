@@ -26,6 +26,7 @@ TfrmInicialOrva6::TfrmInicialOrva6(AppObjects &_App, QWidget *_Parent)
 {
     setObjectName(QStringLiteral("screen"));
     SetTitle(QStringLiteral("ORVA 6"));
+    SetBackShown(false); // start-up has no way back
     auto *lay = new QVBoxLayout(Content());
     lay->addStretch(2);
     auto *logo = new QLabel(Content());

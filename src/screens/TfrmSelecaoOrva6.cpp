@@ -112,11 +112,12 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
     const CategoryLook &l = Look();
     FVersao->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(l.detailText.name()).arg(U(18)));
     FUltimoAcessado->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; font-size: %2px; border: none; text-align: left; }"
-                       "QPushButton:hover { color: %3; }")
+        QStringLiteral("QPushButton { color: %1; font-size: %2px; border: none; text-align: left; padding: 0 %5px; }"
+                       "QPushButton:hover { color: %3; background: %4; border-radius: %5px; }") // white icon on accent
             .arg(l.text.name())
             .arg(U(20))
-            .arg(l.accent.name()));
+            .arg(l.accentText.name(), l.accent.name())
+            .arg(U(6)));
     for (int i = 0; i < kQtdBotoes; ++i)
         FBotoes[i]->setStyleSheet(ButtonSheet(false));
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,6 +30,17 @@ ScreenBase::ScreenBase(QWidget *_Parent) : QWidget(_Parent, Qt::Window | Qt::Fra
     auto *title = new QHBoxLayout(FTitleBar);
     title->setContentsMargins(U(24), 0, U(24), 0);
     title->setSpacing(U(16));
+    FBack = new QPushButton(FTitleBar);
+    FBack->setObjectName(QStringLiteral("imgBack"));
+    FBack->setFlat(true);
+    FBack->setFocusPolicy(Qt::NoFocus); // Escape and Backspace are its keys
+    FBack->setCursor(Qt::PointingHandCursor);
+    FBack->setFixedSize(U(56), U(56));
+    FBack->setIconSize(QSize(U(44), U(44)));
+    FBack->setIcon(
+        TdmImages::Instance().Image(QStringLiteral("icones"), QStringLiteral("back_white"), FBack->iconSize()));
+    FBack->hide();
+    connect(FBack, &QPushButton::clicked, this, [this] { Back(); });
     FCategoryPicture = new QLabel(FTitleBar);
     FCategoryPicture->setFixedSize(U(66), U(44));
     FTitle = new QLabel(FTitleBar);
@@ -36,6 +48,7 @@ ScreenBase::ScreenBase(QWidget *_Parent) : QWidget(_Parent, Qt::Window | Qt::Fra
     FClock = new QLabel(FTitleBar);
     FClock->setObjectName(QStringLiteral("clock"));
     FClock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    title->addWidget(FBack);
     title->addWidget(FCategoryPicture);
     title->addWidget(FTitle, 1);
     title->addWidget(FClock);
@@ -119,14 +132,35 @@ void ScreenBase::ApplyLook(const CategoryLook &_Look)
                                  "#title { color: %3; font-size: %4px; font-weight: bold; }"
                                  "#clock { color: %3; font-size: %5px; }"
                                  "#footerBar { background: %6; }"
-                                 "#footer { color: %7; font-size: %5px; }")
+                                 "#footer { color: %7; font-size: %5px; }"
+                                 "#imgBack { border: none; border-radius: %8px; }"
+                                 "#imgBack:hover { background: %9; }")
                       .arg(FLook.background.name(), FLook.titleBar.name(), FLook.titleText.name())
                       .arg(U(28))
                       .arg(U(20))
-                      .arg(FLook.footer.name(), FLook.footerText.name()));
+                      .arg(FLook.footer.name(), FLook.footerText.name())
+                      .arg(U(28))
+                      .arg(FLook.accent.name()));
     FCategoryPicture->setPixmap(
         TdmImages::Instance().Image(QStringLiteral("categorias"), FLook.picture, FCategoryPicture->size()));
     LookChanged();
+}
+
+void ScreenBase::SetBackShown(bool _Shown)
+{
+    FBackAllowed = _Shown;
+    FBack->setVisible(FBackAllowed && FOpenedByHost);
+}
+
+bool ScreenBase::BackShown() const
+{
+    return !FBack->isHidden();
+}
+
+void ScreenBase::OpenedByHost()
+{
+    FOpenedByHost = true;
+    FBack->setVisible(FBackAllowed);
 }
 
 void ScreenBase::Finish(int _Result)
@@ -159,6 +193,12 @@ void ScreenBase::keyPressEvent(QKeyEvent *_Event)
         break;
     case Qt::Key_Right:
         MoveHighlight(1);
+        break;
+    case Qt::Key_Up:
+        MoveRow(-1);
+        break;
+    case Qt::Key_Down:
+        MoveRow(1);
         break;
     case Qt::Key_PageUp:
         TurnPage(-1);

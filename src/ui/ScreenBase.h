@@ -6,13 +6,16 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
-// Base of every full-screen form: borderless, laid out in design units of a 1280-wide
-// screen and scaled to the real one, with a title bar (category picture, title, clock), a
-// content area and a footer with the current vehicle selection, coloured by the selected
-// vehicle category. Keys are the same on every screen: Escape or Backspace go back, Enter
-// chooses, Left and Right move the highlight, Page Up and Page Down turn pages.
+// Base of every full-screen form: borderless, laid out in design units of a 1280 x 800
+// screen and scaled to fit the real one (ScreenMetrics), with a title bar (back image,
+// category picture, title, clock), a content area and a footer with the current vehicle
+// selection, coloured by the selected vehicle category. The back image does what Escape
+// does; it shows on every screen opened through ScreenHost (the root main menu has none). Keys are the same on every
+// screen: Escape or Backspace go back, Enter chooses, Left and Right move the highlight, Page Up and Page Down turn
+// pages.
 //
 // Screens are opened through ScreenHost: create, prepare, ScreenHost::Open, and the host
 // frees the screen after it has closed.
@@ -44,7 +47,15 @@ public:
     bool Finished() const { return FFinished; }
     int Result() const { return FResult; }
 
-    // The root layout's scale: screen width / 1280.
+    // The back image of the title bar: shown once the host opens the screen, unless the
+    // screen has no way back (SetBackShown(false)).
+    void SetBackShown(bool _Shown);
+    bool BackShown() const;
+    QPushButton *BackButton() const { return FBack; }
+    // Called by ScreenHost::Open.
+    void OpenedByHost();
+
+    // The root layout's scale (ScreenMetrics::Scale).
     double Scale() const { return FScale; }
     int U(double _Units) const;
 
@@ -56,6 +67,8 @@ protected:
     virtual void Back();
     virtual void Choose() {}
     virtual void MoveHighlight(int /*_Delta*/) {}
+    // Up (-1) and Down (+1).
+    virtual void MoveRow(int /*_Delta*/) {}
     virtual void TurnPage(int /*_Delta*/) {}
     // Called after the look changed, for the screen's own widgets.
     virtual void LookChanged() {}
@@ -65,6 +78,7 @@ protected:
 private:
     QVBoxLayout *FLayScale = nullptr;
     QFrame *FTitleBar = nullptr;
+    QPushButton *FBack = nullptr;
     QLabel *FCategoryPicture = nullptr;
     QLabel *FTitle = nullptr;
     QLabel *FClock = nullptr;
@@ -73,6 +87,8 @@ private:
     QLabel *FFooter = nullptr;
     CategoryLook FLook;
     double FScale = 1.0;
+    bool FBackAllowed = true;
+    bool FOpenedByHost = false;
     bool FFinished = false;
     int FResult = 0;
 };

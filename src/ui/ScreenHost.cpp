@@ -15,6 +15,7 @@ ScreenBase *ScreenHost::Open(std::unique_ptr<ScreenBase> _Screen, OnClosed _OnCl
 {
     ScreenBase *screen = _Screen.release();
     FOpen.push_back({screen, std::move(_OnClosed)});
+    screen->OpenedByHost();
     // Under a bare window system a full-screen request keeps the default size: set it first.
     screen->setGeometry(ScreenMetrics::Geometry());
     screen->setWindowModality(Qt::ApplicationModal);

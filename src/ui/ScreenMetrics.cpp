@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,8 +21,10 @@ QRect ScreenMetrics::Geometry()
 
 double ScreenMetrics::Scale()
 {
-    const int width = Geometry().width();
-    return width > 0 ? double(width) / kDesignWidth : 1.0;
+    const QRect g = Geometry();
+    if (g.width() <= 0 || g.height() <= 0)
+        return 1.0;
+    return std::min(double(g.width()) / kDesignWidth, double(g.height()) / kDesignHeight);
 }
 
 int ScreenMetrics::U(double _Units)

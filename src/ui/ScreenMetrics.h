@@ -2,9 +2,11 @@
 
 #include <QRect>
 
-// The screen every form is laid out for. Forms are designed for a 1280-wide screen; the
-// scale (screen width / 1280) turns design units into pixels so that the same design fills
-// 1280, 1366 and 1920 screens. Taken from the primary screen on first use; tests may fix it.
+// The screen every form is laid out for. Forms are designed for a 1280 x 800 screen; the
+// scale turns design units into pixels. It is the smaller of width / 1280 and height / 800,
+// so the design's height always fits (16:9 and small screens included); the spare width goes
+// to the layouts, which stretch (title bar, footer and content span the whole screen).
+// Taken from the primary screen on first use; tests may fix it.
 class ScreenMetrics
 {
 public:

@@ -1,6 +1,7 @@
 #include "ScreensTestSupport.h"
 
 #include "CommonDialogs.h"
+#include "OrvaDialogService.h"
 #include "ScreenMetrics.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
@@ -43,8 +44,13 @@ TClassMenu *InstallMenuWithMessages(const std::vector<std::pair<int, QString>> &
     return raw;
 }
 
+DialogTest::DialogTest() = default;
+DialogTest::~DialogTest() = default;
+
 void DialogTest::SetUp()
 {
+    dialogs = std::make_unique<OrvaDialogService>();
+    SetDialogService(dialogs.get());
     ScreenMetrics::SetGeometry({});
     UseLanguage(TTipoIdioma::Portugues);
     SetMenuModel(nullptr);
@@ -57,4 +63,5 @@ void DialogTest::TearDown()
     CommonDialogs::CloseAll();
     Settle();
     SetMenuModel(nullptr);
+    dialogs.reset();
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+class OrvaDialogService;
 class QWidget;
 class TClassMenu;
 
@@ -17,10 +20,14 @@ void Settle();
 TClassMenu *InstallMenuWithMessages(const std::vector<std::pair<int, QString>> &_Mensagens);
 
 // Every dialog test starts and ends with no dialog on screen, Portuguese texts and no menu
-// model.
+// model; the real dialog service is installed, as main() does.
 class DialogTest : public ::testing::Test
 {
 protected:
+    DialogTest();
+    ~DialogTest() override;
     void SetUp() override;
     void TearDown() override;
+
+    std::unique_ptr<OrvaDialogService> dialogs;
 };

@@ -31,6 +31,8 @@ void AppRun::SetUp()
     ASSERT_TRUE(docs.isValid());
     ASSERT_TRUE(server.isValid());
     ScreenMetrics::SetGeometry({});
+    dialogs = std::make_unique<OrvaDialogService>();
+    SetDialogService(dialogs.get());
     CommonDialogs::CloseAll();
     Settle();
     SetMenuModel(nullptr);
@@ -62,6 +64,7 @@ void AppRun::TearDown()
         sim.waitForFinished(15000);
     }
     SetMenuModel(nullptr);
+    dialogs.reset();
     EncerraDebug();
     // Later tests install their own dictionary in Portuguese.
     UseLanguage(TTipoIdioma::Portugues);

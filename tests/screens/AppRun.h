@@ -6,6 +6,7 @@
 
 #include "AppObjects.h"
 #include "ManualClock.h"
+#include "OrvaDialogService.h"
 #include "ServiceStubProcess.h"
 
 #include <QPointer>
@@ -59,6 +60,7 @@ protected:
     // Processes events until _Done or _Ms have passed.
     static bool WaitFor(const std::function<bool()> &_Done, int _Ms = 30000);
 
+    std::unique_ptr<OrvaDialogService> dialogs; // as main() installs it
     QTemporaryDir docs;
     QTemporaryDir server;
     ServiceStubProcess stub;

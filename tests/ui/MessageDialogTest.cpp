@@ -107,7 +107,7 @@ TEST_F(MessageDialogTest, TitleIsUpperCasedAndTheMessageTranslatedOrShownAsGiven
     EXPECT_EQ(D::Message()->MessageText(), "O valor precisa ter 2 casas decimais.");
 }
 
-TEST_F(MessageDialogTest, KeysFollowTheHighlightAndEscapePressesOnlyAVisibleLeftButton)
+TEST_F(MessageDialogTest, KeysFollowTheHighlightAndEscapeAnswersWithTheCancelOrOnlyButton)
 {
     struct Case
     {
@@ -117,11 +117,13 @@ TEST_F(MessageDialogTest, KeysFollowTheHighlightAndEscapePressesOnlyAVisibleLeft
         std::vector<int> expected; // empty: no answer, still showing
     };
     const Case cases[] = {
-        {"information: Escape does nothing", false, {Qt::Key_Escape}, {}},
-        {"information: Backspace does nothing", false, {Qt::Key_Backspace}, {}},
+        {"information: Escape presses the only button", false, {Qt::Key_Escape}, {1}},
+        {"information: Backspace presses the only button", false, {Qt::Key_Backspace}, {1}},
+        {"information: an unused key does nothing", false, {Qt::Key_Space}, {}},
         {"information: Enter closes with 1", false, {Qt::Key_Return}, {1}},
         {"information: Left has no button to go to", false, {Qt::Key_Left, Qt::Key_Return}, {1}},
         {"confirmation: Escape is Cancel", true, {Qt::Key_Escape}, {2}},
+        {"confirmation: Escape is Cancel whatever is highlighted", true, {Qt::Key_Right, Qt::Key_Escape}, {2}},
         {"confirmation: Enter on the highlighted right", true, {Qt::Key_Return}, {1}},
         {"confirmation: Left then Enter", true, {Qt::Key_Left, Qt::Key_Enter}, {2}},
         {"confirmation: Left, Right, Enter", true, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Return}, {1}},
@@ -144,24 +146,34 @@ TEST_F(MessageDialogTest, KeysFollowTheHighlightAndEscapePressesOnlyAVisibleLeft
     }
 }
 
-TEST_F(MessageDialogTest, HoveringHighlightsAndLeavingClearsOnlyWhileShown)
+TEST_F(MessageDialogTest, HoveringHighlightsAndLeavingGivesTheHighlightBackToTheKeyboardChoice)
 {
     D::Confirmation("Confirmacao", "ConfirmaFecharSW");
     TfrmMsgOrva6 *msg = D::Message();
+    EXPECT_EQ(msg->OpcaoEscolhida(), TTypeOpcaoBtnMsg::obOk);
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(msg->LeftButton(), &enter);
     EXPECT_EQ(msg->OpcaoEscolhida(), TTypeOpcaoBtnMsg::obCancelar);
+    EXPECT_TRUE(msg->LeftButton()->property("highlighted").toBool());
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(msg->LeftButton(), &leave);
-    EXPECT_EQ(msg->OpcaoEscolhida(), TTypeOpcaoBtnMsg::obNone);
-    // With nothing highlighted Enter takes the right button.
+    // The pointer gone, the default is drawn highlighted again: Enter presses what is seen.
+    EXPECT_EQ(msg->OpcaoEscolhida(), TTypeOpcaoBtnMsg::obOk);
+    EXPECT_TRUE(msg->RightButton()->property("highlighted").toBool());
+    EXPECT_FALSE(msg->LeftButton()->property("highlighted").toBool());
+    // A keyboard choice survives a pass of the pointer.
+    QTest::keyClick(msg, Qt::Key_Left);
+    QCoreApplication::sendEvent(msg->RightButton(), &enter);
+    EXPECT_EQ(msg->OpcaoEscolhida(), TTypeOpcaoBtnMsg::obOk);
+    QCoreApplication::sendEvent(msg->RightButton(), &leave);
+    EXPECT_EQ(msg->OpcaoEscolhida(), TTypeOpcaoBtnMsg::obCancelar);
     Answers a;
     msg->SetEvent(a.cb());
     QTest::keyClick(msg, Qt::Key_Return);
     QCoreApplication::sendEvent(msg->RightButton(), &enter); // closed: ignored
-    EXPECT_EQ(msg->OpcaoEscolhida(), TTypeOpcaoBtnMsg::obNone);
+    EXPECT_EQ(msg->OpcaoEscolhida(), TTypeOpcaoBtnMsg::obCancelar);
     Settle();
-    EXPECT_EQ(a.results, std::vector<int>{1});
+    EXPECT_EQ(a.results, std::vector<int>{2});
 }
 
 TEST_F(MessageDialogTest, TwoChoiceAnswersTheValueAndEscapeIsCancelNotTheLeftChoice)
@@ -265,8 +277,7 @@ TEST_F(MessageDialogTest, HidingLogsWhatItCloses)
 
 TEST_F(MessageDialogTest, TheInstalledServiceReachesTheRealDialogs)
 {
-    OrvaDialogService service;
-    SetDialogService(&service);
+    ASSERT_EQ(OrvaDialogService::Installed(), dialogs.get());
     Answers a;
     Dialogs().YesNo("Confirmacao", "ConfirmaFecharSW", a.cb());
     Dialogs().ShowStatus("aguarde");
@@ -281,7 +292,6 @@ TEST_F(MessageDialogTest, TheInstalledServiceReachesTheRealDialogs)
     EXPECT_FALSE(Dialogs().StatusShowing());
     Dialogs().CloseProgress();
     EXPECT_FALSE(Dialogs().ProgressShowing());
-    SetDialogService(nullptr);
 }
 
 // The scanner's own texts, by number.

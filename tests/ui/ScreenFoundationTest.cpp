@@ -111,7 +111,7 @@ TEST_F(ScreenFoundationTest, ClockGoesDownTheChainOfOpenScreens)
     EXPECT_EQ(a->ClockText(), "12/12/2026 17:45");
 }
 
-TEST_F(ScreenFoundationTest, RootLayoutScalesWithTheScreenWidth)
+TEST_F(ScreenFoundationTest, RootLayoutScalesToFitTheScreen)
 {
     struct Case
     {
@@ -119,7 +119,9 @@ TEST_F(ScreenFoundationTest, RootLayoutScalesWithTheScreenWidth)
         double scale;
         int titleBar;
     };
-    for (const Case &c : {Case{1280, 800, 1.0, 72}, Case{1366, 768, 1366.0 / 1280, 77}, Case{1920, 1080, 1.5, 108}}) {
+    // The smaller of width / 1280 and height / 800: 16:9 and small screens scale by height.
+    for (const Case &c : {Case{1280, 800, 1.0, 72}, Case{1366, 768, 0.96, 69}, Case{1920, 1080, 1.35, 97},
+                          Case{1024, 600, 0.75, 54}, Case{1920, 1200, 1.5, 108}, Case{1024, 768, 0.8, 58}}) {
         ScreenMetrics::SetGeometry(QRect(0, 0, c.width, c.height));
         RecordingScreen s;
         EXPECT_DOUBLE_EQ(s.Scale(), c.scale);

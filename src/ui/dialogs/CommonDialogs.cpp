@@ -1,110 +1,15 @@
 #include "CommonDialogs.h"
 
 #include "DeferredCall.h"
-#include "TClassDictionaryManager.h"
-#include "TClassMenu.h"
-#include "TClassSystemDebug.h"
-#include "TFrameProgress.h"
-#include "TextFormat.h"
-#include "TfrmEntradaDadosBriselOrva6.h"
-#include "TfrmEntradaDadosOrva6.h"
-#include "TfrmMsgOrva6.h"
-#include "TfrmProgressOrva6.h"
-#include "TfrmStatusOrva6.h"
-
-#include <QPointer>
-#include <QPushButton>
-
-#include <exception>
+#include "OrvaDialogService.h"
 
 namespace {
 
-// The one instance of each kind.
-QPointer<TfrmMsgOrva6> gMsg;
-QPointer<TfrmStatusOrva6> gStatus;
-QPointer<TfrmProgressOrva6> gProgress;
-QPointer<TfrmEntradaDadosOrva6> gEntrada;
-QPointer<TfrmEntradaDadosBriselOrva6> gEntradaBrisel;
-bool gStatusByNumber = false;
-
-// Progress changes come from work that holds the UI thread (downloads, transfers): draw
-// them now, the event loop may not run before the next one.
-void RepaintProgress()
+// The dialogs belong to the installed service; without the real one (console tools, manager
+// tests) the questions go to whichever service is installed.
+OrvaDialogService *Real()
 {
-    if (gProgress && gProgress->isVisible())
-        gProgress->repaint();
-}
-
-QString IconFor(const QString &_TitleKey)
-{
-    if (_TitleKey.compare(QStringLiteral("Atencao"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("warning");
-    if (_TitleKey.compare(QStringLiteral("Falha"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("error");
-    return QStringLiteral("info");
-}
-
-void FreeMessage()
-{
-    if (!gMsg)
-        return;
-    AddDebug(QStringLiteral("===== MsgClose"));
-    try {
-        TfrmMsgOrva6 *msg = gMsg;
-        gMsg = nullptr;
-        msg->Discard();
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("Exceção no MsgClose: ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void FreeStatus()
-{
-    gStatusByNumber = false;
-    if (!gStatus)
-        return;
-    AddDebug(QStringLiteral("===== StatusClose"));
-    try {
-        TfrmStatusOrva6 *status = gStatus;
-        gStatus = nullptr;
-        status->hide();
-        status->deleteLater();
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("Exceção no StatusClose: ") + QString::fromUtf8(e.what()));
-    }
-}
-
-// A new message dialog in place of the one on screen.
-TfrmMsgOrva6 *NewMessage(const QString &_Title, const QString &_Message, const QString &_MessageKey,
-                         const QString &_LeftCaption, const QString &_RightCaption, const QString &_Icon)
-{
-    CommonDialogs::HideMessages();
-    gMsg = new TfrmMsgOrva6;
-    gMsg->Prepare(_Title, _Message, _MessageKey, _LeftCaption, _RightCaption, _Icon);
-    return gMsg;
-}
-
-void Show(TfrmMsgOrva6 *_Msg)
-{
-    _Msg->ShowMsg();
-}
-
-void ShowStatusText(const QString &_KeyOrText, const QString &_Shown, bool _ByMessageNumber, bool _LogNew)
-{
-    try {
-        if (!gStatus) {
-            if (_LogNew)
-                AddDebug(QStringLiteral("Nova Instância de Status"));
-            gStatus = new TfrmStatusOrva6;
-            if (_LogNew)
-                AddDebug(QStringLiteral("Show Status - nova instância"));
-        }
-        gStatusByNumber = _ByMessageNumber;
-        gStatus->SetText(_KeyOrText, _Shown);
-        gStatus->ShowOverlay();
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("Exceção de status: ") + QString::fromUtf8(e.what()));
-    }
+    return OrvaDialogService::Installed();
 }
 
 } // namespace
@@ -120,350 +25,203 @@ QString CommonDialogs::CodeAsHex(int _Code)
 
 void CommonDialogs::Information(const QString &_TitleKey, const QString &_MessageKey, Callback _Event)
 {
-    TfrmMsgOrva6 *msg = NewMessage(TraduzUpper(_TitleKey), Traduz(_MessageKey), _MessageKey, QString(),
-                                   TraduzUpper(QStringLiteral("title_ok")), IconFor(_TitleKey));
-    msg->SetEvent(std::move(_Event));
-    Show(msg);
+    Dialogs().Information(_TitleKey, _MessageKey, std::move(_Event));
 }
 
 void CommonDialogs::Confirmation(const QString &_TitleKey, const QString &_MessageKey, Callback _Event)
 {
-    TfrmMsgOrva6 *msg = NewMessage(TraduzUpper(_TitleKey), Traduz(_MessageKey), _MessageKey,
-                                   TraduzUpper(QStringLiteral("title_cancel")), TraduzUpper(QStringLiteral("title_ok")),
-                                   QStringLiteral("question"));
-    msg->SetEvent(std::move(_Event));
-    Show(msg);
+    Dialogs().Confirmation(_TitleKey, _MessageKey, std::move(_Event));
 }
 
 void CommonDialogs::YesNo(const QString &_TitleKey, const QString &_MessageKey, Callback _Event)
 {
-    TfrmMsgOrva6 *msg =
-        NewMessage(TraduzUpper(_TitleKey), Traduz(_MessageKey), _MessageKey, TraduzUpper(QStringLiteral("title_no")),
-                   TraduzUpper(QStringLiteral("title_yes")), QStringLiteral("question"));
-    msg->SetEvent(std::move(_Event));
-    Show(msg);
+    Dialogs().YesNo(_TitleKey, _MessageKey, std::move(_Event));
 }
 
 void CommonDialogs::TwoChoice(const QString &_TitleKey, const QString &_MessageKey, const QString &_LeftCaptionKey,
                               const QString &_RightCaptionKey, const QString &_LeftValue, const QString &_RightValue,
                               ValueCallback _Event)
 {
-    TfrmMsgOrva6 *msg =
-        NewMessage(TraduzUpper(_TitleKey), Traduz(_MessageKey), _MessageKey,
-                   _LeftCaptionKey.isEmpty() ? QString() : TraduzUpper(_LeftCaptionKey),
-                   _RightCaptionKey.isEmpty() ? QString() : TraduzUpper(_RightCaptionKey), QStringLiteral("question"));
-    msg->SetValues(_LeftValue, _RightValue);
-    msg->SetEventString(std::move(_Event));
-    msg->SetEscapeRule(TfrmMsgOrva6::EscapeRule::AnswerCancel);
-    Show(msg);
+    Dialogs().TwoChoice(_TitleKey, _MessageKey, _LeftCaptionKey, _RightCaptionKey, _LeftValue, _RightValue,
+                        std::move(_Event));
 }
 
 void CommonDialogs::ScannerMessage(int _MsgNumber, int _Button1, int _Button2, bool _CancelAllowed,
                                    ValueCallback _Event, const QString &_Extra)
 {
-    HideMessages();
-    TClassMenu *menu = MenuModel();
-    auto texto = [menu](int _Numero, const QString &_Rotulo) -> std::pair<bool, QString> {
-        const TClassMsgUsuario *m = menu ? menu->GetMsgUsuarioByID(quint16(_Numero)) : nullptr;
-        if (!m)
-            return {false, QString()};
-        AddDebug(_Rotulo + m->FTitulo + QLatin1Char('(') + QString::number(_Numero) + QLatin1Char(')'));
-        return {true, m->FTitulo};
-    };
-    const auto [temMsg, mensagem] = texto(_MsgNumber, QStringLiteral("Msg p/ Usuário: "));
-    Q_UNUSED(temMsg);
-    auto [tem1, caption1] = texto(_Button1, QStringLiteral("Btn1: "));
-    auto [tem2, caption2] = texto(_Button2, QStringLiteral("Btn2: "));
-    int code1 = _Button1;
-    int code2 = _Button2;
-    if (!tem1)
-        caption1.clear();
-    if (!tem2)
-        caption2.clear();
-
-    // Message 1 asks to switch the ignition on; the answer that goes on is code 0x4A.
-    if (_MsgNumber == 1) {
-        if (_CancelAllowed) {
-            if (code1 == 0x4A) {
-                code2 = 0x4A;
-                caption2 = caption1;
-                caption1 = Traduz(QStringLiteral("cancelar"));
-                code1 = 0;
-            } else if (code2 == 0x4A) {
-                caption1 = Traduz(QStringLiteral("cancelar"));
-            }
-        } else {
-            caption1.clear();
-        }
-    }
-    QString value1 = CodeAsHex(code1);
-    QString value2 = CodeAsHex(code2);
-    if (caption1.isEmpty() && !caption2.isEmpty()) {
-        caption1 = caption2;
-        value1 = CodeAsHex(_Button2);
-        caption2.clear();
-        value2 = QStringLiteral("00 00");
-    }
-    const QString texto1 = mensagem + (_Extra.isEmpty() ? QString() : QLatin1Char(' ') + _Extra);
-    gMsg = new TfrmMsgOrva6;
-    gMsg->Prepare(TraduzUpper(QStringLiteral("Informacao")), texto1, texto1, caption1, caption2,
-                  QStringLiteral("info"));
-    gMsg->SetValues(value1, value2);
-    gMsg->SetTag(_MsgNumber);
-    gMsg->SetEventString(std::move(_Event));
-    gMsg->SetEscapeRule(_CancelAllowed ? TfrmMsgOrva6::EscapeRule::AnswerCancel : TfrmMsgOrva6::EscapeRule::Ignore);
-    Show(gMsg);
+    Dialogs().ScannerMessage(_MsgNumber, _Button1, _Button2, _CancelAllowed, std::move(_Event), _Extra);
 }
 
 void CommonDialogs::MessageWithFormat(const QString &_TitleKey, const QString &_MessageKey, const QStringList &_Args,
                                       const QString &_LeftCaptionKey, const QString &_RightCaptionKey, Callback _Event)
 {
-    const bool question = !_LeftCaptionKey.isEmpty() && !_RightCaptionKey.isEmpty();
-    TfrmMsgOrva6 *msg = NewMessage(TraduzUpper(_TitleKey), TextFormat::Apply(Traduz(_MessageKey), _Args), _MessageKey,
-                                   _LeftCaptionKey.isEmpty() ? QString() : TraduzUpper(_LeftCaptionKey),
-                                   _RightCaptionKey.isEmpty() ? QString() : TraduzUpper(_RightCaptionKey),
-                                   question ? QStringLiteral("question") : IconFor(_TitleKey));
-    msg->SetEvent(std::move(_Event));
-    Show(msg);
-}
-
-void CommonDialogs::HideEntries()
-{
-    if (gEntrada) {
-        TfrmEntradaDadosOrva6 *e = gEntrada;
-        gEntrada = nullptr;
-        e->Discard();
-    }
-    if (gEntradaBrisel) {
-        TfrmEntradaDadosBriselOrva6 *e = gEntradaBrisel;
-        gEntradaBrisel = nullptr;
-        e->Discard();
-    }
+    Dialogs().MessageWithFormat(_TitleKey, _MessageKey, _Args, _LeftCaptionKey, _RightCaptionKey, std::move(_Event));
 }
 
 void CommonDialogs::TextEntry(const QString &_TitleKey, const QString &_Message, TTipoValor _Tipo, int _MaxLength,
                               ValueCallback _Event)
 {
-    HideMessages();
-    HideEntries();
-    gEntrada = new TfrmEntradaDadosOrva6;
-    gEntrada->Prepare(_Tipo, _MaxLength);
-    gEntrada->SetTexts(TraduzUpper(_TitleKey), Traduz(_Message), TraduzUpper(QStringLiteral("title_cancel")),
-                       TraduzUpper(QStringLiteral("title_ok")));
-    gEntrada->SetEvent(std::move(_Event));
-    gEntrada->ShowEntry();
+    if (OrvaDialogService *real = Real())
+        real->TextEntry(_TitleKey, _Message, _Tipo, _MaxLength, std::move(_Event));
+    else if (_Event)
+        RunDeferred([_Event] { _Event(2, QString()); });
 }
 
 bool CommonDialogs::ScannerEntry(const QString &_TitleKey, const QString &_Message, int _Tipo, int _SubTipo,
                                  int _QtdDecimais, int _MaxLength, const QString &_PreValue, ValueCallback _Event)
 {
-    HideMessages();
-    HideEntries();
-    auto *entry = new TfrmEntradaDadosBriselOrva6;
-    QString erro;
-    if (!entry->SolicitaInfo(_Tipo, _SubTipo, _MaxLength, _QtdDecimais, erro)) {
-        delete entry;
-        AddDebug(QStringLiteral("Entrada de dados do equipamento recusada: ") + erro);
-        if (_Event)
-            RunDeferred([_Event] { _Event(2, QString()); });
-        return false;
-    }
-    gEntradaBrisel = entry;
-    entry->UpdateText(_TitleKey, _Message, _PreValue, QStringLiteral("title_cancel"), QStringLiteral("title_ok"));
-    entry->SetEvent(std::move(_Event));
-    entry->ShowEntry();
-    return true;
+    if (OrvaDialogService *real = Real())
+        return real->ScannerEntry(_TitleKey, _Message, _Tipo, _SubTipo, _QtdDecimais, _MaxLength, _PreValue,
+                                  std::move(_Event));
+    if (_Event)
+        RunDeferred([_Event] { _Event(2, QString()); });
+    return false;
+}
+
+void CommonDialogs::HideEntries()
+{
+    if (OrvaDialogService *real = Real())
+        real->HideEntries();
 }
 
 void CommonDialogs::ShowStatus(const QString &_TextOrKey, bool _ByMessageNumber)
 {
-    ShowStatusText(_TextOrKey, Traduz(_TextOrKey), _ByMessageNumber, false);
+    Dialogs().ShowStatus(_TextOrKey, _ByMessageNumber);
 }
 
 void CommonDialogs::ShowStatusArgs(const QString &_Key, const QStringList &_Args)
 {
-    ShowStatusText(_Key, TextFormat::Apply(Traduz(_Key), _Args), false, true);
+    Dialogs().ShowStatusArgs(_Key, _Args);
 }
 
 void CommonDialogs::StatusByMessageNumber(int _MsgNumber, const QString &_Extra)
 {
-    TClassMenu *menu = MenuModel();
-    const TClassMsgUsuario *m = menu ? menu->GetMsgUsuarioByID(quint16(_MsgNumber)) : nullptr;
-    QString text = m ? m->FTitulo : QString();
-    if (!_Extra.isEmpty())
-        text += QLatin1Char(' ') + _Extra;
-    ShowStatus(text, true);
+    Dialogs().StatusByMessageNumber(_MsgNumber, _Extra);
 }
 
 void CommonDialogs::WaitStatus()
 {
-    ShowStatus(QStringLiteral("aguarde"));
+    Dialogs().WaitStatus();
 }
 
 void CommonDialogs::HideStatus()
 {
-    FreeStatus();
+    Dialogs().HideStatus();
 }
 
 void CommonDialogs::HideMessages()
 {
-    try {
-        FreeMessage();
-        FreeStatus();
-    } catch (const std::exception &e) {
-        AddDebug(QString::fromUtf8(e.what()));
-        SaveDebugFile(QStringLiteral("HideMensagens"), false);
-    }
+    Dialogs().HideMessages();
 }
 
 void CommonDialogs::HideStatusMessages()
 {
-    try {
-        if (gMsg && !gMsg->HasButtons())
-            FreeMessage();
-        FreeStatus();
-    } catch (const std::exception &e) {
-        AddDebug(QString::fromUtf8(e.what()));
-        SaveDebugFile(QStringLiteral("HideStatus"), false);
-    }
+    Dialogs().HideStatusMessages();
 }
 
 bool CommonDialogs::MessageShowing()
 {
-    return gMsg && gMsg->HasButtons() && gMsg->Showing();
+    return Dialogs().MessageShowing();
 }
 
 QString CommonDialogs::ShownMessageKey()
 {
-    return MessageShowing() ? gMsg->MessageKey() : QString();
+    return Dialogs().ShownMessageKey();
 }
 
 int CommonDialogs::ShownMessageTag()
 {
-    return gMsg ? gMsg->Tag() : 0;
+    return Dialogs().ShownMessageTag();
 }
 
 bool CommonDialogs::StatusShowing()
 {
-    return !gStatus.isNull();
+    return Dialogs().StatusShowing();
 }
 
 QString CommonDialogs::StatusKey()
 {
-    return gStatus ? gStatus->TranslateKey() : QString();
+    return Dialogs().StatusKey();
 }
 
 bool CommonDialogs::StatusShownByMessageNumber()
 {
-    return gStatus && gStatusByNumber;
+    return Dialogs().StatusShownByMessageNumber();
 }
 
 void CommonDialogs::ShowProgress(const QString &_TitleKey, const QString &_SubtitleKey, bool _Cancel,
                                  std::function<void()> _OnCancel, qint64 _Max)
 {
-    HideMessages();
-    HideEntries();
-    if (!gProgress)
-        gProgress = new TfrmProgressOrva6;
-    gProgress->Prepare(Traduz(_TitleKey), Traduz(_SubtitleKey), _Cancel, std::move(_OnCancel), _Max);
-    gProgress->CancelButton()->setText(TraduzUpper(QStringLiteral("cancelar")));
-    gProgress->SetShowing(true);
-    gProgress->ShowOverlay();
+    Dialogs().ShowProgress(_TitleKey, _SubtitleKey, _Cancel, std::move(_OnCancel), _Max);
 }
 
 void CommonDialogs::ProgressTitle(const QString &_Text)
 {
-    AddDebug(QStringLiteral("UpdateProgressTitleOrva6: ") + _Text);
-    if (gProgress)
-        gProgress->SetTitle(_Text);
-    RepaintProgress();
+    Dialogs().ProgressTitle(_Text);
 }
 
 void CommonDialogs::ProgressValue(qint64 _Value)
 {
-    AddDebug(QStringLiteral("UpdateProgressValueOrva6: ") + QString::number(_Value));
-    if (gProgress)
-        gProgress->SetBar(_Value);
-    RepaintProgress();
+    Dialogs().ProgressValue(_Value);
 }
 
 void CommonDialogs::ProgressValueAndPercent(qint64 _Value)
 {
-    AddDebug(QStringLiteral("UpdateProgressValueAndPorcOrva6: ") + QString::number(_Value));
-    if (!gProgress)
-        return;
-    gProgress->SetBar(_Value);
-    gProgress->SetTitleLine(gProgress->Title() + QLatin1Char('\n')
-                            + QString::number(TFrameProgress::PercentOfMax(_Value, gProgress->Bar()->Max()))
-                            + QLatin1Char('%'));
-    RepaintProgress();
+    Dialogs().ProgressValueAndPercent(_Value);
 }
 
 void CommonDialogs::ProgressUpdate(qint64 _Value)
 {
-    if (!gProgress)
-        return;
-    gProgress->SetSubtitle(Traduz(QStringLiteral("progresso")) + QLatin1Char(' ')
-                           + QString::number(TFrameProgress::PercentOfMax(_Value, gProgress->Bar()->Max()))
-                           + QStringLiteral("%..."));
-    gProgress->SetBar(_Value);
-    RepaintProgress();
+    Dialogs().ProgressUpdate(_Value);
 }
 
 void CommonDialogs::ProgressCountdown(int _Seconds)
 {
-    if (gProgress)
-        gProgress->SetCountdown(_Seconds,
-                                TextFormat::Apply(Traduz(QStringLiteral("timeoutIn")), {QString::number(_Seconds)}));
-    RepaintProgress();
+    Dialogs().ProgressCountdown(_Seconds);
 }
 
 void CommonDialogs::CloseProgress()
 {
-    AddDebug(QStringLiteral("===== CloseProgressOrva6"));
-    try {
-        if (gProgress) {
-            TfrmProgressOrva6 *progress = gProgress;
-            gProgress = nullptr;
-            progress->SetShowing(false);
-            progress->hide();
-            progress->deleteLater();
-        }
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("Exceção no CloseProgressOrva6: ") + QString::fromUtf8(e.what()));
-    }
+    Dialogs().CloseProgress();
 }
 
 bool CommonDialogs::ProgressShowing()
 {
-    return !gProgress.isNull();
+    return Dialogs().ProgressShowing();
 }
 
 TfrmMsgOrva6 *CommonDialogs::Message()
 {
-    return gMsg;
+    OrvaDialogService *real = Real();
+    return real ? real->Message() : nullptr;
 }
+
 TfrmStatusOrva6 *CommonDialogs::Status()
 {
-    return gStatus;
+    OrvaDialogService *real = Real();
+    return real ? real->Status() : nullptr;
 }
+
 TfrmProgressOrva6 *CommonDialogs::Progress()
 {
-    return gProgress;
+    OrvaDialogService *real = Real();
+    return real ? real->Progress() : nullptr;
 }
+
 TfrmEntradaDadosOrva6 *CommonDialogs::TextEntryDialog()
 {
-    return gEntrada;
+    OrvaDialogService *real = Real();
+    return real ? real->TextEntryDialog() : nullptr;
 }
+
 TfrmEntradaDadosBriselOrva6 *CommonDialogs::ScannerEntryDialog()
 {
-    return gEntradaBrisel;
+    OrvaDialogService *real = Real();
+    return real ? real->ScannerEntryDialog() : nullptr;
 }
 
 void CommonDialogs::CloseAll()
 {
-    HideMessages();
-    HideEntries();
-    if (gProgress)
-        CloseProgress();
+    if (OrvaDialogService *real = Real())
+        real->CloseAll();
 }

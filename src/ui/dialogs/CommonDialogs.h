@@ -14,7 +14,9 @@ class TfrmProgressOrva6;
 class TfrmStatusOrva6;
 
 // The shared dialogs of the whole program, one instance per kind, each a non-blocking
-// overlay answering through a callback on the UI thread.
+// overlay answering through a callback on the UI thread. The dialogs belong to the
+// OrvaDialogService that main() installs; these calls reach the installed service (without
+// the real one, the entry dialogs answer Cancel and the accessors give null).
 //
 // Rules kept by every operation:
 // - Opening a message, an entry dialog or the progress dialog first removes the message and

@@ -1,9 +1,12 @@
 #include "DialogOverlay.h"
 
+#include "ScreenBase.h"
+#include "ScreenHost.h"
 #include "ScreenMetrics.h"
 
+#include <QApplication>
 #include <QFrame>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -15,7 +18,6 @@ DialogOverlay::DialogOverlay(int _BoxWidthUnits, bool _WithHeader)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FLook(CategoryLook::Current()),
       FScale(ScreenMetrics::Scale())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     // Nothing below an overlay takes input while it is up; the newest overlay is on top.
     setWindowModality(Qt::ApplicationModal);
@@ -59,18 +61,62 @@ int DialogOverlay::U(double _Units) const
     return (_Units > 0 && px < 1) ? 1 : px;
 }
 
+QWidget *DialogOverlay::TopWindow()
+{
+    ScreenHost &host = ScreenHost::Instance();
+    if (ScreenBase *top = host.Top(); top && top->isVisible())
+        return top;
+    QWidget *root = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<ScreenBase *>(w) && w->isVisible() && !host.IsOpen(static_cast<ScreenBase *>(w)))
+            root = w;
+    return root;
+}
+
+void DialogOverlay::AttachTo(QWidget *_Window)
+{
+    if (_Window) {
+        if (parentWidget() != _Window || isWindow())
+            setParent(_Window, Qt::Widget);
+        setGeometry(_Window->rect());
+        return;
+    }
+    if (!isWindow() || parentWidget()) {
+        setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        setWindowModality(Qt::ApplicationModal);
+    }
+    setGeometry(ScreenMetrics::Geometry());
+}
+
 void DialogOverlay::ShowOverlay()
 {
-    setGeometry(ScreenMetrics::Geometry());
+    AttachTo(TopWindow());
     PlaceBox();
     show();
-    // The offscreen platform of the tests has no stacking to change.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    // The offscreen platform of the tests has no stacking of windows to change.
+    if (!isWindow() || QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();
-    activateWindow();
-    if (!focusWidget())
-        setFocus();
+    window()->activateWindow();
+    QWidget *focus = focusWidget();
+    (focus ? focus : this)->setFocus();
     repaint();
+}
+
+void DialogOverlay::FollowTopWindow()
+{
+    QWidget *top = TopWindow();
+    if (top ? (parentWidget() == top && !isWindow()) : isWindow())
+        return;
+    const bool shown = !isHidden();
+    AttachTo(top);
+    if (!shown)
+        return;
+    PlaceBox();
+    show();
+    raise();
+    window()->activateWindow();
+    QWidget *focus = focusWidget();
+    (focus ? focus : this)->setFocus();
 }
 
 void DialogOverlay::SetTitleText(const QString &_Text)
@@ -104,7 +150,30 @@ void DialogOverlay::SetButtonHighlight(QPushButton *_Button, bool _Highlighted)
 void DialogOverlay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 150));
+    // Over a screen: the screen dimmed. A window of its own has nothing below to dim.
+    p.fillRect(rect(), isWindow() ? QColor(0x3A, 0x3F, 0x47) : QColor(0, 0, 0, 150));
+}
+
+void DialogOverlay::showEvent(QShowEvent *_Event)
+{
+    QWidget::showEvent(_Event);
+    emit Shown();
+}
+
+void DialogOverlay::hideEvent(QHideEvent *_Event)
+{
+    QWidget::hideEvent(_Event);
+    emit Hidden();
+}
+
+void DialogOverlay::keyPressEvent(QKeyEvent *_Event)
+{
+    _Event->accept();
+}
+
+void DialogOverlay::keyReleaseEvent(QKeyEvent *_Event)
+{
+    _Event->accept();
 }
 
 void DialogOverlay::resizeEvent(QResizeEvent *_Event)

@@ -72,7 +72,8 @@ void TfrmMsgOrva6::Prepare(const QString &_Title, const QString &_Message, const
     FMessage->setAlignment((left || right) ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
     // The right button is highlighted when there is one, else the left.
     FShowing = true; // highlight changes below are the dialog's own
-    Highlight(right ? TTypeOpcaoBtnMsg::obOk : (left ? TTypeOpcaoBtnMsg::obCancelar : TTypeOpcaoBtnMsg::obNone));
+    FKeyboardChoice = right ? TTypeOpcaoBtnMsg::obOk : (left ? TTypeOpcaoBtnMsg::obCancelar : TTypeOpcaoBtnMsg::obNone);
+    Highlight(FKeyboardChoice);
     FShowing = false;
 }
 
@@ -162,18 +163,21 @@ void TfrmMsgOrva6::keyPressEvent(QKeyEvent *_Event)
     switch (_Event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Backspace:
+        // The cancel button, or the only one: every answerable dialog can be left this way.
         if (FEscapeRule == EscapeRule::AnswerCancel)
             AnswerCancel();
         else if (FEscapeRule == EscapeRule::PressLeft && !FLeft->isHidden())
             PressLeft();
+        else if (FEscapeRule == EscapeRule::PressLeft && !FRight->isHidden())
+            PressRight();
         break;
     case Qt::Key_Right:
-        if (!FRight->isHidden())
-            Highlight(TTypeOpcaoBtnMsg::obOk);
+        if (!FRight->isHidden() && FShowing)
+            Highlight(FKeyboardChoice = TTypeOpcaoBtnMsg::obOk);
         break;
     case Qt::Key_Left:
-        if (!FLeft->isHidden())
-            Highlight(TTypeOpcaoBtnMsg::obCancelar);
+        if (!FLeft->isHidden() && FShowing)
+            Highlight(FKeyboardChoice = TTypeOpcaoBtnMsg::obCancelar);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -193,9 +197,11 @@ void TfrmMsgOrva6::keyPressEvent(QKeyEvent *_Event)
 
 bool TfrmMsgOrva6::eventFilter(QObject *_Watched, QEvent *_Event)
 {
+    // The pointer over a button highlights it; leaving gives the highlight back to the
+    // keyboard's choice, so Enter always presses the button drawn highlighted.
     if (_Event->type() == QEvent::Enter)
         Highlight(_Watched == FLeft ? TTypeOpcaoBtnMsg::obCancelar : TTypeOpcaoBtnMsg::obOk);
     else if (_Event->type() == QEvent::Leave)
-        Highlight(TTypeOpcaoBtnMsg::obNone);
+        Highlight(FKeyboardChoice);
     return DialogOverlay::eventFilter(_Watched, _Event);
 }

@@ -21,8 +21,10 @@ public:
     using TEvent = std::function<void(int _Result)>;
     using TEventString = std::function<void(int _Result, const QString &_Value)>;
 
-    // What Escape and Backspace do. Where the left button carries a real choice (two-choice
-    // and scanner messages) they answer Cancel instead of pressing it.
+    // What Escape and Backspace do: press the left (cancel) button, or the only button there
+    // is. Where the left button carries a real choice (two-choice and scanner messages) they
+    // answer Cancel instead of pressing it; a scanner message that may not be cancelled
+    // ignores them.
     enum class EscapeRule { PressLeft, AnswerCancel, Ignore };
 
     TfrmMsgOrva6();
@@ -76,6 +78,9 @@ private:
     TEventString FEventString;
     bool FShowing = false;
     TTypeOpcaoBtnMsg FOpcaoEscolhida = TTypeOpcaoBtnMsg::obNone;
+    // The button chosen by keys (or the default), highlighted whenever the pointer is not on
+    // a button.
+    TTypeOpcaoBtnMsg FKeyboardChoice = TTypeOpcaoBtnMsg::obNone;
     QString FMessageKey;
     int FTag = 0;
     QString FLeftValue;

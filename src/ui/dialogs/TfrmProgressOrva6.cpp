@@ -113,7 +113,7 @@ void TfrmProgressOrva6::PressCancel()
 
 void TfrmProgressOrva6::keyPressEvent(QKeyEvent *_Event)
 {
-    if (_Event->key() == Qt::Key_Return || _Event->key() == Qt::Key_Enter) {
+    if (_Event->key() == Qt::Key_Return || _Event->key() == Qt::Key_Enter || _Event->key() == Qt::Key_Escape) {
         PressCancel();
         _Event->accept();
         return;
