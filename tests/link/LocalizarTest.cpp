@@ -21,8 +21,8 @@ protected:
             if (link->DeviceName() == scannerPort && frame == BuildFrame("80", ""))
                 link->InjectHex(BuildFrame("55", "80"), 20);
         };
-        s->Event_Conectado = [this] { conectado++; };
-        s->Event_ConnectionError = [this] { erros++; };
+        tokens.push_back(s->Event_Conectado.Subscribe([this] { conectado++; }));
+        tokens.push_back(s->Event_ConnectionError.Subscribe([this] { erros++; }));
     }
 
     QString scannerPort = "ttyUSB1";
