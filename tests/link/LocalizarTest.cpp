@@ -72,3 +72,24 @@ TEST_F(Localizar, NoPortAnswersReportsConnectionError)
     EXPECT_EQ(conectado, 0);
     EXPECT_FALSE(s->GetConectado());
 }
+
+// A USB attempt ends with the probe, whatever it found: nothing else would end it.
+TEST_F(Localizar, ConnectingEndsWithTheProbe)
+{
+    struct Case
+    {
+        const char *porta;
+        bool achou;
+    };
+    for (const Case c : {Case{"ttyUSB1", true}, Case{"ttyUSB0", false}, Case{"ttyGone", false}}) {
+        SCOPED_TRACE(c.porta);
+        bool connectingNoEvento = true;
+        tokens.push_back(s->Event_Conectado.Subscribe([&] { connectingNoEvento = s->GetConnecting(); }));
+        EXPECT_EQ(s->LocalizarBriselNaUSB(c.porta), c.achou);
+        EXPECT_FALSE(s->GetConnecting());
+        if (c.achou)
+            EXPECT_FALSE(connectingNoEvento) << "listeners hear of the link once the attempt is over";
+        tokens.clear();
+        s->Desconectar();
+    }
+}

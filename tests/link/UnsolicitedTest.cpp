@@ -372,3 +372,38 @@ TEST_F(Unsolicited, WaitingForTheScannersOwnAcknowledgement)
     EXPECT_LT(steps, 100);
     EXPECT_FALSE(s->AguardaAckComandoNew("62"));
 }
+
+// A start of continuous reading the scanner never took leaves nothing behind: live frames
+// coming later do not switch reading on. Live data that did come during the wait confirm
+// it, even when the acknowledgement was lost.
+TEST_F(Unsolicited, UnconfirmedStartOfContinuousReadingIsForgotten)
+{
+    const HexaString live = "01 2C 00 10 00 00 00 00 64";
+    enum Arranjo { naoEscrito, semResposta, ackPerdido };
+    struct Case
+    {
+        const char *name;
+        Arranjo arranjo;
+        bool emContinuo;
+    };
+    const Case cases[] = {
+        {"start not written", naoEscrito, false},
+        {"start unanswered", semResposta, false},
+        {"acknowledgement lost behind live data", ackPerdido, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.arranjo == naoEscrito)
+            link->FailWrites(true);
+        if (c.arranjo == ackPerdido)
+            answerCmd("31", "", BuildFrame("35", live));
+        s->ComandoIniciaContinuo();
+        EXPECT_FALSE(events.contains("EmContinuo()"));
+        link->FailWrites(false);
+        events.clear();
+        receive("35", live);
+        EXPECT_EQ(s->GetEmContinuo(), c.emContinuo);
+        EXPECT_EQ(events.contains("DadosPidsRecebidos(" + live + ")"), c.emContinuo);
+    }
+}
