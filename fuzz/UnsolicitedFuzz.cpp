@@ -623,16 +623,18 @@ void run(const uint8_t *data, size_t size)
     e.ultimoReconectando = s.GetReconectando();
     loop->FailWrites(e.falhaEscrita);
 
-    s.Event_Conectado = [&e] { e.evento(evConectado); };
-    s.Event_ConnectionError = [&e] { e.evento(evConnectionError); };
-    s.Event_ConnectionErrorWithMessage = [&e](const QString &) { e.evento(evConnectionErrorWithMessage); };
-    s.Event_Desconectado = [&e] { e.evento(evDesconectado); };
-    s.Event_BytesEnviados = [&e](const QString &) { e.evento(evBytesEnviados); };
-    s.Event_DebugStatus = [&e](const QString &) { e.evento(evDebugStatus); };
-    s.Event_PerdaComunicacao = [&e] { e.evento(evPerdaComunicacao); };
-    s.Event_ListaLida = [&e] { e.evento(evListaLida); };
-    s.Event_EmContinuo = [&e] { e.evento(evEmContinuo); };
-    s.Event_StartLeitura = [&e] { e.evento(evStartLeitura); };
+    std::vector<EventToken> tokens;
+    tokens.push_back(s.Event_Conectado.Subscribe([&e] { e.evento(evConectado); }));
+    tokens.push_back(s.Event_ConnectionError.Subscribe([&e] { e.evento(evConnectionError); }));
+    tokens.push_back(s.Event_ConnectionErrorWithMessage.Subscribe(
+        [&e](const QString &) { e.evento(evConnectionErrorWithMessage); }));
+    tokens.push_back(s.Event_Desconectado.Subscribe([&e] { e.evento(evDesconectado); }));
+    tokens.push_back(s.Event_BytesEnviados.Subscribe([&e](const QString &) { e.evento(evBytesEnviados); }));
+    tokens.push_back(s.Event_DebugStatus.Subscribe([&e](const QString &) { e.evento(evDebugStatus); }));
+    tokens.push_back(s.Event_PerdaComunicacao.Subscribe([&e] { e.evento(evPerdaComunicacao); }));
+    tokens.push_back(s.Event_ListaLida.Subscribe([&e] { e.evento(evListaLida); }));
+    tokens.push_back(s.Event_EmContinuo.Subscribe([&e] { e.evento(evEmContinuo); }));
+    tokens.push_back(s.Event_StartLeitura.Subscribe([&e] { e.evento(evStartLeitura); }));
     const auto dadosDoFrame = [&e](const HexaString &v, bool inteiro) {
         if (!e.pilha.empty() && !e.pilha.back().acao) {
             const QByteArray &f = e.pilha.back().frame;
@@ -640,53 +642,60 @@ void run(const uint8_t *data, size_t size)
                 fail("event carries other bytes than the frame's", f);
         }
     };
-    s.Event_FileBytesReceived = [&e, dadosDoFrame](const HexaString &v) {
+    tokens.push_back(s.Event_FileBytesReceived.Subscribe([&e, dadosDoFrame](const HexaString &v) {
         e.evento(evFileBytesReceived);
         dadosDoFrame(v, false);
-    };
-    s.Event_InfoUCE = [&e](int id, const QString &) { e.evento(evInfoUCE, {id}); };
-    s.Event_CodigoUCELido = [&e](const QString &) { e.evento(evCodigoUCELido); };
-    s.Event_ProtocoloAtivo = [&e] { e.evento(evProtocoloAtivo); };
-    s.Event_ProtocoloInativo = [&e] { e.evento(evProtocoloInativo); };
-    s.Event_ProtocoloInativoGen = [&e] { e.evento(evProtocoloInativoGen); };
-    s.Event_FalhaCarga = [&e] { e.evento(evFalhaCarga); };
-    s.Event_SgwChallengeRequested = [&e](const QString &) { e.evento(evSgwChallengeRequested); };
-    s.Event_DadosFalhasRecebidos = [&e, dadosDoFrame](quint8 cmd, const HexaString &v) {
+    }));
+    tokens.push_back(s.Event_InfoUCE.Subscribe([&e](int id, const QString &) { e.evento(evInfoUCE, {id}); }));
+    tokens.push_back(s.Event_CodigoUCELido.Subscribe([&e](const QString &) { e.evento(evCodigoUCELido); }));
+    tokens.push_back(s.Event_ProtocoloAtivo.Subscribe([&e] { e.evento(evProtocoloAtivo); }));
+    tokens.push_back(s.Event_ProtocoloInativo.Subscribe([&e] { e.evento(evProtocoloInativo); }));
+    tokens.push_back(s.Event_ProtocoloInativoGen.Subscribe([&e] { e.evento(evProtocoloInativoGen); }));
+    tokens.push_back(s.Event_FalhaCarga.Subscribe([&e] { e.evento(evFalhaCarga); }));
+    tokens.push_back(
+        s.Event_SgwChallengeRequested.Subscribe([&e](const QString &) { e.evento(evSgwChallengeRequested); }));
+    tokens.push_back(s.Event_DadosFalhasRecebidos.Subscribe([&e, dadosDoFrame](quint8 cmd, const HexaString &v) {
         e.evento(evDadosFalhasRecebidos);
         if (e.pilha.back().cmd != cmd)
             fail("fault data raised with another command byte than the frame's", e.pilha.back().frame);
         dadosDoFrame(v, false);
-    };
-    s.Event_FalhaRecebida = [&e] { e.evento(evFalhaRecebida); };
-    s.Event_FalhasApagadas = [&e] { e.evento(evFalhasApagadas); };
-    s.Event_ParamDisp = [&e, dadosDoFrame](const HexaString &v) {
+    }));
+    tokens.push_back(s.Event_FalhaRecebida.Subscribe([&e] { e.evento(evFalhaRecebida); }));
+    tokens.push_back(s.Event_FalhasApagadas.Subscribe([&e] { e.evento(evFalhasApagadas); }));
+    tokens.push_back(s.Event_ParamDisp.Subscribe([&e, dadosDoFrame](const HexaString &v) {
         e.evento(evParamDisp);
         dadosDoFrame(v, true);
-    };
-    s.Event_FimPids = [&e] { e.evento(evFimPids); };
-    s.Event_DadosPidsRecebidos = [&e, dadosDoFrame](const HexaString &v) {
+    }));
+    tokens.push_back(s.Event_FimPids.Subscribe([&e] { e.evento(evFimPids); }));
+    tokens.push_back(s.Event_DadosPidsRecebidos.Subscribe([&e, dadosDoFrame](const HexaString &v) {
         e.evento(evDadosPidsRecebidos);
         dadosDoFrame(v, false);
-    };
-    s.Event_AtuadorAjusteFinalizado = [&e] { e.evento(evAtuadorAjusteFinalizado); };
-    s.Event_AtuadorAjusteInvalido = [&e] { e.evento(evAtuadorAjusteInvalido); };
-    s.Event_FuncaoIndisp = [&e] { e.evento(evFuncaoIndisp); };
-    s.Event_MostraMsgUsuario = [&e](int t, int b1, int b2, const QString &) {
+    }));
+    tokens.push_back(s.Event_AtuadorAjusteFinalizado.Subscribe([&e] { e.evento(evAtuadorAjusteFinalizado); }));
+    tokens.push_back(s.Event_AtuadorAjusteInvalido.Subscribe([&e] { e.evento(evAtuadorAjusteInvalido); }));
+    tokens.push_back(s.Event_FuncaoIndisp.Subscribe([&e] { e.evento(evFuncaoIndisp); }));
+    tokens.push_back(s.Event_MostraMsgUsuario.Subscribe([&e](int t, int b1, int b2, const QString &) {
         e.evento(evMostraMsgUsuario, {t, b1, b2});
-    };
-    s.Event_MostraStatusUsuario = [&e](int t) { e.evento(evMostraStatusUsuario, {t}); };
-    s.Event_MostraStatusSinalizacao = [&e](int t) { e.evento(evMostraStatusSinalizacao, {t}); };
-    s.Event_MostraMsgTemporizada = [&e](int t, int tempo) { e.evento(evMostraMsgTemporizada, {t, tempo}); };
-    s.Event_FechaMsg = [&e] { e.evento(evFechaMsg); };
-    s.Event_EntradaDados = [&e](int t, int q) { e.evento(evEntradaDados, {t}, {q}); };
-    s.Event_EntradaDadosNew = [&e](int tipo, int sub, int t, int q, int dec, const HexaString &) {
-        e.evento(evEntradaDadosNew, {t}, {tipo, sub, q, dec});
-    };
-    s.Event_StopKeepAlive = [&e] { e.evento(evStopKeepAlive); };
-    s.Event_StartKeepAlive = [&e] { e.evento(evStartKeepAlive); };
-    s.Event_EndLogV4 = [&e] { e.evento(evEndLogV4); };
-    s.Event_EndAutoSearch = [&e] { e.evento(evEndAutoSearch); };
-    s.Event_ProgressSagenRuning = [&e](int total, int value) { e.evento(evProgressSagenRuning, {total, value}); };
+    }));
+    tokens.push_back(s.Event_MostraStatusUsuario.Subscribe([&e](int t) { e.evento(evMostraStatusUsuario, {t}); }));
+    tokens.push_back(
+        s.Event_MostraStatusSinalizacao.Subscribe([&e](int t) { e.evento(evMostraStatusSinalizacao, {t}); }));
+    tokens.push_back(s.Event_MostraMsgTemporizada.Subscribe([&e](int t, int tempo) {
+        e.evento(evMostraMsgTemporizada, {t, tempo});
+    }));
+    tokens.push_back(s.Event_FechaMsg.Subscribe([&e] { e.evento(evFechaMsg); }));
+    tokens.push_back(s.Event_EntradaDados.Subscribe([&e](int t, int q) { e.evento(evEntradaDados, {t}, {q}); }));
+    tokens.push_back(
+        s.Event_EntradaDadosNew.Subscribe([&e](int tipo, int sub, int t, int q, int dec, const HexaString &) {
+            e.evento(evEntradaDadosNew, {t}, {tipo, sub, q, dec});
+        }));
+    tokens.push_back(s.Event_StopKeepAlive.Subscribe([&e] { e.evento(evStopKeepAlive); }));
+    tokens.push_back(s.Event_StartKeepAlive.Subscribe([&e] { e.evento(evStartKeepAlive); }));
+    tokens.push_back(s.Event_EndLogV4.Subscribe([&e] { e.evento(evEndLogV4); }));
+    tokens.push_back(s.Event_EndAutoSearch.Subscribe([&e] { e.evento(evEndAutoSearch); }));
+    tokens.push_back(s.Event_ProgressSagenRuning.Subscribe([&e](int total, int value) {
+        e.evento(evProgressSagenRuning, {total, value});
+    }));
 
     const qint64 gap = c[7] & 0x0F;
     const int timeout = 5 + 15 * (c[7] >> 4);

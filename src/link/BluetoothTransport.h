@@ -18,7 +18,8 @@ public:
     // Starts pairing; FEvent_Pareado follows when it completes.
     virtual void Parear(const QString &_Name) = 0;
     virtual QString StoredDeviceName() const = 0;
+    BluetoothTransport *Bluetooth() final { return this; }
 
-    std::function<void()> FEvent_FimBusca;
-    std::function<void()> FEvent_Pareado;
+    EventSlot<> FEvent_FimBusca;
+    EventSlot<> FEvent_Pareado;
 };

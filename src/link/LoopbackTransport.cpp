@@ -22,7 +22,8 @@ void LoopbackTransport::Conectar(const QString &_Value)
 void LoopbackTransport::Desconectar()
 {
     m_conectado = false;
-    raise(FEvent_Desconectado);
+    if (FEvent_Desconectado)
+        FEvent_Desconectado();
 }
 
 void LoopbackTransport::EnviaFrame(const HexaString &_Frame)

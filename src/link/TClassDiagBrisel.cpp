@@ -25,15 +25,17 @@ TClassDiagBrisel::TClassDiagBrisel(std::unique_ptr<TClass_Brisel> _brisel) : FBr
 
 void TClassDiagBrisel::Init()
 {
-    FBrisel->Event_DadosFalhasRecebidos = [this](quint8 cmd, const HexaString &data) { DecodificaFalhas(cmd, data); };
+    FFalhas = FBrisel->Event_DadosFalhasRecebidos.Subscribe(
+        [this](quint8 cmd, const HexaString &data) { DecodificaFalhas(cmd, data); });
+    FDebugStatus = FBrisel->Event_DebugStatus.Forward(Event_DebugStatus);
 }
 
 TClassDiagBrisel::~TClassDiagBrisel()
 {
     AddDebug(QStringLiteral("TClassDiagBrisel.Destroy"));
     FListaFalhas.clear();
-    FBrisel->Event_DadosFalhasRecebidos = nullptr;
-    FBrisel->Event_DebugStatus = nullptr;
+    FFalhas.Reset();
+    FDebugStatus.Reset();
     FBrisel.reset();
 }
 
@@ -47,15 +49,6 @@ bool TClassDiagBrisel::ApagaFalhas()
 {
     FListaFalhas.clear();
     return FBrisel->ApagaFalhas();
-}
-
-void TClassDiagBrisel::SetEvent_DebugStatus(std::function<void(const QString &)> _handler)
-{
-    FEvent_DebugStatus = std::move(_handler);
-    FBrisel->Event_DebugStatus = [this](const QString &text) {
-        if (FEvent_DebugStatus)
-            FEvent_DebugStatus(text);
-    };
 }
 
 void TClassDiagBrisel::Adiciona(const TClassFalha &_falha)

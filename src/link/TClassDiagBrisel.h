@@ -5,7 +5,6 @@
 #include "TClass_Brisel.h"
 #include "TTypeConexao.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,7 +29,7 @@ public:
     bool ApagaFalhas();
 
     // Diagnostic text from the scanner session, forwarded.
-    void SetEvent_DebugStatus(std::function<void(const QString &)> _handler);
+    EventSlot<const QString &> Event_DebugStatus;
 
     // One fault frame (command byte and data) into records at the end of the list. Counts
     // and lengths come from the scanner: a record whose bytes the frame does not hold is
@@ -42,6 +41,7 @@ private:
     void Adiciona(const TClassFalha &_falha);
 
     std::vector<TClassFalha> FListaFalhas;
-    std::function<void(const QString &)> FEvent_DebugStatus;
+    EventToken FFalhas;
+    EventToken FDebugStatus;
     std::unique_ptr<TClass_Brisel> FBrisel; // last: freed first, the list it reports into lives on
 };

@@ -26,28 +26,19 @@ void TClass_Brisel::Init()
 {
     // Only logs: the dispatch takes the next frame in its own loop instead of recursing
     // through this notification (thousands of levels on one large read).
-    FListaFrames.Event_TrataFrame = [] { AddDebug(QStringLiteral("OnFrameApagado (TrataFrameEmLista) - out")); };
+    FTokenListaFrames = FListaFrames.Event_TrataFrame.Subscribe(
+        [] { AddDebug(QStringLiteral("OnFrameApagado (TrataFrameEmLista) - out")); });
+    // Subscribed once, straight to the transport's notifications (through the connection,
+    // which has already ended Connecting when they reach us).
     TClass_BriselConexao &c = *FConexao;
-    c.Event_BytesEnviados = [this](const HexaString &f) { OnBytesEnviados(f); };
-    c.Event_BytesRecebidos = [this](const QByteArray &b) { OnBytesRecebidos(b); };
-    c.Event_Conectado = [this] { OnConectado(); };
-    c.Event_Desconectado = [this] { OnDesconectado(); };
-    c.Event_ConnectionError = [this] {
-        if (Event_ConnectionError)
-            Event_ConnectionError();
-    };
-    c.Event_ConnectionErrorWithMessage = [this](const QString &m) {
-        if (Event_ConnectionErrorWithMessage)
-            Event_ConnectionErrorWithMessage(m);
-    };
-    c.Event_DebugStatus = [this](const QString &m) {
-        if (Event_DebugStatus)
-            Event_DebugStatus(m);
-    };
-    c.Event_ListaLida = [this] {
-        if (Event_ListaLida)
-            Event_ListaLida();
-    };
+    FTokensConexao.push_back(c.Event_BytesEnviados.Subscribe([this](const HexaString &f) { OnBytesEnviados(f); }));
+    FTokensConexao.push_back(c.Event_BytesRecebidos.Subscribe([this](const QByteArray &b) { OnBytesRecebidos(b); }));
+    FTokensConexao.push_back(c.Event_Conectado.Subscribe([this] { OnConectado(); }));
+    FTokensConexao.push_back(c.Event_Desconectado.Subscribe([this] { OnDesconectado(); }));
+    FTokensConexao.push_back(c.Event_ConnectionError.Forward(Event_ConnectionError));
+    FTokensConexao.push_back(c.Event_ConnectionErrorWithMessage.Forward(Event_ConnectionErrorWithMessage));
+    FTokensConexao.push_back(c.Event_DebugStatus.Forward(Event_DebugStatus));
+    FTokensConexao.push_back(c.Event_ListaLida.Forward(Event_ListaLida));
 }
 
 TClass_Brisel::~TClass_Brisel()
@@ -61,9 +52,7 @@ TClass_Brisel::~TClass_Brisel()
         }
         AddDebug(QStringLiteral("TClass_Brisel.Destroy - Desconectar"));
         // Nobody listens any more.
-        FConexao->Event_Desconectado = nullptr;
-        FConexao->Event_BytesRecebidos = nullptr;
-        FConexao->Event_BytesEnviados = nullptr;
+        FTokensConexao.clear();
         FConexao->Desconectar();
         FConexao.reset();
     }

@@ -10,7 +10,6 @@
 #include "V1_Dtc_SagenClass.h"
 #include "V1_ReportSagenClass.h"
 
-#include <functional>
 #include <memory>
 
 class Clock;
@@ -240,47 +239,48 @@ public:
     TClass_BriselConexao &GetConexao() { return *FConexao; }
     Clock &GetClock() const { return FClock; }
 
-    // Session events; an unassigned one is skipped.
-    std::function<void()> Event_Conectado;
-    std::function<void()> Event_ConnectionError;
-    std::function<void(const QString &)> Event_ConnectionErrorWithMessage;
-    std::function<void()> Event_Desconectado;
-    std::function<void(const QString &)> Event_BytesEnviados;
-    std::function<void(const QString &)> Event_DebugStatus;
-    std::function<void()> Event_PerdaComunicacao;
-    std::function<void()> Event_ListaLida;
-    std::function<void()> Event_EmContinuo;
-    std::function<void()> Event_StartLeitura;
-    std::function<void(const HexaString &)> Event_FileBytesReceived;
-    std::function<void(int _id, const QString &_value)> Event_InfoUCE;
-    std::function<void(const QString &_Value)> Event_CodigoUCELido;
-    std::function<void()> Event_ProtocoloAtivo;
-    std::function<void()> Event_ProtocoloInativo;
-    std::function<void()> Event_ProtocoloInativoGen;
-    std::function<void()> Event_FalhaCarga;
-    std::function<void(const QString &_Value)> Event_SgwChallengeRequested;
-    std::function<void(quint8 _Comando, const HexaString &_Value)> Event_DadosFalhasRecebidos;
-    std::function<void()> Event_FalhaRecebida;
-    std::function<void()> Event_FalhasApagadas;
-    std::function<void(const HexaString &)> Event_ParamDisp;
-    std::function<void()> Event_FimPids;
-    std::function<void(const HexaString &)> Event_DadosPidsRecebidos;
-    std::function<void()> Event_AtuadorAjusteFinalizado;
-    std::function<void()> Event_AtuadorAjusteInvalido;
-    std::function<void()> Event_FuncaoIndisp;
-    std::function<void(int _TextoID, int _Btn1ID, int _Btn2ID, const QString &_TextoExtra)> Event_MostraMsgUsuario;
-    std::function<void(int _TextoID)> Event_MostraStatusUsuario;
-    std::function<void(int _TextoID)> Event_MostraStatusSinalizacao;
-    std::function<void(int _TextoID, int _Tempo)> Event_MostraMsgTemporizada;
-    std::function<void()> Event_FechaMsg;
-    std::function<void(int _TextoID, int _Qtd)> Event_EntradaDados;
-    std::function<void(int _Tipo, int _SubTipo, int _TextoID, int _Qtd, int _QtdDecimais, const HexaString &_PreValue)>
-        Event_EntradaDadosNew;
-    std::function<void()> Event_StopKeepAlive;
-    std::function<void()> Event_StartKeepAlive;
-    std::function<void()> Event_EndLogV4;
-    std::function<void()> Event_EndAutoSearch;
-    std::function<void(int total, int value)> Event_ProgressSagenRuning;
+    // Session events, each with any number of listeners (see EventSlot); a listener keeps
+    // its EventToken for as long as it wants to hear.
+    EventSlot<> Event_Conectado;
+    EventSlot<> Event_ConnectionError;
+    EventSlot<const QString &> Event_ConnectionErrorWithMessage;
+    EventSlot<> Event_Desconectado;
+    EventSlot<const QString &> Event_BytesEnviados;
+    EventSlot<const QString &> Event_DebugStatus;
+    EventSlot<> Event_PerdaComunicacao;
+    EventSlot<> Event_ListaLida;
+    EventSlot<> Event_EmContinuo;
+    EventSlot<> Event_StartLeitura;
+    EventSlot<const HexaString &> Event_FileBytesReceived;
+    EventSlot<int, const QString &> Event_InfoUCE; // _id, _value
+    EventSlot<const QString &> Event_CodigoUCELido;
+    EventSlot<> Event_ProtocoloAtivo;
+    EventSlot<> Event_ProtocoloInativo;
+    EventSlot<> Event_ProtocoloInativoGen;
+    EventSlot<> Event_FalhaCarga;
+    EventSlot<const QString &> Event_SgwChallengeRequested;
+    EventSlot<quint8, const HexaString &> Event_DadosFalhasRecebidos; // _Comando, _Value
+    EventSlot<> Event_FalhaRecebida;
+    EventSlot<> Event_FalhasApagadas;
+    EventSlot<const HexaString &> Event_ParamDisp;
+    EventSlot<> Event_FimPids;
+    EventSlot<const HexaString &> Event_DadosPidsRecebidos;
+    EventSlot<> Event_AtuadorAjusteFinalizado;
+    EventSlot<> Event_AtuadorAjusteInvalido;
+    EventSlot<> Event_FuncaoIndisp;
+    EventSlot<int, int, int, const QString &> Event_MostraMsgUsuario; // _TextoID, _Btn1ID, _Btn2ID, _TextoExtra
+    EventSlot<int> Event_MostraStatusUsuario;
+    EventSlot<int> Event_MostraStatusSinalizacao;
+    EventSlot<int, int> Event_MostraMsgTemporizada; // _TextoID, _Tempo
+    EventSlot<> Event_FechaMsg;
+    EventSlot<int, int> Event_EntradaDados; // _TextoID, _Qtd
+    // _Tipo, _SubTipo, _TextoID, _Qtd, _QtdDecimais, _PreValue
+    EventSlot<int, int, int, int, int, const HexaString &> Event_EntradaDadosNew;
+    EventSlot<> Event_StopKeepAlive;
+    EventSlot<> Event_StartKeepAlive;
+    EventSlot<> Event_EndLogV4;
+    EventSlot<> Event_EndAutoSearch;
+    EventSlot<int, int> Event_ProgressSagenRuning; // total, value
 
 protected:
     // A frame that no pending entry accepts; removes it from the list. False stops the
@@ -361,4 +361,7 @@ private:
     TClassSendAndWaitList FSendAndWaitList;
     FrameSplitter FSplitter;
     bool FDelayAtivo = false;
+    // The connection's notifications; dropped first when the session goes.
+    std::vector<EventToken> FTokensConexao;
+    EventToken FTokenListaFrames;
 };

@@ -7,13 +7,8 @@
 TClass_BriselConexao::TClass_BriselConexao(TTypeConexao _tipoConexao, std::unique_ptr<Transport> _transport)
     : TClass_Conexao(_tipoConexao, std::move(_transport))
 {
-    HookFimBusca();
-}
-
-void TClass_BriselConexao::HookFimBusca()
-{
     if (BluetoothTransport *bt = bluetooth())
-        bt->FEvent_FimBusca = [this] { MontaLista(); };
+        FFimBusca = bt->FEvent_FimBusca.Subscribe([this] { MontaLista(); });
 }
 
 void TClass_BriselConexao::LocalizarBTBrisel()

@@ -18,11 +18,12 @@ public:
     QStringList UsbPortList() { return GetUsbPortList(); }
     const std::vector<TClass_BTBrisel> &BTBriselList() const { return FBTBriselList; }
 
-    std::function<void()> Event_ListaLida;
+    // The search ended and the list is built.
+    EventSlot<> Event_ListaLida;
 
 private:
-    void HookFimBusca();
     void MontaLista();
 
     std::vector<TClass_BTBrisel> FBTBriselList;
+    EventToken FFimBusca;
 };

@@ -124,6 +124,10 @@ void TClass_Brisel::ComandoIniciaContinuo()
             Event_EmContinuo();
         return;
     }
+    // Unless live data already came (the acknowledgement alone was lost), the scanner
+    // never took the start: later 0x35 frames must not switch continuous reading on.
+    if (!FEmContinuo)
+        FContinuoSolicitado = false;
     AddDebug(erro.isEmpty() ? QStringLiteral("Erro ao iniciar continuo")
                             : QStringLiteral("ComandoIniciaContinuo: ") + erro);
 }

@@ -12,6 +12,8 @@ bool TClass_Brisel::ProbeScanner(const QString &_Porta)
         && EnviaAguarda(QStringLiteral("80"), HexaString(), QStringLiteral("55 80"), kTimeoutProbeMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("LocalizarUSBBrisel: ") + erro);
+    // The probe was the whole attempt: no connected notification will ever end it.
+    FConexao->FimConnecting();
     if (achou) {
         OnConectado();
         return true;

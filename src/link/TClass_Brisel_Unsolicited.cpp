@@ -11,7 +11,7 @@
 namespace {
 
 template <typename... Args>
-void raise(const std::function<void(Args...)> &event, Args... args)
+void raise(const EventSlot<Args...> &event, std::type_identity_t<Args>... args)
 {
     if (event)
         event(args...);

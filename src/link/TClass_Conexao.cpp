@@ -4,61 +4,50 @@
 #include "LinkError.h"
 #include "TClassSystemDebug.h"
 
-TClass_Conexao::TClass_Conexao(TTypeConexao _tipoConexao, std::unique_ptr<Transport> _transport)
-    : FTipoConexao(_tipoConexao), FTransport(std::move(_transport))
+namespace {
+// The notifications of a connection without a transport: never raised.
+class SemTransporte final : public Transport
 {
-    HookTransport();
+public:
+    void Conectar(const QString &) override {}
+    void Desconectar() override {}
+    void EnviaFrame(const HexaString &) override {}
+    bool LerFrame(QString &) override { return false; }
+    bool Conectado() const override { return false; }
+    QString DeviceName() const override { return {}; }
+};
+
+Transport &Notificacoes(const std::unique_ptr<Transport> &_transport, std::unique_ptr<Transport> &_substituto)
+{
+    if (_transport)
+        return *_transport;
+    if (!_substituto)
+        _substituto = std::make_unique<SemTransporte>();
+    return *_substituto;
+}
+} // namespace
+
+TClass_Conexao::TClass_Conexao(TTypeConexao _tipoConexao, std::unique_ptr<Transport> _transport)
+    : FTipoConexao(_tipoConexao), FTransport(std::move(_transport)),
+      Event_Conectado(Notificacoes(FTransport, FSemTransporte).FEvent_Conectado),
+      Event_ConnectionError(Notificacoes(FTransport, FSemTransporte).FEvent_ConnectionError),
+      Event_BytesEnviados(Notificacoes(FTransport, FSemTransporte).FEvent_BytesEnviados),
+      Event_BytesRecebidos(Notificacoes(FTransport, FSemTransporte).FEvent_BytesRecebidos),
+      Event_Desconectado(Notificacoes(FTransport, FSemTransporte).FEvent_Desconectado),
+      Event_DebugStatus(Notificacoes(FTransport, FSemTransporte).FEvent_DebugStatus),
+      Event_ConnectionErrorWithMessage(Notificacoes(FTransport, FSemTransporte).FEvent_ConnectionErrorWithMessage)
+{
+    FFimConectado = Event_Conectado.Subscribe([this] { FConnecting = false; });
+    FFimDesconectado = Event_Desconectado.Subscribe([this] { FConnecting = false; });
+    if (BluetoothTransport *bt = bluetooth(); bt && FTipoConexao == TTypeConexao::tcBluetooth) {
+        // Pairing done: connect to the device that asked for it.
+        FPareado = bt->FEvent_Pareado.Subscribe([bt] { bt->Conectar(bt->StoredDeviceName()); });
+    }
 }
 
 TClass_Conexao::~TClass_Conexao()
 {
     AddDebug(QStringLiteral("TClass_Conexao.Destroy"));
-}
-
-BluetoothTransport *TClass_Conexao::bluetooth() const
-{
-    return dynamic_cast<BluetoothTransport *>(FTransport.get());
-}
-
-void TClass_Conexao::HookTransport()
-{
-    if (!FTransport)
-        return;
-    Transport &t = *FTransport;
-    t.FEvent_Conectado = [this] {
-        FConnecting = false;
-        if (Event_Conectado)
-            Event_Conectado();
-    };
-    t.FEvent_Desconectado = [this] {
-        FConnecting = false;
-        if (Event_Desconectado)
-            Event_Desconectado();
-    };
-    t.FEvent_ConnectionError = [this] {
-        if (Event_ConnectionError)
-            Event_ConnectionError();
-    };
-    t.FEvent_BytesEnviados = [this](const HexaString &frame) {
-        if (Event_BytesEnviados)
-            Event_BytesEnviados(frame);
-    };
-    t.FEvent_BytesRecebidos = [this](const QByteArray &bytes) {
-        if (Event_BytesRecebidos)
-            Event_BytesRecebidos(bytes);
-    };
-    t.FEvent_DebugStatus = [this](const QString &text) {
-        if (Event_DebugStatus)
-            Event_DebugStatus(text);
-    };
-    t.FEvent_ConnectionErrorWithMessage = [this](const QString &text) {
-        if (Event_ConnectionErrorWithMessage)
-            Event_ConnectionErrorWithMessage(text);
-    };
-    if (BluetoothTransport *bt = bluetooth(); bt && FTipoConexao == TTypeConexao::tcBluetooth) {
-        // Pairing done: connect to the device that asked for it.
-        bt->FEvent_Pareado = [bt] { bt->Conectar(bt->StoredDeviceName()); };
-    }
 }
 
 void TClass_Conexao::Conectar(const QString &_Value, TTypeConexao _Tipo)

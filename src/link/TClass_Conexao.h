@@ -9,8 +9,10 @@
 
 class BluetoothTransport;
 
-// Hides which transport is in use: owns exactly one, forwards calls to it and re-raises
-// its notifications.
+// Hides which transport is in use: owns exactly one and forwards calls to it. Its events
+// are the transport's own notifications (listeners subscribe to the transport through
+// them, nothing is relayed by hand); the connection itself listens first, so Connecting
+// is already over when a listener hears of the link going up or down.
 class TClass_Conexao
 {
 public:
@@ -34,23 +36,33 @@ public:
     bool PortaEmUso() const { return FTransport && FTransport->PortaEmUso(); }
     TTypeConexao TipoConexao() const { return FTipoConexao; }
     bool Connecting() const { return FConnecting; }
-
-    std::function<void()> Event_Conectado;
-    std::function<void()> Event_ConnectionError;
-    std::function<void(const HexaString &)> Event_BytesEnviados;
-    std::function<void(const QByteArray &)> Event_BytesRecebidos;
-    std::function<void()> Event_Desconectado;
-    std::function<void(const QString &)> Event_DebugStatus;
-    std::function<void(const QString &)> Event_ConnectionErrorWithMessage;
-
-protected:
-    Transport *transport() const { return FTransport.get(); }
-    BluetoothTransport *bluetooth() const;
+    // A USB link has no connected notification: whoever probes the port ends the attempt,
+    // found or not.
+    void FimConnecting() { FConnecting = false; }
 
 private:
-    void HookTransport();
-
     TTypeConexao FTipoConexao;
     bool FConnecting = false;
     std::unique_ptr<Transport> FTransport;
+    // Stands in for the notifications of a kind whose transport is missing.
+    std::unique_ptr<Transport> FSemTransporte;
+
+public:
+    // Bound at construction to the slots of the transport declared above.
+    EventSlot<> &Event_Conectado;
+    EventSlot<> &Event_ConnectionError;
+    EventSlot<const HexaString &> &Event_BytesEnviados;
+    EventSlot<const QByteArray &> &Event_BytesRecebidos;
+    EventSlot<> &Event_Desconectado;
+    EventSlot<const QString &> &Event_DebugStatus;
+    EventSlot<const QString &> &Event_ConnectionErrorWithMessage;
+
+protected:
+    Transport *transport() const { return FTransport.get(); }
+    BluetoothTransport *bluetooth() const { return FTransport ? FTransport->Bluetooth() : nullptr; }
+
+private:
+    EventToken FFimConectado;
+    EventToken FFimDesconectado;
+    EventToken FPareado;
 };

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "EventSlot.h"
 #include "HexaString.h"
 
 #include <QByteArray>
 
 #include <deque>
-#include <functional>
 
 // First-in first-out list of checked frames, kept in binary; read as text at the edges.
 class TTypeListaFrame
 {
 public:
-    std::function<void()> Event_TrataFrame;
+    EventSlot<> Event_TrataFrame;
 
     void Append(const QByteArray &frame) { m_frames.push_back(frame); }
     // Removes the first frame; then, when asked and frames remain, raises Event_TrataFrame.

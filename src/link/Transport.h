@@ -1,15 +1,17 @@
 #pragma once
 
+#include "EventSlot.h"
 #include "HexaString.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+class BluetoothTransport;
 
 // A link that only moves bytes: it knows nothing of frames. One per connection.
-// Notifications are raised on the calling (UI) thread.
+// Notifications are raised on the calling (UI) thread; the connection and the session
+// subscribe to them directly.
 class Transport
 {
 public:
@@ -33,19 +35,15 @@ public:
     virtual void ForcarLeitura() {}
     // The ports a scanner search tries, in order (serial links; others have none).
     virtual QStringList PortList() { return {}; }
+    // Search, pairing and device lists; null for links without them (USB, loopback).
+    virtual BluetoothTransport *Bluetooth() { return nullptr; }
 
-    std::function<void()> FEvent_Conectado;
-    std::function<void()> FEvent_ConnectionError;
-    std::function<void(const HexaString &)> FEvent_BytesEnviados;
-    std::function<void(const QByteArray &)> FEvent_BytesRecebidos;
-    std::function<void()> FEvent_Desconectado;
-    std::function<void(const QString &)> FEvent_DebugStatus;
-    std::function<void(const QString &)> FEvent_ConnectionErrorWithMessage;
-
-protected:
-    void raise(const std::function<void()> &event)
-    {
-        if (event)
-            event();
-    }
+    // The USB transport raises only bytes sent, bytes received and disconnected.
+    EventSlot<> FEvent_Conectado;
+    EventSlot<> FEvent_ConnectionError;
+    EventSlot<const HexaString &> FEvent_BytesEnviados;
+    EventSlot<const QByteArray &> FEvent_BytesRecebidos;
+    EventSlot<> FEvent_Desconectado;
+    EventSlot<const QString &> FEvent_DebugStatus;
+    EventSlot<const QString &> FEvent_ConnectionErrorWithMessage;
 };

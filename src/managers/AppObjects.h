@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventSlot.h"
 #include "InternetCheck.h"
 #include "TClass_RestLib.h"
 
@@ -47,6 +48,8 @@ struct AppObjects
     std::unique_ptr<TClassUpdateManager> updateManager;
     std::unique_ptr<TClassConnectionManager> connectionManager;
     std::unique_ptr<TClassMnuManager> mnuManager;
+    // The Bluetooth device picker opened for the connection manager, wired at start-up.
+    EventToken mostraListaBT;
     bool onlineAtStart = false;
     bool homologacao = false;
 };

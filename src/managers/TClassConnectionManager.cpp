@@ -84,6 +84,7 @@ int TClassConnectionManager::EnviaRelatorioPortal(TClass_RestLib &_rest, const Q
 TClassConnectionManager::~TClassConnectionManager()
 {
     FTimerAcoes.stop();
+    FTokensDiag.clear();
     FDiag.reset();
     FDiagDescartados.clear();
 }
@@ -174,28 +175,18 @@ void TClassConnectionManager::CriaDiag(TTypeConexao _tipo)
         FDiag = FDiagFactory(_tipo);
         TClassDiagBrisel *diag = FDiag.get();
         TClass_Brisel &brisel = diag->Brisel();
-        // Handlers ignore a facade that has been detached but not yet freed.
-        auto atual = [this, diag] { return FDiag.get() == diag; };
         if (_tipo == TTypeConexao::tcBluetooth || _tipo == TTypeConexao::tcBluetoothLE)
-            brisel.Event_ListaLida = [this, atual] {
-                if (atual())
-                    OnFimBuscaBT();
-            };
-        brisel.Event_PerdaComunicacao = [] { AddDebug(QStringLiteral("TClassConnectionManager.OnFatalError")); };
-        diag->SetEvent_DebugStatus([](const QString &_texto) { AddDebug(_texto); });
-        brisel.Event_Conectado = [this, atual] {
-            if (atual())
-                OnConectado();
-        };
-        brisel.Event_ConnectionError = [this, atual] {
-            if (atual())
-                OnConnectionError();
-        };
-        brisel.Event_ConnectionErrorWithMessage = [this, atual](const QString &_m) {
-            if (atual())
-                OnConnectionErrorWithMessage(_m);
-        };
+            FTokensDiag.push_back(brisel.Event_ListaLida.Subscribe([this] { OnFimBuscaBT(); }));
+        std::erase_if(FTokensLog, [](const EventToken &t) { return !t.Ativo(); });
+        FTokensLog.push_back(brisel.Event_PerdaComunicacao.Subscribe(
+            [] { AddDebug(QStringLiteral("TClassConnectionManager.OnFatalError")); }));
+        FTokensLog.push_back(diag->Event_DebugStatus.Subscribe([](const QString &_texto) { AddDebug(_texto); }));
+        FTokensDiag.push_back(brisel.Event_Conectado.Subscribe([this] { OnConectado(); }));
+        FTokensDiag.push_back(brisel.Event_ConnectionError.Subscribe([this] { OnConnectionError(); }));
+        FTokensDiag.push_back(brisel.Event_ConnectionErrorWithMessage.Subscribe(
+            [this](const QString &_m) { OnConnectionErrorWithMessage(_m); }));
     } catch (const std::exception &e) {
+        FTokensDiag.clear();
         FDiag.reset();
         FLastError = AppError::Texto(e);
         AddDebug(QStringLiteral("Ex - Ao criar objeto de conexão: ") + FLastError);
@@ -211,6 +202,8 @@ void TClassConnectionManager::DestroyDiag()
     FAcao = TTypeAction::aacNone;
     if (!FDiag)
         return;
+    // A facade that has been let go but not yet freed is heard no more.
+    FTokensDiag.clear();
     FDiagDescartados.push_back(std::move(FDiag));
     QTimer::singleShot(0, this, [this] {
         try {

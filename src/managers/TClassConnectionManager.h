@@ -113,7 +113,7 @@ public:
 
     // The device picker (a screen) is opened through this hook; it answers with one of the
     // three operations below and then ListaBTFechada. Without a picker nothing is chosen.
-    std::function<void()> Event_MostraListaBT;
+    EventSlot<> Event_MostraListaBT;
     void OnDeviceSelected(const QString &_name);
     void OnListaBTVoltar();
     void OnReloadDevices();
@@ -124,8 +124,8 @@ public:
     // Runs the pending action now, as the timer would (tests step the manager with it).
     void ExecutaAcaoPendente();
 
-    std::function<void()> Event_AfterConnect;
-    std::function<void()> Event_DiagDestroyed;
+    EventSlot<> Event_AfterConnect;
+    EventSlot<> Event_DiagDestroyed;
 
 private:
     void CriaDiag(TTypeConexao _tipo);
@@ -166,4 +166,8 @@ private:
     std::unique_ptr<TClassDiagBrisel> FDiag;
     // Detached facades waiting to be freed once the current step has returned.
     std::vector<std::unique_ptr<TClassDiagBrisel>> FDiagDescartados;
+    // What the manager hears from the current facade; dropped when the facade is let go.
+    std::vector<EventToken> FTokensDiag;
+    // The log-only listeners stay with their facade until it is freed.
+    std::vector<EventToken> FTokensLog;
 };

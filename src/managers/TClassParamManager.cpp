@@ -70,20 +70,18 @@ TClassParamManager::~TClassParamManager()
 
 void TClassParamManager::AssignEvents()
 {
+    FTokens.clear();
     TClass_Brisel *b = FBrisel ? FBrisel() : nullptr;
     if (!b)
         return;
-    b->Event_DadosPidsRecebidos = [this](const HexaString &_dados) { TrataDadosPids(_dados); };
-    b->Event_EmContinuo = [] { AddDebug(QStringLiteral("***** Continuo Iniciado")); };
+    FTokens.push_back(
+        b->Event_DadosPidsRecebidos.Subscribe([this](const HexaString &_dados) { TrataDadosPids(_dados); }));
+    FTokens.push_back(b->Event_EmContinuo.Subscribe([] { AddDebug(QStringLiteral("***** Continuo Iniciado")); }));
 }
 
 void TClassParamManager::FreeEvents()
 {
-    TClass_Brisel *b = FBrisel ? FBrisel() : nullptr;
-    if (!b)
-        return;
-    b->Event_DadosPidsRecebidos = nullptr;
-    b->Event_EmContinuo = nullptr;
+    FTokens.clear();
 }
 
 TClassParamContinuo *TClassParamManager::AddParam(TClassParamContinuo _param)

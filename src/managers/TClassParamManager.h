@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventSlot.h"
 #include "HexaString.h"
 #include "TClassParamContinuo.h"
 #include "TClassParamSagenManager.h"
@@ -34,8 +35,8 @@ public:
     TClassParamManager(const TClassParamManager &) = delete;
     TClassParamManager &operator=(const TClassParamManager &) = delete;
 
-    // Subscribes the data handler and the start notification on the session; only one
-    // manager can be subscribed at a time.
+    // Subscribes the data handler and the start notification on the session of the moment
+    // (once: a second call replaces the first); FreeEvents and the destructor let go.
     void AssignEvents();
     void FreeEvents();
 
@@ -77,4 +78,5 @@ private:
     // By parameter ID, the first parameter added with it: the frame handler looks up every
     // entry of every frame.
     std::vector<TClassParamContinuo *> FIndice;
+    std::vector<EventToken> FTokens;
 };

@@ -19,14 +19,10 @@ TClass_FalhasManager::TClass_FalhasManager(TBuscaDiag _diag, TListaFalhasDTB &_l
       FTmrAguardaFalhas([this](int) { tmrAguardaFalhasTimer(); }, _clock, nullptr, int(kIntervaloEsperaMs))
 {
     if (TClassDiagBrisel *d = FDiag ? FDiag() : nullptr)
-        d->Brisel().Event_FalhaRecebida = [this] { OnFalhaRecebida(); };
+        FFalhaRecebida = d->Brisel().Event_FalhaRecebida.Subscribe([this] { OnFalhaRecebida(); });
 }
 
-TClass_FalhasManager::~TClass_FalhasManager()
-{
-    if (TClassDiagBrisel *d = FDiag ? FDiag() : nullptr)
-        d->Brisel().Event_FalhaRecebida = nullptr;
-}
+TClass_FalhasManager::~TClass_FalhasManager() = default;
 
 void TClass_FalhasManager::SolicitaFalhas()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventSlot.h"
 #include "StepTimer.h"
 
 #include <QtGlobal>
@@ -46,9 +47,10 @@ public:
     StepTimer &TmrAguardaFalhas() { return FTmrAguardaFalhas; }
 
     // Raised when the described list is ready.
-    std::function<void()> FEventDtcListReady;
+    EventSlot<> FEventDtcListReady;
     // Whether the scanner has stopped its keep-alive (kept by the diagnosis menu); while it
-    // has, the wait for the faults stops counting. Unassigned: it has not.
+    // has, the wait for the faults stops counting. A question with one answer, not an
+    // event: whoever keeps the keep-alive sets it. Unassigned: it has not.
     std::function<bool()> FKeepAliveParado;
 
 private:
@@ -66,4 +68,5 @@ private:
     int FContadorEspera = 0;
     StepTimer FTmrControl;
     StepTimer FTmrAguardaFalhas;
+    EventToken FFalhaRecebida;
 };

@@ -127,7 +127,7 @@ void TfrmInicialOrva6::Step1()
 
         FApp.connectionManager->SetConfLocal(ConfLocal(), ConfLocalFileName());
         TClassConnectionManager *cm = FApp.connectionManager.get();
-        FApp.connectionManager->Event_MostraListaBT = [cm] { TfrmListaBT::Mostra(*cm); };
+        FApp.mostraListaBT = FApp.connectionManager->Event_MostraListaBT.Subscribe([cm] { TfrmListaBT::Mostra(*cm); });
 
         TClassUpdateManager &upd = *FApp.updateManager;
         QString erro;

@@ -129,10 +129,6 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
 TfrmSelecaoOrva6::~TfrmSelecaoOrva6()
 {
     FClosing = true;
-    if (FApp.connectionManager) {
-        FApp.connectionManager->Event_AfterConnect = nullptr;
-        FApp.connectionManager->Event_DiagDestroyed = nullptr;
-    }
 }
 
 void TfrmSelecaoOrva6::showEvent(QShowEvent *_Event)
@@ -399,8 +395,8 @@ void TfrmSelecaoOrva6::acnConectar()
     }
     if (cm->GetConnectionCreated())
         cm->DestroyDiag();
-    cm->Event_AfterConnect = [this] { AfterConnect(); };
-    cm->Event_DiagDestroyed = [this] { DiagDestroyed(); };
+    FTokenAfterConnect = cm->Event_AfterConnect.Subscribe([this] { AfterConnect(); });
+    FTokenDiagDestroyed = cm->Event_DiagDestroyed.Subscribe([this] { DiagDestroyed(); });
     cm->CreateConnection();
 }
 
@@ -544,8 +540,8 @@ void TfrmSelecaoOrva6::acnFinalizar()
         if (FApp.connectionManager) {
             if (FApp.connectionManager->GetConnected())
                 FApp.connectionManager->Disconnect();
-            FApp.connectionManager->Event_AfterConnect = nullptr;
-            FApp.connectionManager->Event_DiagDestroyed = nullptr;
+            FTokenAfterConnect.Reset();
+            FTokenDiagDestroyed.Reset();
             FApp.connectionManager.reset();
         }
         SaveDebugFile(QStringLiteral("apk_close"), false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventSlot.h"
 #include "ScreenBase.h"
 #include "TClassTrocaHomologacao.h"
 #include "TfrmInicialOrva6.h"
@@ -109,6 +110,9 @@ private:
     QPointer<TfrmInicialOrva6> FInicial;
     QTimer FTmrRelogio;
     std::function<void()> FOnlyConnect;
+    // The connection manager calls back only while this menu lives.
+    EventToken FTokenAfterConnect;
+    EventToken FTokenDiagDestroyed;
 
     QWidget *FGrid = nullptr;
     std::array<QToolButton *, kQtdBotoes> FBotoes{};

@@ -102,7 +102,8 @@ void TClass_USB::Desconectar()
 {
     Fecha();
     FConectado = false;
-    raise(FEvent_Desconectado);
+    if (FEvent_Desconectado)
+        FEvent_Desconectado();
 }
 
 void TClass_USB::EnviaFrame(const HexaString &_Frame)

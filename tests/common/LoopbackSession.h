@@ -95,5 +95,7 @@ protected:
     QStringList written;
     QString erro;
     LoopbackTransport *link = nullptr;
-    std::unique_ptr<TestBrisel> s; // last: destroyed first, while what it reports to lives
+    std::unique_ptr<TestBrisel> s; // destroyed early, while what it reports to lives
+    // What the test listens to; dropped first, as the test body's locals are gone by then.
+    std::vector<EventToken> tokens;
 };

@@ -53,7 +53,7 @@ const Case kCases[] = {
     {"ComandoIniciaContinuo",
      [](TestBrisel &s) {
          bool started = false;
-         s.Event_EmContinuo = [&] { started = true; };
+         const EventToken token = s.Event_EmContinuo.Subscribe([&] { started = true; });
          s.ComandoIniciaContinuo();
          return started;
      },
@@ -328,7 +328,7 @@ TEST_F(Commands, StartLogWaitsForTheSecondAcknowledgement)
     // 62: modelID, systemID, diesel, adapter id, least significant programming byte.
     answerCmd("62", "04 4D 00 65 00 4B 88", BuildFrame("55", "62"));
     int ends = 0;
-    s->Event_EndLogV4 = [&] { ++ends; };
+    tokens.push_back(s->Event_EndLogV4.Subscribe([&] { ++ends; }));
     link->InjectHex(BuildFrame("55", "62"), 2500); // the log is ready later
     const qint64 start = clock.nowMs();
     EXPECT_TRUE(s->RequestStartLogV4(1101, 101, false, 75, "0X8877665544332211"));

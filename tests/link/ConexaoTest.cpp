@@ -115,8 +115,9 @@ TEST(ConexaoAberta, SendAndReadReachTheTransport)
     TClass_Conexao conexao(TTypeConexao::tcUSB, std::move(owned));
     QStringList enviados;
     QByteArray recebidos;
-    conexao.Event_BytesEnviados = [&](const HexaString &f) { enviados << f; };
-    conexao.Event_BytesRecebidos = [&](const QByteArray &b) { recebidos += b; };
+    std::vector<EventToken> tokens;
+    tokens.push_back(conexao.Event_BytesEnviados.Subscribe([&](const HexaString &f) { enviados << f; }));
+    tokens.push_back(conexao.Event_BytesRecebidos.Subscribe([&](const QByteArray &b) { recebidos += b; }));
 
     conexao.Conectar(QStringLiteral("loop"), TTypeConexao::tcUSB);
     ASSERT_TRUE(conexao.Conectado());
@@ -138,8 +139,9 @@ TEST(ConexaoEventos, ConnectedAndDisconnectedEndConnecting)
     ComFake<> c(TTypeConexao::tcBluetoothLE);
     int conectados = 0;
     int desconectados = 0;
-    c.conexao->Event_Conectado = [&] { ++conectados; };
-    c.conexao->Event_Desconectado = [&] { ++desconectados; };
+    std::vector<EventToken> tokens;
+    tokens.push_back(c.conexao->Event_Conectado.Subscribe([&] { ++conectados; }));
+    tokens.push_back(c.conexao->Event_Desconectado.Subscribe([&] { ++desconectados; }));
 
     c.conexao->Conectar(QStringLiteral("BT-9"), TTypeConexao::tcBluetoothLE);
     EXPECT_TRUE(c.conexao->Connecting());
@@ -160,15 +162,17 @@ TEST(ConexaoEventos, EveryNotificationIsForwardedWithItsArgument)
     ComFake<> c(TTypeConexao::tcBluetoothLE);
     QStringList vistos;
     TClass_Conexao &x = *c.conexao;
-    x.Event_Conectado = [&] { vistos << QStringLiteral("conectado"); };
-    x.Event_Desconectado = [&] { vistos << QStringLiteral("desconectado"); };
-    x.Event_ConnectionError = [&] { vistos << QStringLiteral("erro"); };
-    x.Event_BytesEnviados = [&](const HexaString &f) { vistos << QStringLiteral("enviados ") + f; };
-    x.Event_BytesRecebidos = [&](const QByteArray &b) {
-        vistos << QStringLiteral("recebidos ") + QString::fromLatin1(b.toHex());
-    };
-    x.Event_DebugStatus = [&](const QString &s) { vistos << QStringLiteral("status ") + s; };
-    x.Event_ConnectionErrorWithMessage = [&](const QString &s) { vistos << QStringLiteral("erro ") + s; };
+    std::vector<EventToken> tokens;
+    tokens.push_back(x.Event_Conectado.Subscribe([&] { vistos << QStringLiteral("conectado"); }));
+    tokens.push_back(x.Event_Desconectado.Subscribe([&] { vistos << QStringLiteral("desconectado"); }));
+    tokens.push_back(x.Event_ConnectionError.Subscribe([&] { vistos << QStringLiteral("erro"); }));
+    tokens.push_back(
+        x.Event_BytesEnviados.Subscribe([&](const HexaString &f) { vistos << QStringLiteral("enviados ") + f; }));
+    tokens.push_back(x.Event_BytesRecebidos.Subscribe(
+        [&](const QByteArray &b) { vistos << QStringLiteral("recebidos ") + QString::fromLatin1(b.toHex()); }));
+    tokens.push_back(x.Event_DebugStatus.Subscribe([&](const QString &s) { vistos << QStringLiteral("status ") + s; }));
+    tokens.push_back(
+        x.Event_ConnectionErrorWithMessage.Subscribe([&](const QString &s) { vistos << QStringLiteral("erro ") + s; }));
 
     FakeBluetooth &t = *c.fake;
     t.FEvent_Conectado();
@@ -227,7 +231,8 @@ TEST_P(BluetoothBusca, ListsScannersOnceWhenTheSearchEnds)
 {
     ComFake<TClass_BriselConexao> c(GetParam().tipo);
     int lidas = 0;
-    c.conexao->Event_ListaLida = [&] { ++lidas; };
+    std::vector<EventToken> tokens;
+    tokens.push_back(c.conexao->Event_ListaLida.Subscribe([&] { ++lidas; }));
 
     c.conexao->LocalizarBTBrisel();
     EXPECT_EQ(c.fake->buscas.size(), 1);
@@ -263,7 +268,8 @@ TEST(BluetoothBuscaUsb, SearchDoesNothingOnUsb)
 {
     ComFake<TClass_BriselConexao> c(TTypeConexao::tcUSB);
     int lidas = 0;
-    c.conexao->Event_ListaLida = [&] { ++lidas; };
+    std::vector<EventToken> tokens;
+    tokens.push_back(c.conexao->Event_ListaLida.Subscribe([&] { ++lidas; }));
 
     c.conexao->LocalizarBTBrisel();
 

@@ -164,7 +164,7 @@ TEST_F(Device, EcuCodeComesInItsOwnFrame)
     s->SetModeloFLX("00 07");
     answerCmd("14", "00 07", BuildFrame("55", "14") + " " + BuildFrame("14", "00 07 " + TextToHexa("ECU1") + " 00"));
     QStringList codes;
-    s->Event_CodigoUCELido = [&](const QString &v) { codes << v; };
+    tokens.push_back(s->Event_CodigoUCELido.Subscribe([&](const QString &v) { codes << v; }));
     s->GetUCE();
     EXPECT_EQ(codes, QStringList{"ECU1"});
     EXPECT_EQ(s->GetDadosUCE(), TextToHexa("ECU1"));

@@ -132,7 +132,7 @@ TEST_F(DiagBrisel, FaultFramesDuringContinuousReadingAreIgnored)
 TEST_F(DiagBrisel, DebugTextIsForwardedAndDestroyLogged)
 {
     QString got;
-    diag->SetEvent_DebugStatus([&](const QString &t) { got = t; });
+    tokens.push_back(diag->Event_DebugStatus.Subscribe([&](const QString &t) { got = t; }));
     b().GetConexao().Event_DebugStatus("status");
     EXPECT_EQ(got, "status");
     diag.reset();

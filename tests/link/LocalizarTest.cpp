@@ -21,8 +21,8 @@ protected:
             if (link->DeviceName() == scannerPort && frame == BuildFrame("80", ""))
                 link->InjectHex(BuildFrame("55", "80"), 20);
         };
-        s->Event_Conectado = [this] { conectado++; };
-        s->Event_ConnectionError = [this] { erros++; };
+        tokens.push_back(s->Event_Conectado.Subscribe([this] { conectado++; }));
+        tokens.push_back(s->Event_ConnectionError.Subscribe([this] { erros++; }));
     }
 
     QString scannerPort = "ttyUSB1";
@@ -71,4 +71,25 @@ TEST_F(Localizar, NoPortAnswersReportsConnectionError)
     EXPECT_EQ(erros, 1);
     EXPECT_EQ(conectado, 0);
     EXPECT_FALSE(s->GetConectado());
+}
+
+// A USB attempt ends with the probe, whatever it found: nothing else would end it.
+TEST_F(Localizar, ConnectingEndsWithTheProbe)
+{
+    struct Case
+    {
+        const char *porta;
+        bool achou;
+    };
+    for (const Case c : {Case{"ttyUSB1", true}, Case{"ttyUSB0", false}, Case{"ttyGone", false}}) {
+        SCOPED_TRACE(c.porta);
+        bool connectingNoEvento = true;
+        tokens.push_back(s->Event_Conectado.Subscribe([&] { connectingNoEvento = s->GetConnecting(); }));
+        EXPECT_EQ(s->LocalizarBriselNaUSB(c.porta), c.achou);
+        EXPECT_FALSE(s->GetConnecting());
+        if (c.achou)
+            EXPECT_FALSE(connectingNoEvento) << "listeners hear of the link once the attempt is over";
+        tokens.clear();
+        s->Desconectar();
+    }
 }

@@ -34,14 +34,14 @@ TEST_F(Session, CommandIsSentAndItsAcknowledgementAccepted)
 {
     answer("03 15 01 2C FF BB", "02 55 15 FF 94", 30);
     QString sentEvent;
-    s->Event_BytesEnviados = [&](const QString &t) { sentEvent = t; };
+    tokens.push_back(s->Event_BytesEnviados.Subscribe([&](const QString &t) { sentEvent = t; }));
 
     EXPECT_TRUE(s->EnviaAguarda("15", "01 2C", "55 15", 1000, erro));
     EXPECT_TRUE(erro.isEmpty());
     EXPECT_EQ(s->GetFrameConfirmado(), "02 55 15 FF 94");
     EXPECT_EQ(s->GetSendAndWaitList().Count(), 0);
     EXPECT_EQ(sentEvent, "> 03 15 01 2C FF BB");
-    s->Event_BytesEnviados = nullptr; // sentEvent dies before the session
+    tokens.clear(); // sentEvent dies before the session
     EXPECT_TRUE(log.contains("> 03 15 01 2C FF BB"));
     EXPECT_TRUE(log.contains("< 02 55 15 FF 94"));
     const QString result = lastLineStarting(log, "AguardaComando");
@@ -86,7 +86,7 @@ TEST_F(Session, DuplicateCommandIsNotSent)
 TEST_F(Session, NothingIsSentWhileDisconnected)
 {
     bool desconectado = false;
-    s->Event_Desconectado = [&] { desconectado = true; };
+    tokens.push_back(s->Event_Desconectado.Subscribe([&] { desconectado = true; }));
     s->Desconectar();
     EXPECT_TRUE(desconectado);
     EXPECT_FALSE(s->EnviaComando("80", ""));
@@ -274,7 +274,7 @@ TEST_F(Session, DestroyHardResetsTheScanner)
 TEST_F(Session, DisconnectionDropsBufferedInput)
 {
     int events = 0;
-    s->Event_Desconectado = [&] { ++events; };
+    tokens.push_back(s->Event_Desconectado.Subscribe([&] { ++events; }));
     s->onUnsolicited = [](const HexaString &) { return false; };
     link->InjectHex(BuildFrame("99", "") + " " + BuildFrame("98", "") + " 05 35");
     s->FazerLeitura(erro);

@@ -4,53 +4,60 @@
 
 namespace {
 
-// Every session event, recorded as "Name(args)".
-QStringList *recordEvents(TClass_Brisel &b, QStringList &out)
+// Every session event, recorded as "Name(args)" while the tokens live.
+std::vector<EventToken> recordEvents(TClass_Brisel &b, QStringList &out)
 {
+    std::vector<EventToken> tokens;
     const auto on = [&out](const char *name) { return [&out, name] { out << QString("%1()").arg(name); }; };
-    b.Event_EmContinuo = on("EmContinuo");
-    b.Event_StartLeitura = on("StartLeitura");
-    b.Event_FileBytesReceived = [&out](const HexaString &v) { out << "FileBytesReceived(" + v + ")"; };
-    b.Event_InfoUCE = [&out](int id, const QString &v) { out << QString("InfoUCE(%1,%2)").arg(id).arg(v); };
-    b.Event_CodigoUCELido = [&out](const QString &v) { out << "CodigoUCELido(" + v + ")"; };
-    b.Event_ProtocoloAtivo = on("ProtocoloAtivo");
-    b.Event_ProtocoloInativo = on("ProtocoloInativo");
-    b.Event_ProtocoloInativoGen = on("ProtocoloInativoGen");
-    b.Event_FalhaCarga = on("FalhaCarga");
-    b.Event_SgwChallengeRequested = [&out](const QString &v) { out << "SgwChallengeRequested(" + v + ")"; };
-    b.Event_DadosFalhasRecebidos = [&out](quint8 c, const HexaString &v) {
+    tokens.push_back(b.Event_EmContinuo.Subscribe(on("EmContinuo")));
+    tokens.push_back(b.Event_StartLeitura.Subscribe(on("StartLeitura")));
+    tokens.push_back(
+        b.Event_FileBytesReceived.Subscribe([&out](const HexaString &v) { out << "FileBytesReceived(" + v + ")"; }));
+    tokens.push_back(b.Event_InfoUCE.Subscribe(
+        [&out](int id, const QString &v) { out << QString("InfoUCE(%1,%2)").arg(id).arg(v); }));
+    tokens.push_back(b.Event_CodigoUCELido.Subscribe([&out](const QString &v) { out << "CodigoUCELido(" + v + ")"; }));
+    tokens.push_back(b.Event_ProtocoloAtivo.Subscribe(on("ProtocoloAtivo")));
+    tokens.push_back(b.Event_ProtocoloInativo.Subscribe(on("ProtocoloInativo")));
+    tokens.push_back(b.Event_ProtocoloInativoGen.Subscribe(on("ProtocoloInativoGen")));
+    tokens.push_back(b.Event_FalhaCarga.Subscribe(on("FalhaCarga")));
+    tokens.push_back(b.Event_SgwChallengeRequested.Subscribe(
+        [&out](const QString &v) { out << "SgwChallengeRequested(" + v + ")"; }));
+    tokens.push_back(b.Event_DadosFalhasRecebidos.Subscribe([&out](quint8 c, const HexaString &v) {
         out << QString("DadosFalhasRecebidos(%1,%2)").arg(HexaFromIntBE(c, 2), v);
-    };
-    b.Event_FalhaRecebida = on("FalhaRecebida");
-    b.Event_FalhasApagadas = on("FalhasApagadas");
-    b.Event_ParamDisp = [&out](const HexaString &v) { out << "ParamDisp(" + v + ")"; };
-    b.Event_FimPids = on("FimPids");
-    b.Event_DadosPidsRecebidos = [&out](const HexaString &v) { out << "DadosPidsRecebidos(" + v + ")"; };
-    b.Event_AtuadorAjusteFinalizado = on("AtuadorAjusteFinalizado");
-    b.Event_AtuadorAjusteInvalido = on("AtuadorAjusteInvalido");
-    b.Event_FuncaoIndisp = on("FuncaoIndisp");
-    b.Event_MostraMsgUsuario = [&out](int t, int b1, int b2, const QString &x) {
+    }));
+    tokens.push_back(b.Event_FalhaRecebida.Subscribe(on("FalhaRecebida")));
+    tokens.push_back(b.Event_FalhasApagadas.Subscribe(on("FalhasApagadas")));
+    tokens.push_back(b.Event_ParamDisp.Subscribe([&out](const HexaString &v) { out << "ParamDisp(" + v + ")"; }));
+    tokens.push_back(b.Event_FimPids.Subscribe(on("FimPids")));
+    tokens.push_back(
+        b.Event_DadosPidsRecebidos.Subscribe([&out](const HexaString &v) { out << "DadosPidsRecebidos(" + v + ")"; }));
+    tokens.push_back(b.Event_AtuadorAjusteFinalizado.Subscribe(on("AtuadorAjusteFinalizado")));
+    tokens.push_back(b.Event_AtuadorAjusteInvalido.Subscribe(on("AtuadorAjusteInvalido")));
+    tokens.push_back(b.Event_FuncaoIndisp.Subscribe(on("FuncaoIndisp")));
+    tokens.push_back(b.Event_MostraMsgUsuario.Subscribe([&out](int t, int b1, int b2, const QString &x) {
         out << QString("MostraMsgUsuario(%1,%2,%3,%4)").arg(t).arg(b1).arg(b2).arg(x);
-    };
-    b.Event_MostraStatusUsuario = [&out](int t) { out << QString("MostraStatusUsuario(%1)").arg(t); };
-    b.Event_MostraStatusSinalizacao = [&out](int t) { out << QString("MostraStatusSinalizacao(%1)").arg(t); };
-    b.Event_MostraMsgTemporizada = [&out](int t, int tempo) {
-        out << QString("MostraMsgTemporizada(%1,%2)").arg(t).arg(tempo);
-    };
-    b.Event_FechaMsg = on("FechaMsg");
-    b.Event_EntradaDados = [&out](int t, int q) { out << QString("EntradaDados(%1,%2)").arg(t).arg(q); };
-    b.Event_EntradaDadosNew = [&out](int tipo, int sub, int t, int q, int dec, const HexaString &pre) {
-        out << QString("EntradaDadosNew(%1,%2,%3,%4,%5,%6)").arg(tipo).arg(sub).arg(t).arg(q).arg(dec).arg(pre);
-    };
-    b.Event_StopKeepAlive = on("StopKeepAlive");
-    b.Event_StartKeepAlive = on("StartKeepAlive");
-    b.Event_EndLogV4 = on("EndLogV4");
-    b.Event_EndAutoSearch = on("EndAutoSearch");
-    b.Event_ProgressSagenRuning = [&out](int total, int value) {
-        out << QString("ProgressSagenRuning(%1,%2)").arg(total).arg(value);
-    };
-    b.Event_PerdaComunicacao = on("PerdaComunicacao");
-    return &out;
+    }));
+    tokens.push_back(
+        b.Event_MostraStatusUsuario.Subscribe([&out](int t) { out << QString("MostraStatusUsuario(%1)").arg(t); }));
+    tokens.push_back(b.Event_MostraStatusSinalizacao.Subscribe(
+        [&out](int t) { out << QString("MostraStatusSinalizacao(%1)").arg(t); }));
+    tokens.push_back(b.Event_MostraMsgTemporizada.Subscribe(
+        [&out](int t, int tempo) { out << QString("MostraMsgTemporizada(%1,%2)").arg(t).arg(tempo); }));
+    tokens.push_back(b.Event_FechaMsg.Subscribe(on("FechaMsg")));
+    tokens.push_back(
+        b.Event_EntradaDados.Subscribe([&out](int t, int q) { out << QString("EntradaDados(%1,%2)").arg(t).arg(q); }));
+    tokens.push_back(
+        b.Event_EntradaDadosNew.Subscribe([&out](int tipo, int sub, int t, int q, int dec, const HexaString &pre) {
+            out << QString("EntradaDadosNew(%1,%2,%3,%4,%5,%6)").arg(tipo).arg(sub).arg(t).arg(q).arg(dec).arg(pre);
+        }));
+    tokens.push_back(b.Event_StopKeepAlive.Subscribe(on("StopKeepAlive")));
+    tokens.push_back(b.Event_StartKeepAlive.Subscribe(on("StartKeepAlive")));
+    tokens.push_back(b.Event_EndLogV4.Subscribe(on("EndLogV4")));
+    tokens.push_back(b.Event_EndAutoSearch.Subscribe(on("EndAutoSearch")));
+    tokens.push_back(b.Event_ProgressSagenRuning.Subscribe(
+        [&out](int total, int value) { out << QString("ProgressSagenRuning(%1,%2)").arg(total).arg(value); }));
+    tokens.push_back(b.Event_PerdaComunicacao.Subscribe(on("PerdaComunicacao")));
+    return tokens;
 }
 
 class Unsolicited : public LoopbackSession
@@ -60,7 +67,7 @@ protected:
     {
         LoopbackSession::SetUp();
         events.clear();
-        recordEvents(*s, events);
+        tokens = recordEvents(*s, events);
     }
     // Delivers one frame as the scanner would, with no command pending.
     void receive(const HexaString &cmd, const HexaString &data)
@@ -300,10 +307,11 @@ TEST_F(Unsolicited, AiDiagnosisRecords)
 TEST_F(Unsolicited, ConnectionNotificationsBecomeSessionEvents)
 {
     QStringList conn;
-    s->Event_Conectado = [&] { conn << "Conectado"; };
-    s->Event_ConnectionError = [&] { conn << "ConnectionError"; };
-    s->Event_ConnectionErrorWithMessage = [&](const QString &m) { conn << "ConnectionErrorWithMessage " + m; };
-    s->Event_DebugStatus = [&](const QString &m) { conn << "DebugStatus " + m; };
+    tokens.push_back(s->Event_Conectado.Subscribe([&] { conn << "Conectado"; }));
+    tokens.push_back(s->Event_ConnectionError.Subscribe([&] { conn << "ConnectionError"; }));
+    tokens.push_back(s->Event_ConnectionErrorWithMessage.Subscribe(
+        [&](const QString &m) { conn << "ConnectionErrorWithMessage " + m; }));
+    tokens.push_back(s->Event_DebugStatus.Subscribe([&](const QString &m) { conn << "DebugStatus " + m; }));
     s->SetEmContinuo(true);
     s->GetSendAndWaitList().Add("13", "", "55 13", 1000);
     link->FEvent_Conectado();
@@ -363,4 +371,39 @@ TEST_F(Unsolicited, WaitingForTheScannersOwnAcknowledgement)
     EXPECT_GE(steps, 2);
     EXPECT_LT(steps, 100);
     EXPECT_FALSE(s->AguardaAckComandoNew("62"));
+}
+
+// A start of continuous reading the scanner never took leaves nothing behind: live frames
+// coming later do not switch reading on. Live data that did come during the wait confirm
+// it, even when the acknowledgement was lost.
+TEST_F(Unsolicited, UnconfirmedStartOfContinuousReadingIsForgotten)
+{
+    const HexaString live = "01 2C 00 10 00 00 00 00 64";
+    enum Arranjo { naoEscrito, semResposta, ackPerdido };
+    struct Case
+    {
+        const char *name;
+        Arranjo arranjo;
+        bool emContinuo;
+    };
+    const Case cases[] = {
+        {"start not written", naoEscrito, false},
+        {"start unanswered", semResposta, false},
+        {"acknowledgement lost behind live data", ackPerdido, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.arranjo == naoEscrito)
+            link->FailWrites(true);
+        if (c.arranjo == ackPerdido)
+            answerCmd("31", "", BuildFrame("35", live));
+        s->ComandoIniciaContinuo();
+        EXPECT_FALSE(events.contains("EmContinuo()"));
+        link->FailWrites(false);
+        events.clear();
+        receive("35", live);
+        EXPECT_EQ(s->GetEmContinuo(), c.emContinuo);
+        EXPECT_EQ(events.contains("DadosPidsRecebidos(" + live + ")"), c.emContinuo);
+    }
 }

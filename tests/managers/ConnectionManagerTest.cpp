@@ -54,8 +54,8 @@ protected:
         manager->SetRelatorioPortal([this](int sp, int qtd, quint32 nr, const QString &fw) {
             reports << QStringLiteral("%1 %2 %3 %4").arg(sp).arg(qtd).arg(nr).arg(fw);
         });
-        manager->Event_AfterConnect = [this] { afterConnect++; };
-        manager->Event_DiagDestroyed = [this] { destroyed++; };
+        tokens.push_back(manager->Event_AfterConnect.Subscribe([this] { afterConnect++; }));
+        tokens.push_back(manager->Event_DiagDestroyed.Subscribe([this] { destroyed++; }));
     }
 
     void remember(const QString &tipo, const QString &porta)
@@ -90,6 +90,7 @@ protected:
     int destroyed = 0;
     std::vector<std::unique_ptr<ScannerSimulator>> sims;
     std::unique_ptr<TClassConnectionManager> manager; // last: freed first, the simulators outlive it
+    std::vector<EventToken> tokens; // dropped first
 };
 
 } // namespace
@@ -294,7 +295,7 @@ protected:
             return std::make_unique<TClassDiagBrisel>(
                 std::make_unique<TClass_Brisel>(std::make_unique<TClass_BriselConexao>(tipo, std::move(bt)), clock));
         });
-        manager->Event_MostraListaBT = [this] { pickerShown++; };
+        tokens.push_back(manager->Event_MostraListaBT.Subscribe([this] { pickerShown++; }));
         conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "BLUETOOTH_LE");
     }
     // The manager frees the fakes, and they write to the members below: it goes first.

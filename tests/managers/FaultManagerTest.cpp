@@ -47,7 +47,7 @@ protected:
         answerFaults({kOld, kNew, kFim});
         manager = std::make_unique<TClass_FalhasManager>([this] { return scanner.diag.get(); }, lista, estatistica,
                                                          db.menu(), scanner.clock);
-        manager->FEventDtcListReady = [this] { ++prontas; };
+        tokens.push_back(manager->FEventDtcListReady.Subscribe([this] { ++prontas; }));
     }
     void TearDown() override
     {
@@ -87,6 +87,7 @@ protected:
     std::unique_ptr<TClass_FalhasManager> manager;
     int prontas = 0;
     DebugCapture log;
+    std::vector<EventToken> tokens; // dropped first
 };
 
 TEST_F(FaultManagerTest, ReadingDescribesReportsAndAnnounces)

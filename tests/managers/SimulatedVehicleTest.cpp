@@ -89,7 +89,7 @@ TEST_F(SimulatedVehicleTest, FaultReadingDescribesEveryFormAndReportsThemBack)
     TListaFalhasDTB lista, estatistica;
     int prontas = 0;
     TClass_FalhasManager manager([this] { return diag.get(); }, lista, estatistica, db.menu(), clock);
-    manager.FEventDtcListReady = [&] { ++prontas; };
+    const EventToken pronta = manager.FEventDtcListReady.Subscribe([&] { ++prontas; });
     manager.SolicitaFalhas();
     pump(
         60000, [&] { return prontas > 0; },
@@ -177,3 +177,38 @@ TEST_F(SimulatedVehicleTest, AMinuteOfContinuousReading)
 }
 
 } // namespace
+
+// The end of the faults reaches the fault manager and another listener at once; once the
+// manager is gone only the other one hears the next reading.
+TEST_F(SimulatedVehicleTest, TwoListenersHearTheEndOfTheFaultsAndAGoneOneNoMore)
+{
+    TListaFalhasDTB lista, estatistica;
+    int prontas = 0, fimOutro = 0, framesOutro = 0;
+    const EventToken outro = b().Event_FalhaRecebida.Subscribe([&] { ++fimOutro; });
+    const EventToken frames =
+        b().Event_DadosFalhasRecebidos.Subscribe([&](quint8, const HexaString &) { ++framesOutro; });
+    {
+        TClass_FalhasManager manager([this] { return diag.get(); }, lista, estatistica, db.menu(), clock);
+        const EventToken pronta = manager.FEventDtcListReady.Subscribe([&] { ++prontas; });
+        manager.SolicitaFalhas();
+        pump(
+            60000, [&] { return prontas > 0; },
+            [&] {
+                manager.TmrControl().RunDue();
+                manager.TmrAguardaFalhas().RunDue();
+            });
+    }
+    ASSERT_EQ(prontas, 1);
+    EXPECT_EQ(fimOutro, 1);
+    EXPECT_EQ(lista.Count(), 5);
+    const size_t registros = diag->ListaFalhas().size();
+    EXPECT_GT(framesOutro, 0) << "the facade's decoder and this listener both get the fault frames";
+    EXPECT_EQ(registros, 5u);
+
+    lista.Clear();
+    ASSERT_TRUE(diag->SolicitaFalhas());
+    pump(10000, [&] { return fimOutro == 2; });
+    EXPECT_EQ(fimOutro, 2);
+    EXPECT_EQ(diag->ListaFalhas().size(), registros);
+    EXPECT_EQ(lista.Count(), 0) << "the destroyed manager was not called";
+}

@@ -32,7 +32,7 @@ protected:
             return std::make_unique<TClassDiagBrisel>(
                 std::make_unique<TClass_Brisel>(std::make_unique<TClass_BriselConexao>(tipo, std::move(bt)), clock));
         });
-        manager.Event_MostraListaBT = [this] { TfrmListaBT::Mostra(manager); };
+        tokens.push_back(manager.Event_MostraListaBT.Subscribe([this] { TfrmListaBT::Mostra(manager); }));
         conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "BLUETOOTH");
         conf.AddString("EQUIPAMENTO", "PORTA_USB", "ttyUSB0");
         manager.LoadInfoLocal();
@@ -55,6 +55,7 @@ protected:
     TClassConnectionManager manager{dir.path(), clock};
     FakeBluetooth *fake = nullptr;
     TfrmListaBT *picker = nullptr;
+    std::vector<EventToken> tokens; // dropped first
 };
 
 } // namespace

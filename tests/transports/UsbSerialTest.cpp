@@ -171,10 +171,11 @@ protected:
         // run tests side by side.
         m_link = m_dir.filePath(QStringLiteral("scanner%1").arg(::getpid()));
         ASSERT_TRUE(QFile::link(m_peer.SlavePath(), m_link));
-        m_session.Event_Desconectado = [this] { ++m_desconectados; };
-        m_session.Event_Conectado = [this] { ++m_outrasNotificacoes; };
-        m_session.Event_ConnectionError = [this] { ++m_outrasNotificacoes; };
-        m_session.Event_ConnectionErrorWithMessage = [this](const QString &) { ++m_outrasNotificacoes; };
+        tokens.push_back(m_session.Event_Desconectado.Subscribe([this] { ++m_desconectados; }));
+        tokens.push_back(m_session.Event_Conectado.Subscribe([this] { ++m_outrasNotificacoes; }));
+        tokens.push_back(m_session.Event_ConnectionError.Subscribe([this] { ++m_outrasNotificacoes; }));
+        tokens.push_back(
+            m_session.Event_ConnectionErrorWithMessage.Subscribe([this](const QString &) { ++m_outrasNotificacoes; }));
     }
 
     // Connects and drops the connect log lines so that each test sees only its own.
@@ -194,6 +195,7 @@ protected:
     TClass_Brisel m_session{
         std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, TransportFactory::Create(TTypeConexao::tcUSB)),
         Clock::system()};
+    std::vector<EventToken> tokens; // dropped first
 };
 
 // A second open of a held port fails on the first one's lock: "in use", not a missing

@@ -6,29 +6,6 @@
 #include "TClass_Brisel.h"
 
 #include <algorithm>
-#include <functional>
-
-namespace {
-
-// Leaves the session's piece slot as it was found, however the read ends.
-class PieceSlot
-{
-public:
-    PieceSlot(TClass_Brisel &session, std::function<void(const HexaString &)> handler)
-        : m_session(session), m_saved(std::move(session.Event_FileBytesReceived))
-    {
-        m_session.Event_FileBytesReceived = std::move(handler);
-    }
-    ~PieceSlot() { m_session.Event_FileBytesReceived = std::move(m_saved); }
-    PieceSlot(const PieceSlot &) = delete;
-    PieceSlot &operator=(const PieceSlot &) = delete;
-
-private:
-    TClass_Brisel &m_session;
-    std::function<void(const HexaString &)> m_saved;
-};
-
-} // namespace
 
 ScannerFileReader::ScannerFileReader(TClass_Brisel &session, Clock &clock, Limits limits)
     : m_session(session), m_clock(clock), m_limits(limits)
@@ -80,7 +57,9 @@ std::optional<QByteArray> ScannerFileReader::Read(const QString &name, QString &
     m_manager.SetFileSize(quint64(size));
     m_buffer = QByteArray(qsizetype(size), '\0');
 
-    const PieceSlot slot(m_session, [this](const HexaString &data) { OnPiece(HexaToBytes(data)); });
+    // Heard for this read only, next to whoever else listens.
+    const EventToken pieces =
+        m_session.Event_FileBytesReceived.Subscribe([this](const HexaString &data) { OnPiece(HexaToBytes(data)); });
     if (!m_session.RequestFileBytesC4(name)) {
         error = QStringLiteral("cannot ask for \"%1\"").arg(name);
         return std::nullopt;

@@ -48,9 +48,9 @@ protected:
         sim.reset();
         transport = std::make_unique<LoopbackTransport>(clock);
         transport->Conectar(QStringLiteral("sim"));
-        transport->FEvent_BytesRecebidos = [this](const QByteArray &b) {
+        tokens.push_back(transport->FEvent_BytesRecebidos.Subscribe([this](const QByteArray &b) {
             blocks.append(Block{clock.nowMs() - t0, HexaFromBytes(b)});
-        };
+        }));
         sim = std::make_unique<ScannerSimulator>(ScannerProfile(), std::make_unique<LoopbackLink>(*transport, clock),
                                                  clock);
         sim->SetFaults(plan);
@@ -84,6 +84,7 @@ protected:
     QList<Block> blocks;
     QStringList trace;
     qint64 t0 = 0;
+    std::vector<EventToken> tokens; // dropped first
 };
 
 TEST_F(SimWire, EachFaultRuleChangesTheWireAsDescribed)

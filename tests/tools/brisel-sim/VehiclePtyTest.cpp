@@ -46,15 +46,17 @@ TEST_F(VehiclePty, FaultsLiveDataAndAnAdjustmentOverTheSerialTransport)
         TClass_Brisel &s = diag->Brisel();
         int protocol = 0, faultsEnded = 0, ended = 0, lost = 0;
         QStringList live, requests;
-        s.Event_ProtocoloAtivo = [&] { ++protocol; };
-        s.Event_FalhaRecebida = [&] { ++faultsEnded; };
-        s.Event_DadosPidsRecebidos = [&](const HexaString &d) { live << d; };
-        s.Event_AtuadorAjusteFinalizado = [&] { ++ended; };
-        s.Event_EntradaDados = [&](int t, int n) { requests << QStringLiteral("entry %1 %2").arg(t).arg(n); };
-        s.Event_EntradaDadosNew = [&](int, int, int t, int n, int, const HexaString &) {
+        std::vector<EventToken> tokens;
+        tokens.push_back(s.Event_ProtocoloAtivo.Subscribe([&] { ++protocol; }));
+        tokens.push_back(s.Event_FalhaRecebida.Subscribe([&] { ++faultsEnded; }));
+        tokens.push_back(s.Event_DadosPidsRecebidos.Subscribe([&](const HexaString &d) { live << d; }));
+        tokens.push_back(s.Event_AtuadorAjusteFinalizado.Subscribe([&] { ++ended; }));
+        tokens.push_back(s.Event_EntradaDados.Subscribe(
+            [&](int t, int n) { requests << QStringLiteral("entry %1 %2").arg(t).arg(n); }));
+        tokens.push_back(s.Event_EntradaDadosNew.Subscribe([&](int, int, int t, int n, int, const HexaString &) {
             requests << QStringLiteral("entryNew %1 %2").arg(t).arg(n);
-        };
-        s.Event_PerdaComunicacao = [&] { ++lost; };
+        }));
+        tokens.push_back(s.Event_PerdaComunicacao.Subscribe([&] { ++lost; }));
         s.Conectar(link, TTypeConexao::tcUSB);
         ASSERT_TRUE(s.GetConectado());
 

@@ -62,23 +62,24 @@ protected:
         vehicle = &car->Vehicle();
         diag = std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(car->TakeConnection(), clock));
         TClass_Brisel &s = b();
-        s.Event_ProtocoloAtivo = [this] { ++protocolActive; };
-        s.Event_FalhaRecebida = [this] { ++faultsEnded; };
-        s.Event_FalhasApagadas = [this] { ++faultsCleared; };
-        s.Event_DadosPidsRecebidos = [this](const HexaString &d) { live << d; };
-        s.Event_AtuadorAjusteFinalizado = [this] { ++testsEnded; };
-        s.Event_AtuadorAjusteInvalido = [this] { ++testsRefused; };
-        s.Event_MostraMsgUsuario = [this](int t, int b1, int b2, const QString &) {
+        tokens.push_back(s.Event_ProtocoloAtivo.Subscribe([this] { ++protocolActive; }));
+        tokens.push_back(s.Event_FalhaRecebida.Subscribe([this] { ++faultsEnded; }));
+        tokens.push_back(s.Event_FalhasApagadas.Subscribe([this] { ++faultsCleared; }));
+        tokens.push_back(s.Event_DadosPidsRecebidos.Subscribe([this](const HexaString &d) { live << d; }));
+        tokens.push_back(s.Event_AtuadorAjusteFinalizado.Subscribe([this] { ++testsEnded; }));
+        tokens.push_back(s.Event_AtuadorAjusteInvalido.Subscribe([this] { ++testsRefused; }));
+        tokens.push_back(s.Event_MostraMsgUsuario.Subscribe([this](int t, int b1, int b2, const QString &) {
             messages << QStringLiteral("%1 %2 %3").arg(t).arg(b1).arg(b2);
-        };
-        s.Event_MostraMsgTemporizada = [this](int t, int secs) {
-            messages << QStringLiteral("timed %1 %2").arg(t).arg(secs);
-        };
-        s.Event_EntradaDados = [this](int t, int n) { messages << QStringLiteral("entry %1 %2").arg(t).arg(n); };
-        s.Event_EntradaDadosNew = [this](int k, int sk, int t, int n, int dec, const HexaString &pre) {
-            messages << QStringLiteral("entryNew %1 %2 %3 %4 %5 %6").arg(k).arg(sk).arg(t).arg(n).arg(dec).arg(pre);
-        };
-        s.Event_PerdaComunicacao = [this] { ++lost; };
+        }));
+        tokens.push_back(s.Event_MostraMsgTemporizada.Subscribe(
+            [this](int t, int secs) { messages << QStringLiteral("timed %1 %2").arg(t).arg(secs); }));
+        tokens.push_back(s.Event_EntradaDados.Subscribe(
+            [this](int t, int n) { messages << QStringLiteral("entry %1 %2").arg(t).arg(n); }));
+        tokens.push_back(
+            s.Event_EntradaDadosNew.Subscribe([this](int k, int sk, int t, int n, int dec, const HexaString &pre) {
+                messages << QStringLiteral("entryNew %1 %2 %3 %4 %5 %6").arg(k).arg(sk).arg(t).arg(n).arg(dec).arg(pre);
+            }));
+        tokens.push_back(s.Event_PerdaComunicacao.Subscribe([this] { ++lost; }));
     }
 
     TClass_Brisel &b() { return diag->Brisel(); }
@@ -124,6 +125,7 @@ protected:
     std::unique_ptr<TClassDiagBrisel> diag; // last: destroyed first
     int protocolActive = 0, faultsEnded = 0, faultsCleared = 0, testsEnded = 0, testsRefused = 0, lost = 0;
     QStringList live, messages;
+    std::vector<EventToken> tokens; // dropped first
 };
 
 } // namespace
@@ -180,7 +182,7 @@ TEST_F(VehicleSim, AMinuteOfContinuousReading)
         ASSERT_TRUE(b().ConfiguraPID(id)) << id;
     EXPECT_FALSE(b().ConfiguraPID(4242)) << "the ECU has no such value";
     bool started = false;
-    b().Event_EmContinuo = [&] { started = true; };
+    tokens.push_back(b().Event_EmContinuo.Subscribe([&] { started = true; }));
     b().ComandoIniciaContinuo();
     ASSERT_TRUE(started);
 
@@ -350,7 +352,7 @@ TEST_F(VehicleSim, SecurityGatewayExchange)
     Start({"stray=00 13"}, QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json"));
     StartSystem(106, 1);
     QString challenge;
-    b().Event_SgwChallengeRequested = [&](const QString &v) { challenge = v; };
+    tokens.push_back(b().Event_SgwChallengeRequested.Subscribe([&](const QString &v) { challenge = v; }));
     EXPECT_TRUE(b().SGW_CheckON());
     EXPECT_TRUE(b().SGW_SetAdapter(true));
     EXPECT_EQ(b().SGW_SolicitaVIN(), "9MRORBE14GW007730");
@@ -375,7 +377,7 @@ TEST_F(VehicleSim, SecurityGatewayExchange)
     int unavailable = 0;
     Start({}, QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json"));
     StartSystem(107, 1);
-    b().Event_FuncaoIndisp = [&] { ++unavailable; };
+    tokens.push_back(b().Event_FuncaoIndisp.Subscribe([&] { ++unavailable; }));
     EXPECT_FALSE(b().SGW_CheckON());
     EXPECT_EQ(b().SGW_SolicitaVIN(), "");
     EXPECT_EQ(unavailable, 1);
@@ -386,8 +388,9 @@ TEST_F(VehicleSim, EcuIdentificationComesFromTheSystem)
     StartSystem(102, 1);
     QString code;
     QStringList infos;
-    b().Event_CodigoUCELido = [&](const QString &v) { code = v; };
-    b().Event_InfoUCE = [&](int id, const QString &v) { infos << QStringLiteral("%1=%2").arg(id).arg(v); };
+    tokens.push_back(b().Event_CodigoUCELido.Subscribe([&](const QString &v) { code = v; }));
+    tokens.push_back(b().Event_InfoUCE.Subscribe(
+        [&](int id, const QString &v) { infos << QStringLiteral("%1=%2").arg(id).arg(v); }));
     b().GetUCE();
     EXPECT_EQ(code, "BR9-ABS-0044");
     Pump(100);
