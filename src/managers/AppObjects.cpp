@@ -12,6 +12,8 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
       http(std::make_unique<TClassHttpLib>()), updateManager(std::make_unique<TClassUpdateManager>())
 {
     SetDictionaryManager(std::make_unique<TClassDictionaryManager>());
+    // Texts for what is shown before the dictionary is downloaded (a first start).
+    DictionaryManager()->LoadDictionaryInterno();
 
     TClassPathManager &paths = updateManager->PathManager();
     paths.SetLocalPaths(settings.documentsFolder);
