@@ -21,6 +21,7 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
     updateManager->SetHttpLib(http.get());
 
     connectionManager = std::make_unique<TClassConnectionManager>(paths.PathFiles(), clock);
+    connectionManager->SetPortasExtras(settings.extraPorts);
     // The program reports each accepted connection to the portal; tools and tests do not.
     connectionManager->SetRelatorioPortal(
         [this](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware) {

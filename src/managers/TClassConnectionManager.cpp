@@ -62,7 +62,7 @@ TClassConnectionManager::TClassConnectionManager(const QString &_pathFiles, Cloc
     FTimerAcoes.setSingleShot(true);
     FTimerAcoes.setInterval(kIntervaloAcoesMs);
     QObject::connect(&FTimerAcoes, &QTimer::timeout, this, [this] { ExecutaAcaoPendente(); });
-    FDiagFactory = [this](TTypeConexao _tipo) { return TransportFactory::CreateDiag(_tipo, FClock); };
+    FDiagFactory = [this](TTypeConexao _tipo) { return TransportFactory::CreateDiag(_tipo, FClock, FPortasExtras); };
 }
 
 int TClassConnectionManager::EnviaRelatorioPortal(TClass_RestLib &_rest, const QString &_servidor, int _servicePack,
@@ -182,6 +182,14 @@ void TClassConnectionManager::CriaDiag(TTypeConexao _tipo)
                     OnFimBuscaBT();
             };
         brisel.Event_PerdaComunicacao = [] { AddDebug(QStringLiteral("TClassConnectionManager.OnFatalError")); };
+        // The link dropped (the transport noticed it): whoever shows the scanner's state
+        // learns it at once, without a probe.
+        brisel.Event_Desconectado = [this, atual] {
+            if (atual() && FScannerPresente) {
+                AddDebug(QStringLiteral("TClassConnectionManager.OnDesconectado"));
+                MudaScannerPresente(false);
+            }
+        };
         diag->SetEvent_DebugStatus([](const QString &_texto) { AddDebug(_texto); });
         brisel.Event_Conectado = [this, atual] {
             if (atual())
@@ -211,6 +219,7 @@ void TClassConnectionManager::DestroyDiag()
     FAcao = TTypeAction::aacNone;
     if (!FDiag)
         return;
+    MudaScannerPresente(false);
     FDiagDescartados.push_back(std::move(FDiag));
     QTimer::singleShot(0, this, [this] {
         try {
@@ -350,7 +359,22 @@ void TClassConnectionManager::OnConectado()
     }
     GravaConfLocalConexao();
     AtualizaDebugInfoEquip();
+    MudaScannerPresente(true);
     RunAction(TTypeAction::aacAfterConnect);
+}
+
+void TClassConnectionManager::MudaScannerPresente(bool _presente)
+{
+    if (FScannerPresente == _presente)
+        return;
+    FScannerPresente = _presente;
+    if (Event_EstadoScanner)
+        Event_EstadoScanner();
+}
+
+QString TClassConnectionManager::GetDispositivoPresente() const
+{
+    return FScannerPresente && FDiag ? FDiag->Brisel().GetPortaConectada() : QString();
 }
 
 void TClassConnectionManager::GravaConfLocalConexao()
