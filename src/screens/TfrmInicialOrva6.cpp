@@ -14,6 +14,7 @@
 #include "TdmImages.h"
 #include "TfrmListaBT.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -51,8 +52,8 @@ void TfrmInicialOrva6::Init()
 
 void TfrmInicialOrva6::Status(const QString &_Key)
 {
-    // Before the dictionary is loaded the key's own text would show: keep the line empty.
-    FStatus->setText(DictionaryManager() && !DictionaryManager()->Lista().empty() ? Traduz(_Key) : QString());
+    // Without any dictionary the key's own text would show: keep the line empty.
+    FStatus->setText(DictionaryManager() && DictionaryManager()->TemTextos() ? Traduz(_Key) : QString());
 }
 
 void TfrmInicialOrva6::RunStep(int _Step)
@@ -97,6 +98,14 @@ bool TfrmInicialOrva6::DadosLocaisCompletos() const
         if (!QFileInfo(f.FLocalPath + f.FFileName).isFile())
             return false;
     return true;
+}
+
+bool TfrmInicialOrva6::PrimeiraInicializacao() const
+{
+    const TClassUpdateManager &upd = *FApp.updateManager;
+    const TClassPathManager &paths = upd.PathManager();
+    return !QFileInfo(QDir(paths.PathDocOrva6()).filePath(upd.FileSPControl())).isFile()
+           || !QFileInfo(QDir(paths.PathDictionary()).filePath(QStringLiteral("dictionary.json"))).isFile();
 }
 
 void TfrmInicialOrva6::Step1()
@@ -295,7 +304,12 @@ void TfrmInicialOrva6::ErroFinaliza(const QString &_Erro, const QString &_Tag)
     AddDebug(_Erro);
     SaveDebugFile(_Tag, true);
     FFinalizando = true;
-    CommonDialogs::Information(QStringLiteral("Atencao"), _Erro, [this](int) {
+    // Without the data of an earlier start the technician must learn what the program needs.
+    QString texto = _Erro;
+    if (PrimeiraInicializacao())
+        texto += (texto.isEmpty() ? QString() : QStringLiteral("\r\n\r\n"))
+                 + Traduz(QStringLiteral("primeiraInicializacaoServidor"));
+    CommonDialogs::Information(QStringLiteral("Atencao"), texto, [this](int) {
         if (FEventQuit)
             FEventQuit();
     });
