@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -105,8 +106,15 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
     FUltimoAcessado->setAttribute(Qt::WA_Hover);
     FUltimoAcessado->installEventFilter(this);
     connect(FUltimoAcessado, &QPushButton::clicked, this, [this] { acnZeraConfLocal(); });
-    lay->addWidget(FUltimoAcessado, 0, Qt::AlignLeft);
+    FScanner = new QLabel(Content());
+    FScanner->setObjectName(QStringLiteral("lblScannerConectado"));
+    auto *rodape = new QHBoxLayout;
+    rodape->addWidget(FUltimoAcessado, 0, Qt::AlignLeft);
+    rodape->addStretch(1);
+    rodape->addWidget(FScanner, 0, Qt::AlignRight);
+    lay->addLayout(rodape);
     FUltimoAcessado->hide();
+    FScanner->hide();
 
     // Each widget carries its own sheet, like the dialogs do.
     const CategoryLook &l = Look();
@@ -117,6 +125,8 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
             .arg(l.text.name())
             .arg(U(20))
             .arg(l.accent.name()));
+    FScanner->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.text.name()).arg(U(20)));
     for (int i = 0; i < kQtdBotoes; ++i)
         FBotoes[i]->setStyleSheet(ButtonSheet(false));
 
@@ -131,7 +141,26 @@ TfrmSelecaoOrva6::~TfrmSelecaoOrva6()
     if (FApp.connectionManager) {
         FApp.connectionManager->Event_AfterConnect = nullptr;
         FApp.connectionManager->Event_DiagDestroyed = nullptr;
+        FApp.connectionManager->Event_EstadoScanner = nullptr;
     }
+}
+
+void TfrmSelecaoOrva6::closeEvent(QCloseEvent *_Event)
+{
+    if (FClosing) {
+        ScreenBase::closeEvent(_Event);
+        return;
+    }
+    // Every way out saves the configuration, frees the scanner and saves the debug file.
+    if (FStartupDone) {
+        _Event->ignore();
+        acnConfirmaSaida();
+        return;
+    }
+    // Start-up unfinished or failed: nothing to confirm. The finish's own close() is
+    // ignored inside this one: this event closes the window.
+    Finaliza(1);
+    _Event->accept();
 }
 
 void TfrmSelecaoOrva6::showEvent(QShowEvent *_Event)
@@ -178,6 +207,10 @@ void TfrmSelecaoOrva6::ResultInit(bool _Ok)
     FGrid->show();
     FUltimoAcessado->show();
     AtualizaUltimoAcessado();
+    if (FApp.connectionManager)
+        FApp.connectionManager->Event_EstadoScanner = [this] { AtualizaEstadoScanner(); };
+    FScanner->show();
+    AtualizaEstadoScanner();
     TickClock();
     FTmrRelogio.start();
     ReativaMenu();
@@ -207,6 +240,27 @@ QString TfrmSelecaoOrva6::VersionText() const
 QString TfrmSelecaoOrva6::UltimoAcessadoText() const
 {
     return FUltimoAcessado->text();
+}
+
+QString TfrmSelecaoOrva6::ScannerText() const
+{
+    return FScanner->text();
+}
+
+void TfrmSelecaoOrva6::AtualizaEstadoScanner()
+{
+    TClassConnectionManager *cm = FApp.connectionManager.get();
+    if (FClosing || !cm)
+        return;
+    if (!cm->GetScannerPresente()) {
+        FScanner->setText(Traduz(QStringLiteral("nenhumScannerConectado")));
+        return;
+    }
+    TClass_Brisel *brisel = cm->GetBrisel();
+    QString texto = Traduz(QStringLiteral("scannerConectado")) + QLatin1Char(' ');
+    if (brisel)
+        texto += QString::number(brisel->GetNrSerie()) + QStringLiteral(" - ");
+    FScanner->setText(texto + cm->GetDispositivoPresente());
 }
 
 void TfrmSelecaoOrva6::FillTexts()
@@ -423,7 +477,7 @@ void TfrmSelecaoOrva6::AfterConnect()
         auto tela = std::make_unique<TfrmConfiguracoesOrva6>();
         tela->UpdateInfoMeuBrisel(cm ? cm->GetBrisel() : nullptr);
         // A new language applies from the next start: the exit sequence saves and ends.
-        tela->FEventQuit = [this] { acnFinalizar(); };
+        tela->FEventQuit = [this] { Finaliza(kSaidaReinicio); };
         CommonDialogs::HideStatus();
         ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
         // The new screen shows the time at once, not a second later.
@@ -491,8 +545,11 @@ void TfrmSelecaoOrva6::AtualizaUltimoAcessado()
         texto += Traduz(QStringLiteral("semInfoUltimoConectado"));
     } else {
         texto += cm->GetNrSerieArqConf() + QStringLiteral(" - ") + cm->GetTipoConexaoArqConfAsString();
-        if (cm->GetTipoConexaoArqConf() == TTypeConexao::tcUSB)
-            texto += QLatin1Char('/') + cm->GetPortaUsbArqConf();
+        // A port given as an absolute path brings its own slash.
+        if (cm->GetTipoConexaoArqConf() == TTypeConexao::tcUSB) {
+            const QString porta = cm->GetPortaUsbArqConf();
+            texto += (porta.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + porta;
+        }
     }
     FUltimoAcessado->setText(texto);
 }
@@ -534,10 +591,21 @@ void TfrmSelecaoOrva6::acnConfirmaSaida()
 
 void TfrmSelecaoOrva6::acnFinalizar()
 {
+    Finaliza(0);
+}
+
+void TfrmSelecaoOrva6::Finaliza(int _Code)
+{
     try {
         CommonDialogs::HideStatus();
         FClosing = true;
         FTmrRelogio.stop();
+        // Screens still open (a start-up still running, the settings that asked for the end)
+        // close first: none may go on with the objects freed below.
+        if (FInicial)
+            FInicial->Timer().Stop();
+        if (ScreenBase *aberta = ScreenHost::Instance().Above(this))
+            aberta->Finish(0);
         if (FApp.updateManager)
             ConfLocalSave(FApp.updateManager->PathManager().PathFiles());
         if (FApp.connectionManager) {
@@ -545,12 +613,13 @@ void TfrmSelecaoOrva6::acnFinalizar()
                 FApp.connectionManager->Disconnect();
             FApp.connectionManager->Event_AfterConnect = nullptr;
             FApp.connectionManager->Event_DiagDestroyed = nullptr;
+            FApp.connectionManager->Event_EstadoScanner = nullptr;
             FApp.connectionManager.reset();
         }
         SaveDebugFile(QStringLiteral("apk_close"), false);
         close();
         if (FEventQuit)
-            FEventQuit(0);
+            FEventQuit(_Code);
     } catch (const std::exception &e) {
         AddDebug(QStringLiteral("Exceção ao finalizar aplicação: ") + AppError::Texto(e));
     }
