@@ -101,7 +101,8 @@ void TClass_USB::Conectar(const QString &_Value)
     const quint64 geracao = ++FGeracao;
     QObject::connect(port.get(), &QSerialPort::errorOccurred, FGuarda.get(),
                      [this, geracao](QSerialPort::SerialPortError _Erro) {
-                         if (_Erro != QSerialPort::ResourceError)
+                         // A pseudo-terminal whose other end closed reads end of file (ReadError).
+                         if (_Erro != QSerialPort::ResourceError && _Erro != QSerialPort::ReadError)
                              return;
                          QMetaObject::invokeMethod(
                              FGuarda.get(),
