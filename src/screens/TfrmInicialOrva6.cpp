@@ -309,6 +309,8 @@ void TfrmInicialOrva6::ErroFinaliza(const QString &_Erro, const QString &_Tag)
     if (PrimeiraInicializacao())
         texto += (texto.isEmpty() ? QString() : QStringLiteral("\r\n\r\n"))
                  + Traduz(QStringLiteral("primeiraInicializacaoServidor"));
+    else if (texto.isEmpty() && _Tag == QLatin1String("FilesToUpdate"))
+        texto = Traduz(QStringLiteral("dadosPendentesServidor")); // offline with files to fetch
     CommonDialogs::Information(QStringLiteral("Atencao"), texto, [this](int) {
         if (FEventQuit)
             FEventQuit();

@@ -108,10 +108,12 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
     connect(FUltimoAcessado, &QPushButton::clicked, this, [this] { acnZeraConfLocal(); });
     FScanner = new QLabel(Content());
     FScanner->setObjectName(QStringLiteral("lblScannerConectado"));
+    // The state never widens the window: it takes the room left beside the last connection.
+    FScanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FScanner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *rodape = new QHBoxLayout;
     rodape->addWidget(FUltimoAcessado, 0, Qt::AlignLeft);
-    rodape->addStretch(1);
-    rodape->addWidget(FScanner, 0, Qt::AlignRight);
+    rodape->addWidget(FScanner, 1);
     lay->addLayout(rodape);
     FUltimoAcessado->hide();
     FScanner->hide();
@@ -256,11 +258,23 @@ void TfrmSelecaoOrva6::AtualizaEstadoScanner()
         FScanner->setText(Traduz(QStringLiteral("nenhumScannerConectado")));
         return;
     }
+    // Short: the port itself is on the last-connection line beside it.
     TClass_Brisel *brisel = cm->GetBrisel();
     QString texto = Traduz(QStringLiteral("scannerConectado")) + QLatin1Char(' ');
     if (brisel)
         texto += QString::number(brisel->GetNrSerie()) + QStringLiteral(" - ");
-    FScanner->setText(texto + cm->GetDispositivoPresente());
+    switch (cm->GetConnectionType()) {
+    case TTypeConexao::tcBluetooth:
+        texto += Traduz(QStringLiteral("bluetoothClassic"));
+        break;
+    case TTypeConexao::tcBluetoothLE:
+        texto += Traduz(QStringLiteral("bluetoothLE"));
+        break;
+    default:
+        texto += Traduz(QStringLiteral("usb"));
+        break;
+    }
+    FScanner->setText(texto);
 }
 
 void TfrmSelecaoOrva6::FillTexts()

@@ -320,7 +320,8 @@ TEST_F(AppRun, ScannerStateFollowsTheLinkAndTheExtraPortFindsItAgain)
     bool conectado = false;
     m->ConnectOnly([&conectado] { conectado = true; });
     ASSERT_TRUE(WaitFor([&] { return conectado; }, 60000)) << CommonDialogs::ShownMessageKey().toStdString();
-    EXPECT_EQ(m->ScannerText(), Traduz(QStringLiteral("scannerConectado")) + QStringLiteral(" 123456 - ") + simLink);
+    EXPECT_EQ(m->ScannerText(), Traduz(QStringLiteral("scannerConectado")) + QStringLiteral(" 123456 - ")
+                                    + Traduz(QStringLiteral("usb")));
 
     // The simulator ends while the menu just sits there.
     sim.terminate();
@@ -344,7 +345,8 @@ TEST_F(AppRun, ScannerStateFollowsTheLinkAndTheExtraPortFindsItAgain)
     ASSERT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("usbOrBT"));
     CommonDialogs::Message()->PressLeft();
     ASSERT_TRUE(WaitFor([&] { return conectado; }, 60000)) << CommonDialogs::ShownMessageKey().toStdString();
-    EXPECT_EQ(m->ScannerText(), Traduz(QStringLiteral("scannerConectado")) + QStringLiteral(" 123456 - ") + simLink);
+    EXPECT_EQ(m->ScannerText(), Traduz(QStringLiteral("scannerConectado")) + QStringLiteral(" 123456 - ")
+                                    + Traduz(QStringLiteral("usb")));
     EXPECT_EQ(ConfLocalReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, {}), simLink);
 }
 

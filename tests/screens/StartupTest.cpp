@@ -238,6 +238,8 @@ TEST_F(AppRun, OfflineWithFilesPendingStops)
     DebugOn();
     ASSERT_EQ(Start(), Outcome::Message);
     EXPECT_EQ(DebugFiles(QStringLiteral("FilesToUpdate")).size(), 1);
+    // Not a first start: what is missing and where it comes from.
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), Traduz(QStringLiteral("dadosPendentesServidor")));
 }
 
 TEST(VersionCompare, NumberByNumberFromTheLeft)
