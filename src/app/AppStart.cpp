@@ -68,7 +68,8 @@ AppCommandLine AppStart::Parse(const QStringList &_Args)
         "Orva6, the desktop front-end of the Brisel vehicle-diagnostic scanner.\n"
         "Without options it uses the user's documents folder and the build's service addresses.\n"
         "Exit status: 0 ok, 1 failure, 2 usage error, 3 (--screenshot) start-up and connection did not end "
-        "within two minutes."));
+        "within two minutes, 4 (--no-restart) a language change asks for a new start.\n"
+        "After a language change the program starts itself again with the same arguments."));
     const QCommandLineOption ajuda = ToolCommandLine::HelpOption();
     const QCommandLineOption versao = ToolCommandLine::VersionOption();
     parser.addOption(ajuda);
@@ -81,6 +82,17 @@ AppCommandLine AppStart::Parse(const QStringList &_Args)
                                                        "menu to FILE and end (no display needed)."),
                                         QStringLiteral("FILE"));
     parser.addOption(screenshot);
+    const QCommandLineOption extraPort(
+        QStringLiteral("extra-port"),
+        QStringLiteral("Also try PATH when searching every port for the scanner (a virtual serial port such as the "
+                       "simulator's pseudo-terminal, which the system does not list); may be given more than once."),
+        QStringLiteral("PATH"));
+    parser.addOption(extraPort);
+    const QCommandLineOption semReinicio(
+        QStringLiteral("no-restart"),
+        QStringLiteral("After a language change end with exit status 4 instead of starting again (for a script "
+                       "that starts the program itself)."));
+    parser.addOption(semReinicio);
 
     if (!parser.parse(_Args)) {
         linha.acao = AppCommandLine::Acao::Erro;
@@ -117,6 +129,15 @@ AppCommandLine AppStart::Parse(const QStringList &_Args)
     for (QString *url : {&linha.settings.updateServerRoot, &linha.settings.portalGeral, &linha.settings.portalAuthIa,
                          &linha.settings.portalReport, &linha.settings.portalSgw})
         *url = ComBarra(*url);
+    for (const QString &porta : parser.values(extraPort)) {
+        if (porta.isEmpty()) {
+            linha.acao = AppCommandLine::Acao::Erro;
+            linha.texto = QStringLiteral("empty value for --extra-port");
+            return linha;
+        }
+        linha.settings.extraPorts << porta;
+    }
+    linha.reinicia = !parser.isSet(semReinicio);
     if (parser.isSet(screenshot)) {
         linha.screenshot = parser.value(screenshot);
         if (linha.screenshot.isEmpty()) {

@@ -14,6 +14,7 @@ struct AppCommandLine
     Acao acao = Acao::Executa;
     AppSettings settings;
     QString screenshot; // after start-up, connect, save a picture of the main menu here and end
+    bool reinicia = true; // a language change starts the program again (else exit status 4)
     QString texto; // the help, the version or the usage error to print
 };
 
@@ -22,6 +23,8 @@ class AppStart
 public:
     // Exit codes besides 0 (ok), 1 (failure) and 2 (usage error).
     static constexpr int kSaidaScreenshotSemConexao = 3;
+    // A new start was asked for (language change) and --no-restart leaves it to the caller.
+    static constexpr int kSaidaReinicio = 4;
 
     // The build's defaults: the user's documents folder and the local stand-in's addresses.
     static AppSettings DefaultSettings();

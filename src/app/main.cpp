@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -69,8 +70,21 @@ int Executa(int &argc, char **argv, const AppCommandLine &linha)
 
     menu.setGeometry(ScreenMetrics::Geometry());
     menu.showFullScreen();
-    const int code = app.exec();
+    int code = app.exec();
     SetDialogService(nullptr);
+    static_assert(TfrmSelecaoOrva6::kSaidaReinicio == AppStart::kSaidaReinicio);
+    if (code == AppStart::kSaidaReinicio && linha.reinicia) {
+        // A new language applies from a fresh start: the same program with the same
+        // arguments, once this one has saved everything and let go of the scanner.
+        const QStringList args = QCoreApplication::arguments().mid(1);
+        if (QProcess::startDetached(QCoreApplication::applicationFilePath(), args)) {
+            code = 0;
+        } else {
+            std::fprintf(stderr, "orva6: could not start %s again\n",
+                         qPrintable(QCoreApplication::applicationFilePath()));
+            code = 1;
+        }
+    }
     return code;
 }
 

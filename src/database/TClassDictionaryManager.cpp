@@ -22,6 +22,8 @@ void TClassDictionaryManager::SetConfLocal(TClass_JsonIni *_jsonConfLocal, const
         return;
     }
     FIdiomaBS = FJsonConfLocal->ReadString(ConfLocalNomes::AppConfig, ConfLocalNomes::Idioma, QString());
+    // Without "IDIOMA" nobody chose a language yet: the defaults below are written.
+    FIdiomaConfigurado = !FIdiomaBS.isEmpty();
     if (FIdiomaBS.isEmpty()) {
         FIdiomaBS = QStringLiteral("PT");
         FIdiomaApp = TTipoIdioma::Portugues;
@@ -63,8 +65,59 @@ bool TClassDictionaryManager::LoadDictionary(const QString &_localPath)
     return true;
 }
 
+bool TClassDictionaryManager::LoadDictionaryInterno()
+{
+    FInterno.clear();
+    FIndiceInterno.clear();
+    try {
+        const nlohmann::ordered_json lista = TJsonLib::LoadFileToJsonArray(kDicionarioInterno);
+        for (const nlohmann::ordered_json &elemento : lista) {
+            TClassDictionaryItem item = TClassDictionaryItem::FromJson(elemento);
+            const QString chave = item.FKey.toUpper();
+            if (!FIndiceInterno.contains(chave))
+                FIndiceInterno.insert(chave, static_cast<qsizetype>(FInterno.size()));
+            FInterno.push_back(std::move(item));
+        }
+    } catch (const std::exception &ex) {
+        AddDebug(QStringLiteral("Falha ao ler dicionário interno: ") + AppError::Texto(ex));
+        return false;
+    }
+    return true;
+}
+
+TTipoIdioma TClassDictionaryManager::IdiomaDoLocale(const QLocale &_Locale)
+{
+    switch (_Locale.language()) {
+    case QLocale::Portuguese:
+        return _Locale.territory() == QLocale::Portugal ? TTipoIdioma::PT_Portugal : TTipoIdioma::Portugues;
+    case QLocale::Spanish:
+        return TTipoIdioma::Espanhol;
+    case QLocale::Italian:
+        return TTipoIdioma::Italiano;
+    case QLocale::German:
+        return TTipoIdioma::Alemao;
+    case QLocale::French:
+        return TTipoIdioma::Frances;
+    default:
+        return TTipoIdioma::Ingles;
+    }
+}
+
+TTipoIdioma TClassDictionaryManager::IdiomaTextos() const
+{
+    if (FIdiomaForcado)
+        return *FIdiomaForcado;
+    if (FLista.empty() && !FIdiomaConfigurado)
+        return IdiomaDoLocale(QLocale());
+    return FIdiomaApp;
+}
+
 const TClassDictionaryItem *TClassDictionaryManager::Procura(const QString &_key) const
 {
+    if (FLista.empty()) {
+        const auto it = FIndiceInterno.constFind(_key.toUpper());
+        return it == FIndiceInterno.cend() ? nullptr : &FInterno[static_cast<size_t>(*it)];
+    }
     const auto it = FIndice.constFind(_key.toUpper());
     return it == FIndice.cend() ? nullptr : &FLista[static_cast<size_t>(*it)];
 }
@@ -72,7 +125,7 @@ const TClassDictionaryItem *TClassDictionaryManager::Procura(const QString &_key
 QString TClassDictionaryManager::Traduz(const QString &_key) const
 {
     const TClassDictionaryItem *item = Procura(_key);
-    return item ? item->Texto(FIdiomaApp) : _key;
+    return item ? item->Texto(IdiomaTextos()) : _key;
 }
 
 QString TClassDictionaryManager::TraduzUpper(const QString &_key) const
@@ -115,6 +168,19 @@ bool TClassDictionaryManager::SaveNewLanguage(TTipoIdioma _language)
         AddDebug(QStringLiteral("SaveNewLanguage - falha ao salvar: ") + AppError::Texto(ex));
         return false;
     }
+}
+
+TClassDictionaryManager::IdiomaTemporario::IdiomaTemporario(TClassDictionaryManager *_Dic, TTipoIdioma _language)
+    : FDic(_Dic)
+{
+    if (FDic)
+        FAnterior = std::exchange(FDic->FIdiomaForcado, _language);
+}
+
+TClassDictionaryManager::IdiomaTemporario::~IdiomaTemporario()
+{
+    if (FDic)
+        FDic->FIdiomaForcado = FAnterior;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "TTipoIdioma.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -25,6 +26,12 @@ public:
     // "Dicionário não localizado." or "Falha ao ler json: dictionary.json - " + the reason
     // (the items before a bad element stay loaded).
     bool LoadDictionary(const QString &_localPath);
+    // The dictionary built into the program (the sample dictionary as a resource). Until
+    // LoadDictionary succeeds, lookups use it, in the configured language or, when the
+    // configuration names none (a first start), in the system's: the messages of a first
+    // start that cannot reach the update server are readable. False when it cannot be read.
+    bool LoadDictionaryInterno();
+    static inline const QString kDicionarioInterno = QStringLiteral(":/orva6/dictionary.json");
 
     // The key's text in the application language, even when empty; an unknown key comes back
     // unchanged. Keys compare without regard to case; the first item of a key in file order
@@ -39,9 +46,31 @@ public:
     bool SaveNewLanguage(TTipoIdioma _language);
 
     TTipoIdioma IdiomaApp() const { return FIdiomaApp; }
+    // The language of the texts shown now: the application's, or the system's while only
+    // the built-in dictionary is there and the configuration names no language.
+    TTipoIdioma IdiomaTextos() const;
+    // The program language closest to _Locale's (English for any other).
+    static TTipoIdioma IdiomaDoLocale(const QLocale &_Locale);
+    // Whether any text can be shown (a downloaded or the built-in dictionary).
+    bool TemTextos() const { return !FLista.empty() || !FInterno.empty(); }
     QString IdiomaBS() const { return FIdiomaBS; }
     QString FileName() const { return FFileName; }
     const std::vector<TClassDictionaryItem> &Lista() const { return FLista; }
+
+    // Translates with _language as the application language while it lives: one dialog
+    // built entirely in the language being chosen (settings screen).
+    class IdiomaTemporario
+    {
+    public:
+        IdiomaTemporario(TClassDictionaryManager *_Dic, TTipoIdioma _language);
+        ~IdiomaTemporario();
+        IdiomaTemporario(const IdiomaTemporario &) = delete;
+        IdiomaTemporario &operator=(const IdiomaTemporario &) = delete;
+
+    private:
+        TClassDictionaryManager *FDic;
+        std::optional<TTipoIdioma> FAnterior;
+    };
 
 private:
     const TClassDictionaryItem *Procura(const QString &_key) const;
@@ -53,6 +82,13 @@ private:
     // Upper-cased key -> position of its first item in FLista. Lookups are made hundreds of
     // times per screen; the index replaces a walk of the whole list.
     QHash<QString, qsizetype> FIndice;
+    // The built-in dictionary and its index, used while FLista is empty.
+    std::vector<TClassDictionaryItem> FInterno;
+    QHash<QString, qsizetype> FIndiceInterno;
+    // The configuration named a language ("IDIOMA") before SetConfLocal wrote the default.
+    bool FIdiomaConfigurado = false;
+    // Set while an IdiomaTemporario lives.
+    std::optional<TTipoIdioma> FIdiomaForcado;
     TTipoIdioma FIdiomaApp = TTipoIdioma::Portugues;
     QString FIdiomaBS;
     QString FFileName;

@@ -12,6 +12,8 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
       http(std::make_unique<TClassHttpLib>()), updateManager(std::make_unique<TClassUpdateManager>())
 {
     SetDictionaryManager(std::make_unique<TClassDictionaryManager>());
+    // Texts for what is shown before the dictionary is downloaded (a first start).
+    DictionaryManager()->LoadDictionaryInterno();
 
     TClassPathManager &paths = updateManager->PathManager();
     paths.SetLocalPaths(settings.documentsFolder);
@@ -19,6 +21,7 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
     updateManager->SetHttpLib(http.get());
 
     connectionManager = std::make_unique<TClassConnectionManager>(paths.PathFiles(), clock);
+    connectionManager->SetPortasExtras(settings.extraPorts);
     // The program reports each accepted connection to the portal; tools and tests do not.
     connectionManager->SetRelatorioPortal(
         [this](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware) {

@@ -5,6 +5,7 @@
 #include "TClass_RestLib.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -28,6 +29,7 @@ struct AppSettings
     QString portalSgw; // the portal's security-gateway service
     QString programVersion; // version compared with the program-update descriptor
     QString scannerPort; // when set, remembered as the scanner's USB port at start
+    QStringList extraPorts; // candidate ports besides the system's serial adapters (paths)
 };
 
 // The process-wide objects, built once by main() (and by the tests that run the application)

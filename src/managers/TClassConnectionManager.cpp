@@ -62,7 +62,7 @@ TClassConnectionManager::TClassConnectionManager(const QString &_pathFiles, Cloc
     FTimerAcoes.setSingleShot(true);
     FTimerAcoes.setInterval(kIntervaloAcoesMs);
     QObject::connect(&FTimerAcoes, &QTimer::timeout, this, [this] { ExecutaAcaoPendente(); });
-    FDiagFactory = [this](TTypeConexao _tipo) { return TransportFactory::CreateDiag(_tipo, FClock); };
+    FDiagFactory = [this](TTypeConexao _tipo) { return TransportFactory::CreateDiag(_tipo, FClock, FPortasExtras); };
 }
 
 int TClassConnectionManager::EnviaRelatorioPortal(TClass_RestLib &_rest, const QString &_servidor, int _servicePack,
@@ -181,6 +181,14 @@ void TClassConnectionManager::CriaDiag(TTypeConexao _tipo)
         FTokensLog.push_back(brisel.Event_PerdaComunicacao.Subscribe(
             [] { AddDebug(QStringLiteral("TClassConnectionManager.OnFatalError")); }));
         FTokensLog.push_back(diag->Event_DebugStatus.Subscribe([](const QString &_texto) { AddDebug(_texto); }));
+        // The link dropped (the transport noticed it): whoever shows the scanner's state
+        // learns it at once, without a probe.
+        FTokensDiag.push_back(brisel.Event_Desconectado.Subscribe([this] {
+            if (FScannerPresente) {
+                AddDebug(QStringLiteral("TClassConnectionManager.OnDesconectado"));
+                MudaScannerPresente(false);
+            }
+        }));
         FTokensDiag.push_back(brisel.Event_Conectado.Subscribe([this] { OnConectado(); }));
         FTokensDiag.push_back(brisel.Event_ConnectionError.Subscribe([this] { OnConnectionError(); }));
         FTokensDiag.push_back(brisel.Event_ConnectionErrorWithMessage.Subscribe(
@@ -204,6 +212,7 @@ void TClassConnectionManager::DestroyDiag()
         return;
     // A facade that has been let go but not yet freed is heard no more.
     FTokensDiag.clear();
+    MudaScannerPresente(false);
     FDiagDescartados.push_back(std::move(FDiag));
     QTimer::singleShot(0, this, [this] {
         try {
@@ -343,7 +352,22 @@ void TClassConnectionManager::OnConectado()
     }
     GravaConfLocalConexao();
     AtualizaDebugInfoEquip();
+    MudaScannerPresente(true);
     RunAction(TTypeAction::aacAfterConnect);
+}
+
+void TClassConnectionManager::MudaScannerPresente(bool _presente)
+{
+    if (FScannerPresente == _presente)
+        return;
+    FScannerPresente = _presente;
+    if (Event_EstadoScanner)
+        Event_EstadoScanner();
+}
+
+QString TClassConnectionManager::GetDispositivoPresente() const
+{
+    return FScannerPresente && FDiag ? FDiag->Brisel().GetPortaConectada() : QString();
 }
 
 void TClassConnectionManager::GravaConfLocalConexao()

@@ -5,6 +5,7 @@
 #include "TTypeConexao.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -67,6 +68,17 @@ public:
     static int EnviaRelatorioPortal(TClass_RestLib &_rest, const QString &_servidor, int _servicePack,
                                     int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware);
 
+    // Ports tried after the ones the system lists as serial adapters (a simulator's
+    // pseudo-terminal, any virtual serial port), by path; they apply to the next facade.
+    void SetPortasExtras(const QStringList &_portas) { FPortasExtras = _portas; }
+    const QStringList &GetPortasExtras() const { return FPortasExtras; }
+
+    // A scanner was accepted and its link is still open. Known without asking the scanner:
+    // the transport reports a link that drops.
+    bool GetScannerPresente() const { return FScannerPresente; }
+    // The port or device of the accepted scanner (empty when none).
+    QString GetDispositivoPresente() const;
+
     bool GetConnectionCreated() const { return FDiag != nullptr; }
     bool GetConnected() const { return FDiag && FDiag->Brisel().ConexaoAtiva(); }
     TTypeConexao GetConnectionType() const;
@@ -126,6 +138,8 @@ public:
 
     EventSlot<> Event_AfterConnect;
     EventSlot<> Event_DiagDestroyed;
+    // GetScannerPresente changed: a scanner was accepted, its link dropped or it was freed.
+    EventSlot<> Event_EstadoScanner;
 
 private:
     void CriaDiag(TTypeConexao _tipo);
@@ -141,6 +155,7 @@ private:
     void GravaConfLocalConexao();
     void AtualizaDebugInfoEquip();
     void SalvaConfLocal();
+    void MudaScannerPresente(bool _presente);
 
     QString FPathFiles;
     Clock &FClock;
@@ -162,6 +177,8 @@ private:
     TListaFalhasDTB FListaFalhasDTBEstatistica;
     QTimer FTimerAcoes;
     TDiagFactory FDiagFactory;
+    QStringList FPortasExtras;
+    bool FScannerPresente = false;
     TRelatorioPortal FRelatorioPortal;
     std::unique_ptr<TClassDiagBrisel> FDiag;
     // Detached facades waiting to be freed once the current step has returned.

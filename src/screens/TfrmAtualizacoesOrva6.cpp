@@ -65,8 +65,12 @@ QString TfrmAtualizacoesOrva6::PanelText() const
 
 void TfrmAtualizacoesOrva6::acnOpenKestStore()
 {
-    if (!FOpenUrl || !FOpenUrl(FStoreUrl))
-        AddDebug(QStringLiteral("Falha ao abrir endereço: ") + FStoreUrl);
+    if (FOpenUrl && FOpenUrl(FStoreUrl))
+        return;
+    AddDebug(QStringLiteral("Falha ao abrir endereço: ") + FStoreUrl);
+    // Without a browser the technician can still type the address elsewhere.
+    CommonDialogs::Information(QStringLiteral("Atencao"),
+                               Traduz(QStringLiteral("navegadorNaoAbriu")) + QLatin1Char(' ') + FStoreUrl);
 }
 
 void TfrmAtualizacoesOrva6::acnBack()

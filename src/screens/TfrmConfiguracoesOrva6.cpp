@@ -23,8 +23,8 @@ struct Bandeira
 
 // In language order.
 constexpr Bandeira kBandeiras[QtdIdiomas] = {
-    {"Português (BR)", "brasil"},   {"Español", "espanha"}, {"English", "england"}, {"Italiano", "italia"},
-    {"Português (PT)", "portugal"}, {"Deutch", "alemanha"}, {"Français", "franca"},
+    {"Português (BR)", "brasil"},   {"Español", "espanha"},  {"English", "england"}, {"Italiano", "italia"},
+    {"Português (PT)", "portugal"}, {"Deutsch", "alemanha"}, {"Français", "franca"},
 };
 
 const QString kIdiomas = QStringLiteral("idiomas");
@@ -274,8 +274,9 @@ void TfrmConfiguracoesOrva6::Choose()
 void TfrmConfiguracoesOrva6::acnConfirmaIdioma()
 {
     const TTipoIdioma escolhido = FIdiomaTemporario;
-    CommonDialogs::Confirmation(TraduzByLanguage(QStringLiteral("Confirmacao"), escolhido),
-                                TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), escolhido),
+    // The whole question, buttons included, in the language being chosen.
+    const TClassDictionaryManager::IdiomaTemporario idioma(DictionaryManager(), escolhido);
+    CommonDialogs::Confirmation(QStringLiteral("Confirmacao"), QStringLiteral("confirmaAlteraIdioma"),
                                 [this, escolhido](int _R) {
                                     if (_R != 1 || !DictionaryManager())
                                         return;

@@ -14,6 +14,7 @@
 #include "TdmImages.h"
 #include "TfrmListaBT.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -52,8 +53,8 @@ void TfrmInicialOrva6::Init()
 
 void TfrmInicialOrva6::Status(const QString &_Key)
 {
-    // Before the dictionary is loaded the key's own text would show: keep the line empty.
-    FStatus->setText(DictionaryManager() && !DictionaryManager()->Lista().empty() ? Traduz(_Key) : QString());
+    // Without any dictionary the key's own text would show: keep the line empty.
+    FStatus->setText(DictionaryManager() && DictionaryManager()->TemTextos() ? Traduz(_Key) : QString());
 }
 
 void TfrmInicialOrva6::RunStep(int _Step)
@@ -98,6 +99,14 @@ bool TfrmInicialOrva6::DadosLocaisCompletos() const
         if (!QFileInfo(f.FLocalPath + f.FFileName).isFile())
             return false;
     return true;
+}
+
+bool TfrmInicialOrva6::PrimeiraInicializacao() const
+{
+    const TClassUpdateManager &upd = *FApp.updateManager;
+    const TClassPathManager &paths = upd.PathManager();
+    return !QFileInfo(QDir(paths.PathDocOrva6()).filePath(upd.FileSPControl())).isFile()
+           || !QFileInfo(QDir(paths.PathDictionary()).filePath(QStringLiteral("dictionary.json"))).isFile();
 }
 
 void TfrmInicialOrva6::Step1()
@@ -296,7 +305,14 @@ void TfrmInicialOrva6::ErroFinaliza(const QString &_Erro, const QString &_Tag)
     AddDebug(_Erro);
     SaveDebugFile(_Tag, true);
     FFinalizando = true;
-    CommonDialogs::Information(QStringLiteral("Atencao"), _Erro, [this](int) {
+    // Without the data of an earlier start the technician must learn what the program needs.
+    QString texto = _Erro;
+    if (PrimeiraInicializacao())
+        texto += (texto.isEmpty() ? QString() : QStringLiteral("\r\n\r\n"))
+                 + Traduz(QStringLiteral("primeiraInicializacaoServidor"));
+    else if (texto.isEmpty() && _Tag == QLatin1String("FilesToUpdate"))
+        texto = Traduz(QStringLiteral("dadosPendentesServidor")); // offline with files to fetch
+    CommonDialogs::Information(QStringLiteral("Atencao"), texto, [this](int) {
         if (FEventQuit)
             FEventQuit();
     });

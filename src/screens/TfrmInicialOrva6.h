@@ -68,6 +68,8 @@ private:
     void ErroFinaliza(const QString &_Erro, const QString &_Tag);
     // After a failed fetch: the data already here is complete, so start-up can go on.
     bool DadosLocaisCompletos() const;
+    // No data of an earlier start: the service-pack file or the dictionary is missing.
+    bool PrimeiraInicializacao() const;
     int IdiomaBanco() const;
     void Status(const QString &_Key);
 

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -105,8 +106,17 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
     FUltimoAcessado->setAttribute(Qt::WA_Hover);
     FUltimoAcessado->installEventFilter(this);
     connect(FUltimoAcessado, &QPushButton::clicked, this, [this] { acnZeraConfLocal(); });
-    lay->addWidget(FUltimoAcessado, 0, Qt::AlignLeft);
+    FScanner = new QLabel(Content());
+    FScanner->setObjectName(QStringLiteral("lblScannerConectado"));
+    // The state never widens the window: it takes the room left beside the last connection.
+    FScanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FScanner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *rodape = new QHBoxLayout;
+    rodape->addWidget(FUltimoAcessado, 0, Qt::AlignLeft);
+    rodape->addWidget(FScanner, 1);
+    lay->addLayout(rodape);
     FUltimoAcessado->hide();
+    FScanner->hide();
 
     // Each widget carries its own sheet, like the dialogs do.
     const CategoryLook &l = Look();
@@ -118,6 +128,8 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
             .arg(U(20))
             .arg(l.accentText.name(), l.accent.name())
             .arg(U(6)));
+    FScanner->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.text.name()).arg(U(20)));
     for (int i = 0; i < kQtdBotoes; ++i)
         FBotoes[i]->setStyleSheet(ButtonSheet(false));
 
@@ -129,6 +141,24 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
 TfrmSelecaoOrva6::~TfrmSelecaoOrva6()
 {
     FClosing = true;
+}
+
+void TfrmSelecaoOrva6::closeEvent(QCloseEvent *_Event)
+{
+    if (FClosing) {
+        ScreenBase::closeEvent(_Event);
+        return;
+    }
+    // Every way out saves the configuration, frees the scanner and saves the debug file.
+    if (FStartupDone) {
+        _Event->ignore();
+        acnConfirmaSaida();
+        return;
+    }
+    // Start-up unfinished or failed: nothing to confirm. The finish's own close() is
+    // ignored inside this one: this event closes the window.
+    Finaliza(1);
+    _Event->accept();
 }
 
 void TfrmSelecaoOrva6::showEvent(QShowEvent *_Event)
@@ -175,6 +205,11 @@ void TfrmSelecaoOrva6::ResultInit(bool _Ok)
     FGrid->show();
     FUltimoAcessado->show();
     AtualizaUltimoAcessado();
+    if (FApp.connectionManager)
+        FTokenEstadoScanner =
+            FApp.connectionManager->Event_EstadoScanner.Subscribe([this] { AtualizaEstadoScanner(); });
+    FScanner->show();
+    AtualizaEstadoScanner();
     TickClock();
     FTmrRelogio.start();
     ReativaMenu();
@@ -204,6 +239,39 @@ QString TfrmSelecaoOrva6::VersionText() const
 QString TfrmSelecaoOrva6::UltimoAcessadoText() const
 {
     return FUltimoAcessado->text();
+}
+
+QString TfrmSelecaoOrva6::ScannerText() const
+{
+    return FScanner->text();
+}
+
+void TfrmSelecaoOrva6::AtualizaEstadoScanner()
+{
+    TClassConnectionManager *cm = FApp.connectionManager.get();
+    if (FClosing || !cm)
+        return;
+    if (!cm->GetScannerPresente()) {
+        FScanner->setText(Traduz(QStringLiteral("nenhumScannerConectado")));
+        return;
+    }
+    // Short: the port itself is on the last-connection line beside it.
+    TClass_Brisel *brisel = cm->GetBrisel();
+    QString texto = Traduz(QStringLiteral("scannerConectado")) + QLatin1Char(' ');
+    if (brisel)
+        texto += QString::number(brisel->GetNrSerie()) + QStringLiteral(" - ");
+    switch (cm->GetConnectionType()) {
+    case TTypeConexao::tcBluetooth:
+        texto += Traduz(QStringLiteral("bluetoothClassic"));
+        break;
+    case TTypeConexao::tcBluetoothLE:
+        texto += Traduz(QStringLiteral("bluetoothLE"));
+        break;
+    default:
+        texto += Traduz(QStringLiteral("usb"));
+        break;
+    }
+    FScanner->setText(texto);
 }
 
 void TfrmSelecaoOrva6::FillTexts()
@@ -420,7 +488,7 @@ void TfrmSelecaoOrva6::AfterConnect()
         auto tela = std::make_unique<TfrmConfiguracoesOrva6>();
         tela->UpdateInfoMeuBrisel(cm ? cm->GetBrisel() : nullptr);
         // A new language applies from the next start: the exit sequence saves and ends.
-        tela->FEventQuit = [this] { acnFinalizar(); };
+        tela->FEventQuit = [this] { Finaliza(kSaidaReinicio); };
         CommonDialogs::HideStatus();
         ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
         // The new screen shows the time at once, not a second later.
@@ -488,8 +556,11 @@ void TfrmSelecaoOrva6::AtualizaUltimoAcessado()
         texto += Traduz(QStringLiteral("semInfoUltimoConectado"));
     } else {
         texto += cm->GetNrSerieArqConf() + QStringLiteral(" - ") + cm->GetTipoConexaoArqConfAsString();
-        if (cm->GetTipoConexaoArqConf() == TTypeConexao::tcUSB)
-            texto += QLatin1Char('/') + cm->GetPortaUsbArqConf();
+        // A port given as an absolute path brings its own slash.
+        if (cm->GetTipoConexaoArqConf() == TTypeConexao::tcUSB) {
+            const QString porta = cm->GetPortaUsbArqConf();
+            texto += (porta.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + porta;
+        }
     }
     FUltimoAcessado->setText(texto);
 }
@@ -531,10 +602,21 @@ void TfrmSelecaoOrva6::acnConfirmaSaida()
 
 void TfrmSelecaoOrva6::acnFinalizar()
 {
+    Finaliza(0);
+}
+
+void TfrmSelecaoOrva6::Finaliza(int _Code)
+{
     try {
         CommonDialogs::HideStatus();
         FClosing = true;
         FTmrRelogio.stop();
+        // Screens still open (a start-up still running, the settings that asked for the end)
+        // close first: none may go on with the objects freed below.
+        if (FInicial)
+            FInicial->Timer().Stop();
+        if (ScreenBase *aberta = ScreenHost::Instance().Above(this))
+            aberta->Finish(0);
         if (FApp.updateManager)
             ConfLocalSave(FApp.updateManager->PathManager().PathFiles());
         if (FApp.connectionManager) {
@@ -542,12 +624,13 @@ void TfrmSelecaoOrva6::acnFinalizar()
                 FApp.connectionManager->Disconnect();
             FTokenAfterConnect.Reset();
             FTokenDiagDestroyed.Reset();
+            FTokenEstadoScanner.Reset();
             FApp.connectionManager.reset();
         }
         SaveDebugFile(QStringLiteral("apk_close"), false);
         close();
         if (FEventQuit)
-            FEventQuit(0);
+            FEventQuit(_Code);
     } catch (const std::exception &e) {
         AddDebug(QStringLiteral("Exceção ao finalizar aplicação: ") + AppError::Texto(e));
     }

@@ -31,6 +31,8 @@ public:
     static constexpr int FQtdLinhas = 2;
     static constexpr int FQtdColunas = 3;
     static constexpr int kQtdBotoes = FQtdLinhas * FQtdColunas;
+    // The quit code of an end that asks for a new start (a new language applies from one).
+    static constexpr int kSaidaReinicio = 4;
 
     explicit TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent = nullptr);
     ~TfrmSelecaoOrva6() override;
@@ -68,6 +70,8 @@ public:
     TfrmInicialOrva6 *StartupScreen() const { return FInicial; }
     QString VersionText() const;
     QString UltimoAcessadoText() const;
+    // The scanner connected now, or that there is none.
+    QString ScannerText() const;
     QToolButton *Button(int _Position) const { return FBotoes[_Position]; }
     int CountLogoClicked() const { return FTroca ? FTroca->CountLogoClicked() : 0; }
 
@@ -82,6 +86,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *_Event) override;
+    // The window manager's close (Alt+F4, the title bar) goes the way of the exit action.
+    void closeEvent(QCloseEvent *_Event) override;
     void keyPressEvent(QKeyEvent *_Event) override;
     bool eventFilter(QObject *_Watched, QEvent *_Event) override;
     void Back() override { acnConfirmaSaida(); }
@@ -94,6 +100,9 @@ private:
     void AfterConnect();
     void DiagDestroyed();
     void AtualizaUltimoAcessado();
+    void AtualizaEstadoScanner();
+    // acnFinalizar, ending the program with _Code.
+    void Finaliza(int _Code);
     void ReativaMenu();
     void FillTexts();
     void NaoDisponivel();
@@ -113,6 +122,7 @@ private:
     // The connection manager calls back only while this menu lives.
     EventToken FTokenAfterConnect;
     EventToken FTokenDiagDestroyed;
+    EventToken FTokenEstadoScanner;
 
     QWidget *FGrid = nullptr;
     std::array<QToolButton *, kQtdBotoes> FBotoes{};
@@ -120,4 +130,5 @@ private:
     QPushButton *FExit = nullptr;
     QLabel *FVersao = nullptr;
     QPushButton *FUltimoAcessado = nullptr;
+    QLabel *FScanner = nullptr;
 };

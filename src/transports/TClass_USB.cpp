@@ -11,7 +11,9 @@
 
 #include <algorithm>
 
-TClass_USB::TClass_USB() = default;
+TClass_USB::TClass_USB() : FGuarda(std::make_unique<QObject>())
+{
+}
 
 TClass_USB::~TClass_USB()
 {
@@ -93,6 +95,25 @@ void TClass_USB::Conectar(const QString &_Value)
     AddDebug(QStringLiteral("Velocidade definida"));
     port->clear(QSerialPort::AllDirections); // purge what the port held before us
     port->clearError();
+    // The port tells when the other end goes away (unplugged, simulator ended) while nobody
+    // reads: close it then, so that the drop is known without a probe. Queued, because the
+    // port cannot be freed inside its own signal; a port opened since then is left alone.
+    const quint64 geracao = ++FGeracao;
+    QObject::connect(port.get(), &QSerialPort::errorOccurred, FGuarda.get(),
+                     [this, geracao](QSerialPort::SerialPortError _Erro) {
+                         // A pseudo-terminal whose other end closed reads end of file (ReadError).
+                         if (_Erro != QSerialPort::ResourceError && _Erro != QSerialPort::ReadError)
+                             return;
+                         QMetaObject::invokeMethod(
+                             FGuarda.get(),
+                             [this, geracao] {
+                                 if (!FHandle || geracao != FGeracao)
+                                     return;
+                                 AddDebug(QStringLiteral("TClass_USB - ") + FHandle->errorString());
+                                 Desconectar();
+                             },
+                             Qt::QueuedConnection);
+                     });
     FHandle = std::move(port);
     FPortaConectada = _Value;
     FConectado = true;
@@ -177,7 +198,7 @@ QStringList TClass_USB::GetPortList()
     // Ports the system does not list as serial adapters (a simulator's pseudo-terminals for
     // QA and demos) can be added by path, after the real ones.
     const QString extra = qEnvironmentVariable(kVariavelPortasExtras);
-    for (const QString &path : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    for (const QString &path : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts) + FPortasExtras)
         if (!candidates.contains(path))
             candidates << path;
     for (const QString &name : candidates) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QObject;
 class QSerialPort;
 
 // USB serial transport: 57600 8N1, polled reads that return after about a millisecond.
@@ -40,6 +41,9 @@ public:
     static constexpr int kBaud = 57600;
     // Colon-separated port paths added to the candidate ports.
     static constexpr const char *kVariavelPortasExtras = "ORVA6_EXTRA_PORTS";
+    // Port paths added to the candidate ports besides the variable's (the application's
+    // --extra-port).
+    void SetPortasExtras(const QStringList &_portas) { FPortasExtras = _portas; }
     static constexpr qsizetype kMaxRead = 16384;
     static constexpr int kWriteTimeoutMs = 2000;
 
@@ -47,7 +51,11 @@ private:
     void Fecha();
 
     std::unique_ptr<QSerialPort> FHandle;
+    // Context of the queued drop notifications: they die with the transport.
+    std::unique_ptr<QObject> FGuarda;
+    quint64 FGeracao = 0;
     QStringList FPortList;
+    QStringList FPortasExtras;
     bool FConectado = false;
     QString FPortaConectada;
     QString FUltimoErro;

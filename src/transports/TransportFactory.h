@@ -3,6 +3,7 @@
 #include "TTypeConexao.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -16,7 +17,9 @@ class Transport;
 class TransportFactory
 {
 public:
-    static std::unique_ptr<Transport> Create(TTypeConexao _tipo);
+    // _portasExtras: USB candidate ports by path, after the system's serial adapters.
+    static std::unique_ptr<Transport> Create(TTypeConexao _tipo, const QStringList &_portasExtras = {});
     // A diagnosis session on a new transport of that kind (the connection manager's default).
-    static std::unique_ptr<TClassDiagBrisel> CreateDiag(TTypeConexao _tipo, Clock &_clock);
+    static std::unique_ptr<TClassDiagBrisel> CreateDiag(TTypeConexao _tipo, Clock &_clock,
+                                                        const QStringList &_portasExtras = {});
 };

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Orva6, CommandLine,
                                          Case{{"--bogus"}, 2, "", "orva6: Unknown option 'bogus'."},
                                          Case{{"--documents"}, 2, "", "orva6: Missing value after '--documents'."},
                                          Case{{"--store", ""}, 2, "", "orva6: empty value for --store"},
+                                         Case{{"--help"}, 0, "--extra-port <PATH>", ""},
+                                         Case{{"--help"}, 0, "--no-restart", ""},
+                                         Case{{"--extra-port", ""}, 2, "", "orva6: empty value for --extra-port"},
                                          Case{{"stray"}, 2, "", "orva6: unexpected argument \"stray\""}));
 
 } // namespace

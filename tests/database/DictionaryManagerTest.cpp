@@ -7,6 +7,7 @@
 #include "TClass_JsonIni.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -271,3 +272,106 @@ TEST_F(DictionaryManagerTest, ProcessWideDictionaryAndShorthands)
 }
 
 } // namespace
+
+namespace {
+
+// The system language for the duration of a test.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale &_Locale) { QLocale::setDefault(_Locale); }
+    ~LocaleScope() { QLocale::setDefault(m_anterior); }
+
+private:
+    QLocale m_anterior;
+};
+
+} // namespace
+
+// Before the first download only the built-in dictionary is there: a first start (no
+// language configured) speaks the system's language, a later one the configured language.
+TEST_F(DictionaryManagerTest, BuiltInDictionaryBeforeTheFirstDownload)
+{
+    struct Caso
+    {
+        QLocale::Language lingua;
+        QLocale::Territory pais;
+        int idiomaApp; // -1: the configuration names none
+        const char *titulo; // "Atencao" in the expected language
+    };
+    const Caso casos[] = {
+        {QLocale::German, QLocale::Germany, -1, "Achtung"},
+        {QLocale::Portuguese, QLocale::Brazil, -1, "Atenção"},
+        {QLocale::Spanish, QLocale::Spain, -1, "Atención"},
+        {QLocale::Japanese, QLocale::Japan, -1, "Attention"}, // no such program language: English
+        {QLocale::German, QLocale::Germany, 3, "Attenzione"}, // configured: the system does not matter
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(std::string(caso.titulo) + " " + std::to_string(caso.idiomaApp));
+        const LocaleScope locale(QLocale(caso.lingua, caso.pais));
+        TClassDictionaryManager dic;
+        EXPECT_FALSE(dic.TemTextos());
+        EXPECT_EQ(dic.Traduz(QStringLiteral("Atencao")), QStringLiteral("Atencao"));
+        ASSERT_TRUE(dic.LoadDictionaryInterno());
+        EXPECT_TRUE(dic.TemTextos());
+        TClass_JsonIni store;
+        if (caso.idiomaApp >= 0) {
+            store.AddString(kApp, QStringLiteral("IDIOMA"), QStringLiteral("PT"));
+            store.AddInteger(kApp, QStringLiteral("IDIOMA_APP"), caso.idiomaApp);
+        }
+        dic.SetConfLocal(&store, confFile());
+        EXPECT_EQ(dic.Traduz(QStringLiteral("Atencao")), QString::fromUtf8(caso.titulo));
+        EXPECT_NE(dic.TraduzUpper(QStringLiteral("title_ok")), QStringLiteral("TITLE_OK"));
+        // The first start still writes the default language for the scanner and the program.
+        EXPECT_EQ(dic.IdiomaApp(), caso.idiomaApp >= 0 ? TTipoIdioma(caso.idiomaApp) : TTipoIdioma::Portugues);
+
+        // The downloaded dictionary replaces it entirely, in the application language.
+        ASSERT_TRUE(dic.LoadDictionary(m_dir.path()));
+        EXPECT_EQ(dic.Traduz(QStringLiteral("Atencao")), QStringLiteral("Atencao"));
+        EXPECT_EQ(dic.Traduz(QStringLiteral("aguarde")),
+                  caso.idiomaApp == 3 ? QStringLiteral("Attendere") : QStringLiteral("Aguarde"));
+    }
+}
+
+TEST_F(DictionaryManagerTest, SystemLanguageMapsToTheClosestProgramLanguage)
+{
+    struct Caso
+    {
+        QLocale locale;
+        TTipoIdioma idioma;
+    };
+    const Caso casos[] = {
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), TTipoIdioma::Portugues},
+        {QLocale(QLocale::Portuguese, QLocale::Portugal), TTipoIdioma::PT_Portugal},
+        {QLocale(QLocale::Spanish, QLocale::Mexico), TTipoIdioma::Espanhol},
+        {QLocale(QLocale::English, QLocale::UnitedStates), TTipoIdioma::Ingles},
+        {QLocale(QLocale::Italian, QLocale::Italy), TTipoIdioma::Italiano},
+        {QLocale(QLocale::German, QLocale::Austria), TTipoIdioma::Alemao},
+        {QLocale(QLocale::French, QLocale::Canada), TTipoIdioma::Frances},
+        {QLocale(QLocale::Polish, QLocale::Poland), TTipoIdioma::Ingles},
+        {QLocale::c(), TTipoIdioma::Ingles},
+    };
+    for (const Caso &caso : casos)
+        EXPECT_EQ(TClassDictionaryManager::IdiomaDoLocale(caso.locale), caso.idioma)
+            << caso.locale.name().toStdString();
+}
+
+// One dialog entirely in the language being chosen, and the application language back after.
+TEST_F(DictionaryManagerTest, TemporaryLanguageLastsForItsScope)
+{
+    prepara(0);
+    {
+        const TClassDictionaryManager::IdiomaTemporario alemao(&m_dic, TTipoIdioma::Alemao);
+        EXPECT_EQ(m_dic.Traduz(QStringLiteral("aguarde")), QStringLiteral("Bitte warten"));
+        EXPECT_EQ(m_dic.TraduzUpper(QStringLiteral("acao")), QStringLiteral("STRASSE"));
+        {
+            const TClassDictionaryManager::IdiomaTemporario frances(&m_dic, TTipoIdioma::Frances);
+            EXPECT_EQ(m_dic.Traduz(QStringLiteral("aguarde")), QStringLiteral("Patientez"));
+        }
+        EXPECT_EQ(m_dic.Traduz(QStringLiteral("aguarde")), QStringLiteral("Bitte warten"));
+        EXPECT_EQ(m_dic.IdiomaApp(), TTipoIdioma::Portugues) << "nothing is stored";
+    }
+    EXPECT_EQ(m_dic.Traduz(QStringLiteral("aguarde")), QStringLiteral("Aguarde"));
+    // Without a dictionary nothing happens.
+    const TClassDictionaryManager::IdiomaTemporario nenhum(nullptr, TTipoIdioma::Alemao);
+}

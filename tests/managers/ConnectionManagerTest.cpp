@@ -128,6 +128,38 @@ TEST_F(ConnectionManager, RememberedPortThatAnswersIsUsedAlone)
     EXPECT_EQ(afterConnect, 1);
 }
 
+// The scanner's presence: set when a scanner is accepted, cleared (with one notice each
+// time) when its link drops, as the transport reports it, or when the facade goes.
+TEST_F(ConnectionManager, ScannerPresenceFollowsTheLink)
+{
+    int avisos = 0;
+    manager->Event_EstadoScanner = [&] { avisos++; };
+    EXPECT_FALSE(manager->GetScannerPresente());
+    EXPECT_TRUE(manager->GetDispositivoPresente().isEmpty());
+    remember("USB", "ttyUSB1");
+    connect();
+    ASSERT_EQ(afterConnect, 1);
+    EXPECT_TRUE(manager->GetScannerPresente());
+    EXPECT_EQ(manager->GetDispositivoPresente(), "ttyUSB1");
+    EXPECT_EQ(avisos, 1);
+
+    manager->GetBrisel()->GetConexao().Desconectar(); // what the transport does when the link drops
+    EXPECT_FALSE(manager->GetScannerPresente());
+    EXPECT_TRUE(manager->GetDispositivoPresente().isEmpty());
+    EXPECT_EQ(avisos, 2);
+    EXPECT_TRUE(log.contains("TClassConnectionManager.OnDesconectado"));
+    EXPECT_TRUE(manager->GetConnectionCreated()) << "the next connect destroys and searches again";
+
+    connect();
+    ASSERT_TRUE(manager->GetScannerPresente());
+    EXPECT_EQ(avisos, 3);
+    manager->DestroyDiag();
+    EXPECT_FALSE(manager->GetScannerPresente());
+    EXPECT_EQ(avisos, 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(avisos, 4) << "freeing the facade says nothing more";
+}
+
 TEST_F(ConnectionManager, UnknownKindAsksUsbOrBluetooth)
 {
     dialogs.valueAnswers.push_back("0");

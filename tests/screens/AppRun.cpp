@@ -106,6 +106,7 @@ AppSettings AppRun::Settings() const
     s.portalSgw = stubUp ? stub.BaseUrl("sgw") : deadUrl;
     s.programVersion = programVersion;
     s.scannerPort = simLink;
+    s.extraPorts = extraPorts;
     return s;
 }
 

@@ -72,6 +72,8 @@ protected:
     bool realClock = false;
     QProcess sim;
     QString simLink;
+    // Given to the next start as extra candidate ports.
+    QStringList extraPorts;
     std::unique_ptr<TfrmSelecaoOrva6> menu;
     int quitCode = -1;
     QPointer<TfrmInicialOrva6> startup;

@@ -2,6 +2,8 @@
 #include "ScreensTestSupport.h"
 
 #include "CommonDialogs.h"
+#include "DialogService.h"
+#include "OrvaDialogService.h"
 #include "ConfLocal.h"
 #include "ScreenHost.h"
 
@@ -13,7 +15,10 @@
 #include "TfrmEntradaDadosOrva6.h"
 #include "TfrmMsgOrva6.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -207,8 +212,10 @@ TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
     auto *conf = static_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top());
     EXPECT_TRUE(conf->FieldText(QStringLiteral("NrSerie")).contains(QStringLiteral(" - ")));
     EXPECT_FALSE(conf->FieldText(QStringLiteral("Firmware")).isEmpty());
-    EXPECT_TRUE(m->UltimoAcessadoText().contains(QStringLiteral("/") + simLink))
-        << m->UltimoAcessadoText().toStdString();
+    // The port's absolute path follows the connection type with one slash.
+    ASSERT_TRUE(simLink.startsWith(QLatin1Char('/')));
+    EXPECT_EQ(m->UltimoAcessadoText(), Traduz(QStringLiteral("ultimoConectado")) + QStringLiteral(" 123456 - ")
+                                           + Traduz(QStringLiteral("usb")) + simLink);
     // The accepted connection is reported to the portal's general service it was given.
     std::vector<std::string> historico;
     for (const nlohmann::json &r : stub.Requests())
@@ -238,4 +245,136 @@ TEST_F(AppRun, HomologationStartUsesTheTestFoldersAndSaysSo)
     EXPECT_TRUE(m->VersionText().endsWith(QStringLiteral("\r\nEm Homologação"))) << m->VersionText().toStdString();
     EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselv6/Homolog/mnu/0/FileCrcControl.json")))
         << stub.Paths("GET").join(' ').toStdString();
+}
+
+// The window manager's close (Alt+F4, the title bar) asks like the exit button and then runs
+// the whole finish; before start-up has ended it finishes at once.
+TEST_F(AppRun, WindowManagerCloseRunsTheExitSequence)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    DebugOn();
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    const QString confFile = app->updateManager->PathManager().PathFiles() + QStringLiteral("conf_locais.jsn");
+    QFile::remove(confFile);
+
+    EXPECT_FALSE(m->close()) << "the close waits for the answer";
+    Settle();
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("ConfirmaFecharSW"));
+    CommonDialogs::Message()->PressLeft();
+    Settle();
+    EXPECT_EQ(quitCode, -1);
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_NE(app->connectionManager, nullptr);
+
+    QCloseEvent wm;
+    QCoreApplication::sendEvent(m, &wm);
+    EXPECT_FALSE(wm.isAccepted());
+    Settle();
+    ASSERT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("ConfirmaFecharSW"));
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_EQ(quitCode, 0);
+    EXPECT_FALSE(m->isVisible());
+    EXPECT_EQ(app->connectionManager, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(confFile));
+    EXPECT_EQ(DebugFiles(QStringLiteral("apk_close")).size(), 1);
+
+    // Closed while the start-up screen still runs: no question, the finish, status 1.
+    ShowNewMenu();
+    ASSERT_FALSE(menu->StartupDone());
+    menu->close();
+    Settle();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(quitCode, 1);
+    EXPECT_FALSE(CommonDialogs::MessageShowing());
+    EXPECT_EQ(ScreenHost::Instance().Top(), nullptr) << "the start-up screen went with it";
+    EXPECT_EQ(app->connectionManager, nullptr);
+}
+
+namespace {
+
+QString SemScanner()
+{
+    return Traduz(QStringLiteral("nenhumScannerConectado"));
+}
+
+} // namespace
+
+// The main menu shows the scanner connected now; the transport's own notice of a dropped
+// link changes it, without asking the scanner. After a failed search has forgotten the
+// remembered port, the extra candidate port finds the restarted simulator.
+TEST_F(AppRun, ScannerStateFollowsTheLinkAndTheExtraPortFindsItAgain)
+{
+    // The connection manager's questions and messages on the program's own dialogs.
+    OrvaDialogService dialogos;
+    SetDialogService(&dialogos);
+    const auto restaura = qScopeGuard([] { SetDialogService(nullptr); });
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_TRUE(StartSim());
+    extraPorts = {simLink};
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ScannerText(), SemScanner());
+
+    bool conectado = false;
+    m->ConnectOnly([&conectado] { conectado = true; });
+    ASSERT_TRUE(WaitFor([&] { return conectado; }, 60000)) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_EQ(m->ScannerText(), Traduz(QStringLiteral("scannerConectado")) + QStringLiteral(" 123456 - ")
+                                    + Traduz(QStringLiteral("usb")));
+
+    // The simulator ends while the menu just sits there.
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(15000));
+    EXPECT_TRUE(WaitFor([&] { return m->ScannerText() == SemScanner(); }, 10000)) << m->ScannerText().toStdString();
+    EXPECT_FALSE(app->connectionManager->GetScannerPresente());
+
+    // A search now finds nothing and forgets the remembered scanner.
+    m->ConnectOnly([] {});
+    ASSERT_TRUE(WaitFor([] { return CommonDialogs::MessageShowing(); }, 60000));
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("nenhumDispositivo"));
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_TRUE(ConfLocalReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, {}).isEmpty());
+
+    // The simulator is back: USB, then the search of every port takes the extra port.
+    ASSERT_TRUE(StartSim());
+    conectado = false;
+    m->ConnectOnly([&conectado] { conectado = true; });
+    ASSERT_TRUE(WaitFor([] { return CommonDialogs::MessageShowing(); }, 10000));
+    ASSERT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("usbOrBT"));
+    CommonDialogs::Message()->PressLeft();
+    ASSERT_TRUE(WaitFor([&] { return conectado; }, 60000)) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_EQ(m->ScannerText(), Traduz(QStringLiteral("scannerConectado")) + QStringLiteral(" 123456 - ")
+                                    + Traduz(QStringLiteral("usb")));
+    EXPECT_EQ(ConfLocalReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, {}), simLink);
+}
+
+// A confirmed language change finishes like the exit and asks main() for a new start.
+TEST_F(AppRun, LanguageChangeEndsForANewStart)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ASSERT_TRUE(StartSim());
+    DebugOn();
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    m->ClickButton(5);
+    ASSERT_TRUE(
+        WaitFor([] { return dynamic_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top()) != nullptr; }, 60000))
+        << CommonDialogs::ShownMessageKey().toStdString();
+    auto *conf = static_cast<TfrmConfiguracoesOrva6 *>(ScreenHost::Instance().Top());
+    conf->acnTabIdiomas();
+    conf->acnSelectLanguage(int(TTipoIdioma::Ingles));
+    conf->acnConfirmaIdioma();
+    Settle();
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    ASSERT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("finalizandoAplicacao"));
+    EXPECT_EQ(quitCode, -1);
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_EQ(quitCode, TfrmSelecaoOrva6::kSaidaReinicio);
+    EXPECT_EQ(app->connectionManager, nullptr);
+    EXPECT_EQ(DebugFiles(QStringLiteral("apk_close")).size(), 1);
+    EXPECT_EQ(ConfLocalReadInteger(ConfLocalNomes::AppConfig, ConfLocalNomes::IdiomaApp, -1), 2);
 }

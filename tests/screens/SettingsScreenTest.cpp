@@ -10,8 +10,10 @@
 #include "TfrmConfiguracoesOrva6.h"
 #include "TfrmMsgOrva6.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 class SettingsScreen : public DialogTest
 {};
@@ -20,6 +22,13 @@ TEST_F(SettingsScreen, LanguageChoiceStaysWithinTheSevenAndConfirmsInTheChosenLa
 {
     TfrmConfiguracoesOrva6 tela;
     EXPECT_EQ(tela.Title(), TraduzUpper(QStringLiteral("Configuracoes")));
+    QStringList bandeiras;
+    for (int i = 0; i < QtdIdiomas; ++i)
+        bandeiras << tela.findChild<QToolButton *>(QStringLiteral("flag%1").arg(i))->text();
+    EXPECT_EQ(bandeiras,
+              (QStringList{QStringLiteral("Português (BR)"), QStringLiteral("Español"), QStringLiteral("English"),
+                           QStringLiteral("Italiano"), QStringLiteral("Português (PT)"), QStringLiteral("Deutsch"),
+                           QStringLiteral("Français")}));
     EXPECT_FALSE(tela.TabIdiomasShown());
     // Right and Left choose languages only on the languages tab.
     QTest::keyClick(&tela, Qt::Key_Right);
@@ -46,8 +55,23 @@ TEST_F(SettingsScreen, LanguageChoiceStaysWithinTheSevenAndConfirmsInTheChosenLa
     QTest::keyClick(&tela, Qt::Key_Return);
     Settle();
     ASSERT_TRUE(CommonDialogs::MessageShowing());
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(),
-              TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), TTipoIdioma::Italiano));
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("confirmaAlteraIdioma"));
+    // One language in the whole question: the chosen one, buttons and title included.
+    const TfrmMsgOrva6 *msg = CommonDialogs::Message();
+    auto italiano = [](const char *_Chave) {
+        return TraduzByLanguage(QString::fromLatin1(_Chave), TTipoIdioma::Italiano);
+    };
+    EXPECT_EQ(msg->MessageText(), italiano("confirmaAlteraIdioma"));
+    EXPECT_EQ(msg->LeftButton()->text(), italiano("title_cancel").toUpper());
+    EXPECT_EQ(msg->RightButton()->text(), italiano("title_ok").toUpper());
+    QStringList rotulos;
+    for (const QLabel *l : msg->findChildren<QLabel *>())
+        rotulos << l->text();
+    EXPECT_TRUE(rotulos.contains(italiano("Confirmacao").toUpper())) << rotulos.join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(italiano("title_cancel"), Traduz(QStringLiteral("title_cancel")));
+    // Everything else stays in the program's language.
+    EXPECT_EQ(Traduz(QStringLiteral("title_cancel")),
+              TraduzByLanguage(QStringLiteral("title_cancel"), TTipoIdioma::Portugues));
     bool quit = false;
     tela.FEventQuit = [&quit] { quit = true; };
     CommonDialogs::Message()->PressLeft();
@@ -70,7 +94,8 @@ TEST_F(AppRun, ChosenLanguageAppliesFromTheNextStart)
     raw->acnSelectLanguage(int(TTipoIdioma::Alemao));
     raw->acnConfirmaIdioma();
     Settle();
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(),
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("confirmaAlteraIdioma"));
+    EXPECT_EQ(CommonDialogs::Message()->MessageText(),
               TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), TTipoIdioma::Alemao));
     CommonDialogs::Message()->PressRight();
     Settle();
@@ -105,6 +130,17 @@ TEST_F(SettingsScreen, UpdatesScreenOpensTheStoreAndGoesBack)
                                     + Traduz(QStringLiteral("textoKestStore2")));
     QTest::mouseClick(raw->StoreButton(), Qt::LeftButton);
     EXPECT_EQ(abertos, QStringList{QStringLiteral("http://127.0.0.1:9040/loja/")});
+    EXPECT_FALSE(CommonDialogs::MessageShowing());
+
+    // No browser: the technician is told, with the address to type elsewhere.
+    raw->FOpenUrl = [](const QString &) { return false; };
+    QTest::mouseClick(raw->StoreButton(), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(CommonDialogs::MessageShowing());
+    EXPECT_EQ(CommonDialogs::Message()->MessageText(),
+              Traduz(QStringLiteral("navegadorNaoAbriu")) + QStringLiteral(" http://127.0.0.1:9040/loja/"));
+    CommonDialogs::Message()->PressRight();
+    Settle();
 
     DebugCapture log;
     QTest::keyClick(raw, Qt::Key_Escape);

@@ -9,9 +9,15 @@
 #include "TfrmInicialOrva6.h"
 #include "TfrmMsgOrva6.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSet>
 
 namespace {
 
@@ -30,7 +36,84 @@ QString MnuFile(const AppObjects &_App, const QString &_Name)
     return _App.updateManager->PathManager().PathMnu() + _Name;
 }
 
+// Every text on screen: labels, buttons and fields of the visible widgets.
+QStringList VisibleTexts()
+{
+    QStringList textos;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        QList<QWidget *> widgets = top->findChildren<QWidget *>();
+        widgets.prepend(top);
+        for (QWidget *w : widgets) {
+            if (!w->isVisible())
+                continue;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                textos << l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                textos << b->text();
+            else if (auto *e = qobject_cast<QLineEdit *>(w))
+                textos << e->text();
+        }
+    }
+    textos.removeAll(QString());
+    return textos;
+}
+
+// The keys of the application's dictionary, upper-cased.
+QSet<QString> DictionaryKeys()
+{
+    TClassDictionaryManager dic;
+    dic.LoadDictionary(QFileInfo(QStringLiteral(ORVA6_DICTIONARY_FILE)).absolutePath());
+    QSet<QString> chaves;
+    for (const TClassDictionaryItem &item : dic.Lista())
+        chaves.insert(item.FKey.toUpper());
+    return chaves;
+}
+
 } // namespace
+
+// A first start that cannot reach the update server speaks the system's language (the
+// built-in dictionary): no dictionary key on screen, the loader's message and what the
+// technician must do; closing the message ends the program with status 1.
+TEST_F(AppRun, FirstStartWithoutServerExplainsInTheSystemLanguage)
+{
+    const QSet<QString> chaves = DictionaryKeys();
+    ASSERT_TRUE(chaves.contains(QStringLiteral("TITLE_OK")));
+    const QLocale antes;
+    struct Caso
+    {
+        QLocale locale;
+        TTipoIdioma idioma;
+        const char *titulo;
+    };
+    for (const Caso &caso : {Caso{QLocale(QLocale::German, QLocale::Germany), TTipoIdioma::Alemao, "ACHTUNG"},
+                             Caso{QLocale(QLocale::Portuguese, QLocale::Brazil), TTipoIdioma::Portugues, "ATENÇÃO"}}) {
+        SCOPED_TRACE(caso.locale.name().toStdString());
+        QLocale::setDefault(caso.locale);
+        ASSERT_TRUE(QDir(DocFolder()).removeRecursively());
+        ShowNewMenu();
+        ASSERT_TRUE(WaitFor([] { return CommonDialogs::MessageShowing(); }, 60000));
+        Settle();
+        const TfrmMsgOrva6 *msg = CommonDialogs::Message();
+        ASSERT_NE(msg, nullptr);
+        const QStringList textos = VisibleTexts();
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(caso.titulo)))
+            << textos.join(QStringLiteral(" | ")).toStdString();
+        for (const QString &t : textos)
+            EXPECT_FALSE(chaves.contains(t.toUpper())) << "a raw key on screen: " << t.toStdString();
+        EXPECT_TRUE(msg->MessageText().startsWith(QStringLiteral("Arquivo de controle de SP não existe.")))
+            << msg->MessageText().toStdString();
+        EXPECT_TRUE(msg->MessageText().contains(
+            DictionaryManager()->TraduzByLanguage(QStringLiteral("primeiraInicializacaoServidor"), caso.idioma)));
+        CommonDialogs::Message()->PressRight();
+        Settle();
+        EXPECT_EQ(quitCode, 1);
+        startup->Finish(0);
+        Settle();
+    }
+    QLocale::setDefault(antes);
+}
 
 // The first start fetches the whole database and the dictionary into an empty documents
 // folder and loads them; the second fetches nothing; a changed file on the server is
@@ -88,7 +171,9 @@ TEST_F(AppRun, UnreachableServerStartsOnCompleteLocalDataOnly)
     ASSERT_EQ(Start(), Outcome::Message);
     EXPECT_FALSE(app->onlineAtStart);
     ASSERT_NE(CommonDialogs::Message(), nullptr);
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("Arquivo de controle de SP não existe."));
+    // The loader's message, then what a first start needs.
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("Arquivo de controle de SP não existe.\r\n\r\n")
+                                                    + Traduz(QStringLiteral("primeiraInicializacaoServidor")));
     EXPECT_EQ(DebugFiles(QStringLiteral("NewInit1Exception")).size(), 1);
     bool quit = false;
     startup->FEventQuit = [&quit] { quit = true; };
@@ -153,6 +238,8 @@ TEST_F(AppRun, OfflineWithFilesPendingStops)
     DebugOn();
     ASSERT_EQ(Start(), Outcome::Message);
     EXPECT_EQ(DebugFiles(QStringLiteral("FilesToUpdate")).size(), 1);
+    // Not a first start: what is missing and where it comes from.
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), Traduz(QStringLiteral("dadosPendentesServidor")));
 }
 
 TEST(VersionCompare, NumberByNumberFromTheLeft)
