@@ -73,9 +73,18 @@ bool TClass_Brisel::CarregarFLX(quint32 _SistemaID)
     } else {
         FSendAndWaitList.Del(guidPronto);
     }
+    const bool cancelado = FUltimoResultado == TTypeResultadoEnvio::reCancelado;
     FPidSagenList.clear();
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("CarregarFLX: ") + erro);
+    if (cancelado) {
+        // The scanner may still be loading: bring it back to rest, as after any failed load.
+        AddDebug(QStringLiteral("CarregarFLX: cancelado"));
+        const std::shared_ptr<const CancelamentoEspera> token = std::move(FCancelamento);
+        Reset();
+        FCancelamento = token;
+        FUltimoResultado = TTypeResultadoEnvio::reCancelado;
+    }
     return result;
 }
 
@@ -130,6 +139,7 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
     };
 
     if (EnviaComando(QStringLiteral("BF"), dados)) {
+        EsperaLink espera(FClock);
         for (;;) {
             if (FClock.nowMs() - inicio > kTimeoutFileBFMs) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: Timeout"));
@@ -137,6 +147,10 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
             }
             if (!GetConectado()) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: Perdeu conexão"));
+                break;
+            }
+            if (GetCancelado()) {
+                falha(QStringLiteral("RequestFileBytesBF - Erro: cancelado"));
                 break;
             }
             const qsizetype recebido = FSplitter.Size();
@@ -155,7 +169,8 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
             }
             QString erro;
             LerConexao(erro);
-            Delay(1);
+            if (FSplitter.Size() == recebido)
+                espera.Dormir(kTimeoutFileBFMs - (FClock.nowMs() - inicio) + 1);
         }
     }
 

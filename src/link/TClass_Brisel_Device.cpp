@@ -239,7 +239,8 @@ void TClass_Brisel::GetUCE()
     EnviaAguarda(QStringLiteral("14"), FModeloFLX, QStringLiteral("55 14"), 3000, erro);
     // The code itself comes in a 0x14 frame of its own.
     const qint64 start = FClock.nowMs();
-    while (FDadosUCE.isEmpty() && FClock.nowMs() - start <= 3000) {
+    EsperaLink espera(FClock);
+    while (FDadosUCE.isEmpty() && FClock.nowMs() - start <= 3000 && !GetCancelado()) {
         QString erroLeitura;
         try {
             LerConexao(erroLeitura);
@@ -247,9 +248,10 @@ void TClass_Brisel::GetUCE()
             AddDebug(QStringLiteral("LerCodUCE"));
             RaisePerdaComunicacao();
         }
-        Delay(1);
         if (!erroLeitura.isEmpty())
             break;
+        if (FDadosUCE.isEmpty())
+            espera.Dormir(3000 - (FClock.nowMs() - start) + 1);
     }
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetUCE: ") + erro);

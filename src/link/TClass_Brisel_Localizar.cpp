@@ -33,9 +33,14 @@ bool TClass_Brisel::LocalizarBriselEmTodasPortasUSB()
     if (GetConectado())
         Desconectar();
     const QStringList portas = FConexao->GetUsbPortList();
-    for (const QString &porta : portas)
+    for (const QString &porta : portas) {
+        if (GetCancelado())
+            return false; // the person gave up: no "not found" either
         if (ProbeScanner(porta))
             return true;
+    }
+    if (GetCancelado())
+        return false;
     if (Event_ConnectionError)
         Event_ConnectionError();
     return false;

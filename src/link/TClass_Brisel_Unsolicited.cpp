@@ -341,10 +341,10 @@ bool TClass_Brisel::AguardaAckComando()
 {
     const qint64 start = FClock.nowMs();
     bool ok = true;
+    EsperaLink espera(FClock);
     while (!FAckComandoRecebido && FAckComandoRecebidoComandoRespondido.isEmpty()) {
         QString erro;
         LerConexao(erro);
-        Delay(1);
         if (!erro.isEmpty()) {
             // A dead link will not bring the acknowledgement: no point waiting a minute.
             AddDebug(QStringLiteral("AguardaAckComando - Erro: ") + erro);
@@ -356,6 +356,13 @@ bool TClass_Brisel::AguardaAckComando()
             ok = false;
             break;
         }
+        if (GetCancelado()) {
+            AddDebug(QStringLiteral("AguardaAckComando - cancelado"));
+            ok = false;
+            break;
+        }
+        if (!FAckComandoRecebido && FAckComandoRecebidoComandoRespondido.isEmpty())
+            espera.Dormir(kTimeoutAckComandoMs - (FClock.nowMs() - start) + 1);
     }
     if (FAckComandoRecebidoComandoRespondido == QLatin1String("62"))
         raise(Event_EndLogV4);
