@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "ConfLocal.h"
 #include "DialogService.h"
+#include "EsperaLink.h"
 #include "FaultDescriber.h"
 #include "TClassAjusteCompleto.h"
 #include "TClassAtuadorCompleto.h"
@@ -212,7 +213,15 @@ void TClassConnectionManager::DestroyDiag()
     if (!FDiag)
         return;
     FDiagDescartados.push_back(std::move(FDiag));
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this] { LiberaDescartados(); });
+}
+
+void TClassConnectionManager::LiberaDescartados()
+{
+    // A facade is never freed under a wait of its own session.
+    if (SessionWait::Postpone(this, [this] { LiberaDescartados(); }))
+        return;
+    {
         try {
             FDiagDescartados.clear();
         } catch (const std::exception &e) {
@@ -240,6 +249,9 @@ void TClassConnectionManager::RunAction(TTypeAction _acao)
 void TClassConnectionManager::ExecutaAcaoPendente()
 {
     FTimerAcoes.stop();
+    // Actions drive the session: one that comes due inside a wait runs after it.
+    if (FAcao != TTypeAction::aacNone && SessionWait::Postpone(this, [this] { ExecutaAcaoPendente(); }))
+        return;
     const TTypeAction acao = FAcao;
     FAcao = TTypeAction::aacNone;
     switch (acao) {
@@ -300,21 +312,45 @@ void TClassConnectionManager::AcaoSearchUsb()
 {
     if (!FDiag)
         return;
-    Dialogs().ShowStatus(QStringLiteral("localizandoUsb"));
+    // The search can take five seconds per port: the technician may cancel it.
+    auto cancelamento = std::make_shared<CancelamentoEspera>();
+    Dialogs().ShowProgress(
+        QStringLiteral("localizandoUsb"), QString(), true, [cancelamento] { cancelamento->Cancelar(); }, 0);
     const QString porta =
         FJsonConfLocal ? FJsonConfLocal->ReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, QString())
                        : QString();
     TClassDiagBrisel *diag = FDiag.get();
+    diag->Brisel().SetCancelamento(cancelamento);
+    // Whatever ends the search, the progress goes and the session forgets the token.
+    auto fim = [this, diag] {
+        Dialogs().CloseProgress();
+        if (FDiag.get() == diag)
+            diag->Brisel().SetCancelamento(nullptr);
+    };
     if (!porta.isEmpty()) {
         if (diag->Brisel().LocalizarBriselNaUSB(porta)) {
             AddDebug(QStringLiteral("tmrAcoesTimer: Localizado equip. na porta ") + porta);
+            fim();
             return;
         }
         AddDebug(QStringLiteral("Não localizado na USB: ") + porta);
     }
-    if (FDiag.get() != diag)
-        return; // destroyed meanwhile
+    if (FDiag.get() != diag || cancelamento->Cancelado()) {
+        fim();
+        if (cancelamento->Cancelado())
+            CancelaBusca();
+        return; // destroyed meanwhile, or cancelled
+    }
     diag->Brisel().LocalizarBriselEmTodasPortasUSB();
+    fim();
+    if (cancelamento->Cancelado())
+        CancelaBusca();
+}
+
+void TClassConnectionManager::CancelaBusca()
+{
+    AddDebug(QStringLiteral("Busca USB cancelada"));
+    DestroyDiag();
 }
 
 void TClassConnectionManager::AcaoAfterConnect()
