@@ -140,7 +140,7 @@ bool TClass_Brisel::EnviaComando(const HexaString &_ComandoEnvia, const HexaStri
 
 void TClass_Brisel::RespondeAck(const HexaString &_Comando)
 {
-    EnviaComando(QStringLiteral("55"), _Comando);
+    EnviaComando(Cmd::RespondeAck.Codigo(), _Comando);
 }
 
 TTypeResultadoEnvio TClass_Brisel::EnviaAguardaResultado(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
@@ -353,7 +353,7 @@ void TClass_Brisel::TrataFrameEmLista()
                 FFrameConfirmado = frame;
                 break; // the waiter takes its reply before anything behind it is handled
             }
-            if (FSendAndWaitList.FirstWaited() == QLatin1String("55 74")) {
+            if (FSendAndWaitList.FirstWaited() == Cmd::Reset.Padrao()) {
                 // A reset is in progress: whatever else comes is stale.
                 FListaFrames.ApagarPrimeiroFrame(false);
                 continue;
@@ -421,7 +421,7 @@ void TClass_Brisel::OnBytesEnviados(const HexaString &_frame)
 bool TClass_Brisel::Reset()
 {
     QString erro;
-    const bool ok = EnviaAguarda(QStringLiteral("74"), {}, QStringLiteral("55 74"), 5000, erro);
+    const bool ok = EnviaAguarda(Cmd::Reset.Codigo(), {}, Cmd::Reset.Padrao(), Cmd::Reset.timeoutMs, erro);
     LimpaEstadoContinuo();
     FProtocoloAtivo = TTypeStatusProtocolo::protNone;
     FListaFrames.Clear();
@@ -440,7 +440,7 @@ bool TClass_Brisel::Reset()
 void TClass_Brisel::HardReset()
 {
     LimpaEstadoContinuo();
-    EnviaComando(QStringLiteral("76"), {});
+    EnviaComando(Cmd::HardReset.Codigo(), {});
 }
 
 bool TClass_Brisel::ResetDiagnostico()
@@ -448,11 +448,12 @@ bool TClass_Brisel::ResetDiagnostico()
     AddDebug(QStringLiteral("******************* ResetDiagnostico"));
     FReconectando = true;
     QString erro;
-    const bool ok = EnviaAguarda(QStringLiteral("7A"), {}, QStringLiteral("00"), 10000, erro);
+    const bool ok = EnviaAguarda(Cmd::ResetDiagnostico.Codigo(), {}, Cmd::ResetDiagnostico.Padrao(),
+                                 Cmd::ResetDiagnostico.timeoutMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("ResetDiagnostico: ") + erro);
     if (ok)
-        RespondeAck(QStringLiteral("00"));
+        RespondeAck(HexaComando(TComandoBrisel::cbPronto));
     else
         AddDebug(QStringLiteral("Comando 01 00 FF FF não recebido"));
     FRecebeu0x41 = false;
@@ -471,7 +472,8 @@ bool TClass_Brisel::ConexaoAtiva()
     QString erro;
     bool ok = false;
     try {
-        ok = EnviaAguarda(QStringLiteral("80"), {}, QStringLiteral("55 80"), 5000, erro);
+        ok =
+            EnviaAguarda(Cmd::ConexaoAtiva.Codigo(), {}, Cmd::ConexaoAtiva.Padrao(), Cmd::ConexaoAtiva.timeoutMs, erro);
     } catch (const std::exception &) {
         ok = false;
     }
@@ -483,7 +485,8 @@ bool TClass_Brisel::ConexaoAtiva()
 bool TClass_Brisel::DiagnosticoAtivo()
 {
     QString erro;
-    const bool ok = EnviaAguarda(QStringLiteral("DA"), {}, QStringLiteral("55 DA"), 3000, erro);
+    const bool ok = EnviaAguarda(Cmd::DiagnosticoAtivo.Codigo(), {}, Cmd::DiagnosticoAtivo.Padrao(),
+                                 Cmd::DiagnosticoAtivo.timeoutMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("DiagnosticoAtivo: ") + erro);
     return ok;

@@ -11,6 +11,7 @@
 #include "TType_Equipamento.h"
 #include "V1_Dtc_SagenClass.h"
 #include "V1_ReportSagenClass.h"
+#include "VocabularioBrisel.h"
 
 #include <functional>
 #include <memory>
@@ -361,6 +362,9 @@ private:
     // One send-and-wait that logs "_Nome: " + the wait's error text when there is one.
     bool Comando(const QString &_Nome, const HexaString &_Cmd, const HexaString &_Dados, const HexaString &_Padrao,
                  int _Timeout, QString *_Erro = nullptr);
+    // The same for an operation of the vocabulary; _Variavel fills the "%1" of its pattern.
+    bool Comando(const TDefComando &_Def, const HexaString &_Dados, const HexaString &_Variavel = {},
+                 QString *_Erro = nullptr);
     // M followed by an ID.
     HexaString DadosModeloID(int _ID) const;
     QString SgwTexto(int _sub, const QString &_nome);

@@ -55,10 +55,11 @@ bool TClass_Brisel::CarregarFLX(quint32 _SistemaID)
 
     // The ready frame may come in the same read as the acknowledgement: its wait must exist
     // before B3 goes out, or the dispatch after the acknowledgement takes it as unsolicited.
-    const QString guidPronto = FSendAndWaitList.AddAndGet(QStringLiteral("00"), 30000);
+    const QString guidPronto = FSendAndWaitList.AddAndGet(Cmd::ProgramaPronto.Padrao(), Cmd::ProgramaPronto.timeoutMs);
     QString erro;
     bool result = false;
-    if (EnviaAguarda(QStringLiteral("B3"), dados, QStringLiteral("55 B3"), 20000, erro)) {
+    if (EnviaAguarda(Cmd::CarregaPrograma.Codigo(), dados, Cmd::CarregaPrograma.Padrao(),
+                     Cmd::CarregaPrograma.timeoutMs, erro)) {
         if (TClassSendAndWaitInfo *pronto = FSendAndWaitList.GetInfoByGuid(guidPronto))
             if (!pronto->Aswered())
                 pronto->FDateTimeSend = FClock.nowMs(); // the 30 s count from the acknowledgement
@@ -93,7 +94,8 @@ qint64 TClass_Brisel::RequestFileSize(const QString &_FileName)
     const HexaString dados = HexaAppendByte(HexaAppend(QStringLiteral("00 00"), TextToHexa(_FileName)), 0x00);
     QString erro;
     qint64 tamanho = 0;
-    if (EnviaAguarda(QStringLiteral("C0"), dados, QStringLiteral("C0"), 10000, erro)) {
+    if (EnviaAguarda(Cmd::TamanhoArquivo.Codigo(), dados, Cmd::TamanhoArquivo.Padrao(), Cmd::TamanhoArquivo.timeoutMs,
+                     erro)) {
         const quint64 valor = HexaToUInt64(FrameData(FFrameConfirmado));
         // A size beyond the result's range would come out negative and size a buffer with it.
         if (valor <= quint64(std::numeric_limits<qint64>::max()))
@@ -108,7 +110,7 @@ qint64 TClass_Brisel::RequestFileSize(const QString &_FileName)
 bool TClass_Brisel::RequestFileBytesC4(const QString &_FileName)
 {
     FErrorFileC4 = false;
-    if (EnviaComando(QStringLiteral("C4"), HexaAppendByte(TextToHexa(_FileName), 0x00))) {
+    if (EnviaComando(Cmd::Arquivo.Codigo(), HexaAppendByte(TextToHexa(_FileName), 0x00))) {
         FWaitingFileC4 = true;
         return true;
     }
@@ -138,7 +140,7 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
         FErrorFileBF = true;
     };
 
-    if (EnviaComando(QStringLiteral("BF"), dados)) {
+    if (EnviaComando(Cmd::ParteArquivo.Codigo(), dados)) {
         EsperaLink espera(FClock);
         for (;;) {
             if (FClock.nowMs() - inicio > kTimeoutFileBFMs) {

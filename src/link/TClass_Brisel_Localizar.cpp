@@ -9,7 +9,7 @@ bool TClass_Brisel::ProbeScanner(const QString &_Porta)
     FConexao->Conectar(_Porta, TTypeConexao::tcUSB);
     const bool achou =
         FConexao->Conectado()
-        && EnviaAguarda(QStringLiteral("80"), HexaString(), QStringLiteral("55 80"), kTimeoutProbeMs, erro);
+        && EnviaAguarda(Cmd::ConexaoAtiva.Codigo(), HexaString(), Cmd::ConexaoAtiva.Padrao(), kTimeoutProbeMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("LocalizarUSBBrisel: ") + erro);
     if (achou) {

@@ -20,30 +20,8 @@ void raise(const std::function<void(Args...)> &event, Args... args)
 // Data bytes a frame needs before its fields can be read.
 int minimoDados(int cmd)
 {
-    switch (cmd) {
-    case 0x15:
-        return 2;
-    case 0x46:
-    case 0x47:
-    case 0x53:
-        return 6;
-    case 0x4F:
-        return 4;
-    case 0x52:
-    case 0x57:
-    case 0x58:
-        return 8;
-    case 0x56:
-        return 5;
-    case 0x59:
-        return 7;
-    case 0x66:
-        return 2;
-    case 0x68:
-        return 1;
-    default:
-        return 0;
-    }
+    const TDefFrameEspontaneo *f = FrameEspontaneo(quint8(cmd));
+    return f ? f->dadosMin : 0;
 }
 
 // What the scanner may send more of in one analysis than a real one ever does.
@@ -65,22 +43,8 @@ bool TClass_Brisel::TrataFrameEspecial()
     try {
         // The acknowledgement goes out whatever the frame holds: the scanner repeats an
         // unacknowledged frame.
-        switch (cmd) {
-        case 0x43:
-        case 0x45:
-        case 0x4F:
-        case 0x50:
-        case 0x51:
-        case 0x52:
-        case 0x53:
-        case 0x54:
-        case 0x56:
-        case 0x59:
+        if (const TDefFrameEspontaneo *f = FrameEspontaneo(quint8(cmd)); f && f->pedeAck)
             RespondeAck(HexaFromIntBE(quint64(cmd), 2));
-            break;
-        default:
-            break;
-        }
         if (!d.has(minimoDados(cmd))) {
             AddDebug(QStringLiteral("TrataFrameEspecial - frame curto - ") + frame);
             return true;

@@ -24,37 +24,6 @@ namespace {
 const QString kInformacao = QStringLiteral("Informacao");
 const QString kAtencao = QStringLiteral("Atencao");
 
-// Equipment types this program works with, and the firmware range of each: open bounds.
-bool TipoAceito(int _ordinal)
-{
-    return _ordinal == 4 || _ordinal == 5 || (_ordinal >= 7 && _ordinal <= 15);
-}
-
-bool FirmwareAceito(int _ordinal, int _firmware)
-{
-    auto entre = [&](int min, int max) { return _firmware > min && _firmware < max; };
-    switch (_ordinal) {
-    case 4:
-    case 5:
-    case 7:
-        return entre(322, 400);
-    case 8:
-    case 9:
-        return entre(418, 500);
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-        return entre(499, 600);
-    case 14:
-        return entre(599, 650);
-    case 15:
-        return entre(649, 700);
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 TClassConnectionManager::TClassConnectionManager(const QString &_pathFiles, Clock &_clock)
@@ -221,17 +190,15 @@ void TClassConnectionManager::LiberaDescartados()
     // A facade is never freed under a wait of its own session.
     if (SessionWait::Postpone(this, [this] { LiberaDescartados(); }))
         return;
-    {
-        try {
-            FDiagDescartados.clear();
-        } catch (const std::exception &e) {
-            FLastError = AppError::Texto(e);
-            AddDebug(QStringLiteral("Ex - Ao destruir objeto de conexão: ") + FLastError);
-            SaveDebugFile(QStringLiteral("connectionManager.DestroyDiag"), false);
-        }
-        if (Event_DiagDestroyed)
-            Event_DiagDestroyed();
-    });
+    try {
+        FDiagDescartados.clear();
+    } catch (const std::exception &e) {
+        FLastError = AppError::Texto(e);
+        AddDebug(QStringLiteral("Ex - Ao destruir objeto de conexão: ") + FLastError);
+        SaveDebugFile(QStringLiteral("connectionManager.DestroyDiag"), false);
+    }
+    if (Event_DiagDestroyed)
+        Event_DiagDestroyed();
 }
 
 void TClassConnectionManager::FalhaComMensagem(const QString &_titulo, const QString &_texto)
@@ -375,12 +342,12 @@ void TClassConnectionManager::OnConectado()
     }
     brisel.Delay(kPausaAposResetMs);
     const int tipo = brisel.GetTipoEquipamentoOrdinal();
-    if (!TipoAceito(tipo)) {
+    if (!TipoEquipamentoAceito(tipo)) {
         AddDebug(QStringLiteral("Tipo Equip Inválido: ") + QString::number(tipo));
         FalhaComMensagem(kInformacao, QStringLiteral("tipoEquipInvalido"));
         return;
     }
-    if (!FirmwareAceito(tipo, brisel.GetVersaoFirmware().toInt())) {
+    if (!FirmwareEquipamentoAceito(tipo, brisel.GetVersaoFirmware().toInt())) {
         FalhaComMensagem(kAtencao, QStringLiteral("firmwareInvalid"));
         return;
     }

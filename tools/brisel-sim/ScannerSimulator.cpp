@@ -74,22 +74,26 @@ void ScannerSimulator::InstallHandlers()
 {
     const auto ack = [](quint8 cmd) { return [cmd](const QByteArray &) { return Ack(cmd); }; };
     m_handlers = {
-        {0x72, [this](const QByteArray &) { return Identification(); }},
-        {0x69, [this](const QByteArray &) { return Reply(0x69, bigEndian(m_profile.serial(), 4)); }},
-        {0x67, [this](const QByteArray &) { return Reply(0x67, QByteArray(1, char(m_profile.canFd() ? 1 : 0))); }},
-        {0x0F, [this](const QByteArray &) { return Reply(0x0F, latin1z(m_profile.packageVersion())); }},
-        {0xBE, [this](const QByteArray &) { return Reply(0xBE, bigEndian(m_profile.diagnostics(), 4)); }},
-        {0x14, [this](const QByteArray &data) { return EcuIdentification(data); }},
-        {0x74, ack(0x74)},
+        {Byte(TComandoBrisel::cbInformacao), [this](const QByteArray &) { return Identification(); }},
+        {Byte(TComandoBrisel::cbNrSerie),
+         [this](const QByteArray &) { return Reply(0x69, bigEndian(m_profile.serial(), 4)); }},
+        {Byte(TComandoBrisel::cbCanFD),
+         [this](const QByteArray &) { return Reply(0x67, QByteArray(1, char(m_profile.canFd() ? 1 : 0))); }},
+        {Byte(TComandoBrisel::cbVersaoFLX),
+         [this](const QByteArray &) { return Reply(0x0F, latin1z(m_profile.packageVersion())); }},
+        {Byte(TComandoBrisel::cbQtdDiagnosticos),
+         [this](const QByteArray &) { return Reply(0xBE, bigEndian(m_profile.diagnostics(), 4)); }},
+        {Byte(TComandoBrisel::cbCodigoUCE), [this](const QByteArray &data) { return EcuIdentification(data); }},
+        {Byte(TComandoBrisel::cbReset), ack(Byte(TComandoBrisel::cbReset))},
         // A hard reset is never answered.
-        {0x76, [](const QByteArray &) { return Response{}; }},
-        {0x80, ack(0x80)},
-        {0xDA, ack(0xDA)},
-        {0x7A, [this](const QByteArray &) { return DiagnosisReset(); }},
-        {0xB3, [this](const QByteArray &data) { return LoadProgram(data); }},
-        {0xC0, [this](const QByteArray &data) { return FileSize(data); }},
-        {0xC4, [this](const QByteArray &data) { return FileStream(data); }},
-        {0xBF, [this](const QByteArray &data) { return FilePart(data); }},
+        {Byte(TComandoBrisel::cbHardReset), [](const QByteArray &) { return Response{}; }},
+        {Byte(TComandoBrisel::cbConexaoAtiva), ack(Byte(TComandoBrisel::cbConexaoAtiva))},
+        {Byte(TComandoBrisel::cbDiagnosticoAtivo), ack(Byte(TComandoBrisel::cbDiagnosticoAtivo))},
+        {Byte(TComandoBrisel::cbResetDiagnostico), [this](const QByteArray &) { return DiagnosisReset(); }},
+        {Byte(TComandoBrisel::cbCarregaPrograma), [this](const QByteArray &data) { return LoadProgram(data); }},
+        {Byte(TComandoBrisel::cbTamanhoArquivo), [this](const QByteArray &data) { return FileSize(data); }},
+        {Byte(TComandoBrisel::cbArquivo), [this](const QByteArray &data) { return FileStream(data); }},
+        {Byte(TComandoBrisel::cbParteArquivo), [this](const QByteArray &data) { return FilePart(data); }},
     };
 }
 
