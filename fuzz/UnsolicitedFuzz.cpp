@@ -750,12 +750,12 @@ void run(const uint8_t *data, size_t size)
 
     // Without handlers re-entering, every frame is handled exactly once, in order, except
     // the reply the command took (the first frame it accepts, once pending).
-    const bool reset = comComando && QLatin1String(comando.aguarda) == QLatin1String("55 74");
+    const bool reset = comComando && comando.codigo == TComandoBrisel::cbReset;
     if (e.acoesFeitas == 0 && !reset) {
         std::vector<QByteArray> esperados(plano.frames.begin(), plano.frames.end());
         if (respondido) {
             TClassSendAndWaitInfo info;
-            info.FWaitedData = QString::fromLatin1(comando.aguarda);
+            info.FWaitedData = comando.Padrao();
             size_t i = iniciais;
             while (i < esperados.size() && !info.Aceita(FrameCmdData(HexaFromBytes(esperados[i]))))
                 ++i;

@@ -53,9 +53,10 @@ bool StepTimer::RunDue()
         if (!FHeld) {
             FHeld = true;
             FTimer.stop();
+            // Tick, not RunDue: a step armed again during the wait may not be due yet.
             SessionWait::Postpone(this, [this] {
                 FHeld = false;
-                RunDue();
+                Tick();
             });
         }
         return false;

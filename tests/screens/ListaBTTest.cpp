@@ -52,7 +52,7 @@ protected:
     ManualClock clock;
     TClass_JsonIni conf;
     RecordingDialogs dialogs;
-    TClassConnectionManager manager{dir.path(), dir.path(), clock};
+    TClassConnectionManager manager{dir.path(), clock};
     FakeBluetooth *fake = nullptr;
     TfrmListaBT *picker = nullptr;
 };

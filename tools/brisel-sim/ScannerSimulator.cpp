@@ -74,26 +74,26 @@ void ScannerSimulator::InstallHandlers()
 {
     const auto ack = [](quint8 cmd) { return [cmd](const QByteArray &) { return Ack(cmd); }; };
     m_handlers = {
-        {Byte(TComandoBrisel::cbInformacao), [this](const QByteArray &) { return Identification(); }},
-        {Byte(TComandoBrisel::cbNrSerie),
+        {ByteComando(TComandoBrisel::cbInformacao), [this](const QByteArray &) { return Identification(); }},
+        {ByteComando(TComandoBrisel::cbNrSerie),
          [this](const QByteArray &) { return Reply(0x69, bigEndian(m_profile.serial(), 4)); }},
-        {Byte(TComandoBrisel::cbCanFD),
+        {ByteComando(TComandoBrisel::cbCanFD),
          [this](const QByteArray &) { return Reply(0x67, QByteArray(1, char(m_profile.canFd() ? 1 : 0))); }},
-        {Byte(TComandoBrisel::cbVersaoFLX),
+        {ByteComando(TComandoBrisel::cbVersaoFLX),
          [this](const QByteArray &) { return Reply(0x0F, latin1z(m_profile.packageVersion())); }},
-        {Byte(TComandoBrisel::cbQtdDiagnosticos),
+        {ByteComando(TComandoBrisel::cbQtdDiagnosticos),
          [this](const QByteArray &) { return Reply(0xBE, bigEndian(m_profile.diagnostics(), 4)); }},
-        {Byte(TComandoBrisel::cbCodigoUCE), [this](const QByteArray &data) { return EcuIdentification(data); }},
-        {Byte(TComandoBrisel::cbReset), ack(Byte(TComandoBrisel::cbReset))},
+        {ByteComando(TComandoBrisel::cbCodigoUCE), [this](const QByteArray &data) { return EcuIdentification(data); }},
+        {ByteComando(TComandoBrisel::cbReset), ack(ByteComando(TComandoBrisel::cbReset))},
         // A hard reset is never answered.
-        {Byte(TComandoBrisel::cbHardReset), [](const QByteArray &) { return Response{}; }},
-        {Byte(TComandoBrisel::cbConexaoAtiva), ack(Byte(TComandoBrisel::cbConexaoAtiva))},
-        {Byte(TComandoBrisel::cbDiagnosticoAtivo), ack(Byte(TComandoBrisel::cbDiagnosticoAtivo))},
-        {Byte(TComandoBrisel::cbResetDiagnostico), [this](const QByteArray &) { return DiagnosisReset(); }},
-        {Byte(TComandoBrisel::cbCarregaPrograma), [this](const QByteArray &data) { return LoadProgram(data); }},
-        {Byte(TComandoBrisel::cbTamanhoArquivo), [this](const QByteArray &data) { return FileSize(data); }},
-        {Byte(TComandoBrisel::cbArquivo), [this](const QByteArray &data) { return FileStream(data); }},
-        {Byte(TComandoBrisel::cbParteArquivo), [this](const QByteArray &data) { return FilePart(data); }},
+        {ByteComando(TComandoBrisel::cbHardReset), [](const QByteArray &) { return Response{}; }},
+        {ByteComando(TComandoBrisel::cbConexaoAtiva), ack(ByteComando(TComandoBrisel::cbConexaoAtiva))},
+        {ByteComando(TComandoBrisel::cbDiagnosticoAtivo), ack(ByteComando(TComandoBrisel::cbDiagnosticoAtivo))},
+        {ByteComando(TComandoBrisel::cbResetDiagnostico), [this](const QByteArray &) { return DiagnosisReset(); }},
+        {ByteComando(TComandoBrisel::cbCarregaPrograma), [this](const QByteArray &data) { return LoadProgram(data); }},
+        {ByteComando(TComandoBrisel::cbTamanhoArquivo), [this](const QByteArray &data) { return FileSize(data); }},
+        {ByteComando(TComandoBrisel::cbArquivo), [this](const QByteArray &data) { return FileStream(data); }},
+        {ByteComando(TComandoBrisel::cbParteArquivo), [this](const QByteArray &data) { return FilePart(data); }},
     };
 }
 

@@ -21,7 +21,7 @@ class Clock;
 class SimLink;
 
 // The byte of a command of the protocol's vocabulary.
-constexpr quint8 Byte(TComandoBrisel _c)
+constexpr quint8 ByteComando(TComandoBrisel _c)
 {
     return quint8(_c);
 }

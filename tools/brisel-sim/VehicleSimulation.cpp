@@ -90,44 +90,44 @@ void VehicleSimulation::Install()
     const auto onCmd = [this](quint8 cmd, R (VehicleSimulation::*f)(quint8, const QByteArray &)) {
         m_sim.SetHandler(cmd, [this, cmd, f](const QByteArray &d) { return (this->*f)(cmd, d); });
     };
-    on(Byte(TComandoBrisel::cbCarregaPrograma), &VehicleSimulation::LoadProgram);
-    on(Byte(TComandoBrisel::cbProgramarModelo), &VehicleSimulation::ProgramModel);
-    on(Byte(TComandoBrisel::cbInicioComunicacao), &VehicleSimulation::StartCommunication);
-    on(Byte(TComandoBrisel::cbCodigoUCE), &VehicleSimulation::EcuIdentification);
-    on(Byte(TComandoBrisel::cbSolicitaFalhas), &VehicleSimulation::ReadFaults);
-    on(Byte(TComandoBrisel::cbApagaFalhas), &VehicleSimulation::ClearFaults);
-    on(Byte(TComandoBrisel::cbLimpaPIDS), &VehicleSimulation::ClearParameters);
-    on(Byte(TComandoBrisel::cbConfiguraPID), &VehicleSimulation::SelectParameter);
-    on(Byte(TComandoBrisel::cbSelecionaTodosPids), &VehicleSimulation::SelectAll);
-    on(Byte(TComandoBrisel::cbIniciaContinuo), &VehicleSimulation::StartLive);
-    on(Byte(TComandoBrisel::cbFinalizaContinuo), &VehicleSimulation::StopLive);
+    on(ByteComando(TComandoBrisel::cbCarregaPrograma), &VehicleSimulation::LoadProgram);
+    on(ByteComando(TComandoBrisel::cbProgramarModelo), &VehicleSimulation::ProgramModel);
+    on(ByteComando(TComandoBrisel::cbInicioComunicacao), &VehicleSimulation::StartCommunication);
+    on(ByteComando(TComandoBrisel::cbCodigoUCE), &VehicleSimulation::EcuIdentification);
+    on(ByteComando(TComandoBrisel::cbSolicitaFalhas), &VehicleSimulation::ReadFaults);
+    on(ByteComando(TComandoBrisel::cbApagaFalhas), &VehicleSimulation::ClearFaults);
+    on(ByteComando(TComandoBrisel::cbLimpaPIDS), &VehicleSimulation::ClearParameters);
+    on(ByteComando(TComandoBrisel::cbConfiguraPID), &VehicleSimulation::SelectParameter);
+    on(ByteComando(TComandoBrisel::cbSelecionaTodosPids), &VehicleSimulation::SelectAll);
+    on(ByteComando(TComandoBrisel::cbIniciaContinuo), &VehicleSimulation::StartLive);
+    on(ByteComando(TComandoBrisel::cbFinalizaContinuo), &VehicleSimulation::StopLive);
     for (TComandoBrisel c :
          {TComandoBrisel::cbConfiguraAtuador, TComandoBrisel::cbIniciaAtuador, TComandoBrisel::cbIncAtuador,
           TComandoBrisel::cbDecAtuador, TComandoBrisel::cbFinalizaAtuador, TComandoBrisel::cbPassoAtuador,
           TComandoBrisel::cbConfiguraAjuste, TComandoBrisel::cbIniciaAjuste, TComandoBrisel::cbIncAjuste,
           TComandoBrisel::cbDecAjuste, TComandoBrisel::cbFinalizaAjuste, TComandoBrisel::cbPassoAjuste})
-        onCmd(Byte(c), &VehicleSimulation::TestCommand);
+        onCmd(ByteComando(c), &VehicleSimulation::TestCommand);
     // The PC answers the scanner's messages with the message's own command byte.
     for (quint8 c : {0x43, 0x50})
         onCmd(c, &VehicleSimulation::Answer);
     for (TComandoBrisel c : {TComandoBrisel::cbEntradaDados, TComandoBrisel::cbEntradaDadosNew})
-        onCmd(Byte(c), &VehicleSimulation::DataEntry);
+        onCmd(ByteComando(c), &VehicleSimulation::DataEntry);
     for (TComandoBrisel c : {TComandoBrisel::cbInfoLastSystem, TComandoBrisel::cbBuscaAutomatica})
-        onCmd(Byte(c), &VehicleSimulation::Info);
-    m_sim.SetHandler(Byte(TComandoBrisel::cbProgramarAdaptador), [](const QByteArray &) {
-        return ScannerSimulator::Ack(Byte(TComandoBrisel::cbProgramarAdaptador));
+        onCmd(ByteComando(c), &VehicleSimulation::Info);
+    m_sim.SetHandler(ByteComando(TComandoBrisel::cbProgramarAdaptador), [](const QByteArray &) {
+        return ScannerSimulator::Ack(ByteComando(TComandoBrisel::cbProgramarAdaptador));
     });
-    on(Byte(TComandoBrisel::cbStartLogV4), &VehicleSimulation::StartLog);
-    on(Byte(TComandoBrisel::cbSagen), &VehicleSimulation::Ai);
-    on(Byte(TComandoBrisel::cbVIN), &VehicleSimulation::Vin);
-    on(Byte(TComandoBrisel::cbSgw), &VehicleSimulation::Gateway);
+    on(ByteComando(TComandoBrisel::cbStartLogV4), &VehicleSimulation::StartLog);
+    on(ByteComando(TComandoBrisel::cbSagen), &VehicleSimulation::Ai);
+    on(ByteComando(TComandoBrisel::cbVIN), &VehicleSimulation::Vin);
+    on(ByteComando(TComandoBrisel::cbSgw), &VehicleSimulation::Gateway);
     // A reset ends whatever runs; a hard reset too, without an answer.
-    m_sim.SetHandler(Byte(TComandoBrisel::cbReset), [this](const QByteArray &) {
+    m_sim.SetHandler(ByteComando(TComandoBrisel::cbReset), [this](const QByteArray &) {
         m_streaming = false;
         m_test.reset();
-        return ScannerSimulator::Ack(Byte(TComandoBrisel::cbReset));
+        return ScannerSimulator::Ack(ByteComando(TComandoBrisel::cbReset));
     });
-    m_sim.SetHandler(Byte(TComandoBrisel::cbHardReset), [this](const QByteArray &) {
+    m_sim.SetHandler(ByteComando(TComandoBrisel::cbHardReset), [this](const QByteArray &) {
         m_streaming = false;
         m_test.reset();
         return Response{};
