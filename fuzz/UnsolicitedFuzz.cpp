@@ -11,6 +11,7 @@
 #include "DebugCapture.h"
 #include "FrameBrisel.h"
 #include "LoopbackTransport.h"
+#include "VocabularioBrisel.h"
 #include "ManualClock.h"
 #include "TClassSendAndWaitInfo.h"
 #include "TClass_Brisel.h"
@@ -58,13 +59,8 @@ constexpr size_t kMaxSagen = 1024;
 // manual time.
 constexpr int kMaxAcoes = 4;
 
-struct Comando
-{
-    const char *cmd;
-    const char *aguarda;
-};
 // The pending command: a reply by pattern, by command byte, the liveness probe, a reset.
-constexpr Comando kComandos[4] = {{"13", "55 13"}, {"72", "72"}, {"80", "55 80"}, {"74", "55 74"}};
+constexpr const TDefComando *kComandos[4] = {&Cmd::SolicitaFalhas, &Cmd::Informacao, &Cmd::ConexaoAtiva, &Cmd::Reset};
 
 FuzzFailure g_failure{"unsolicited frame"};
 
@@ -175,21 +171,8 @@ bool conhecido(int cmd)
 // Commands the scanner repeats until acknowledged.
 bool pedeAck(int cmd)
 {
-    switch (cmd) {
-    case 0x43:
-    case 0x45:
-    case 0x4F:
-    case 0x50:
-    case 0x51:
-    case 0x52:
-    case 0x53:
-    case 0x54:
-    case 0x56:
-    case 0x59:
-        return true;
-    default:
-        return false;
-    }
+    const TDefFrameEspontaneo *f = FrameEspontaneo(quint8(cmd));
+    return f && f->pedeAck;
 }
 
 QByteArray frameOf(const QByteArray &body)
@@ -740,12 +723,11 @@ void run(const uint8_t *data, size_t size)
         }
     }
 
-    const Comando &comando = kComandos[(c[1] >> 3) & 3];
+    const TDefComando &comando = *kComandos[(c[1] >> 3) & 3];
     const bool comComando = c[1] & kComando;
     bool respondido = false;
     if (comComando) {
-        respondido =
-            s.EnviaAguarda(QString::fromLatin1(comando.cmd), {}, QString::fromLatin1(comando.aguarda), timeout, erro);
+        respondido = s.EnviaAguarda(comando.Codigo(), {}, comando.Padrao(), timeout, erro);
         if (s.GetSendAndWaitList().Count() != 0)
             fail("an entry stayed in the pending list after its wait ended");
         checaLista();
@@ -777,12 +759,12 @@ void run(const uint8_t *data, size_t size)
 
     // Without handlers re-entering, every frame is handled exactly once, in order, except
     // the reply the command took (the first frame it accepts, once pending).
-    const bool reset = comComando && QLatin1String(comando.aguarda) == QLatin1String("55 74");
+    const bool reset = comComando && comando.codigo == TComandoBrisel::cbReset;
     if (e.acoesFeitas == 0 && !reset) {
         std::vector<QByteArray> esperados(plano.frames.begin(), plano.frames.end());
         if (respondido) {
             TClassSendAndWaitInfo info;
-            info.FWaitedData = QString::fromLatin1(comando.aguarda);
+            info.FWaitedData = comando.Padrao();
             size_t i = iniciais;
             while (i < esperados.size() && !info.Aceita(FrameCmdData(HexaFromBytes(esperados[i]))))
                 ++i;

@@ -129,22 +129,24 @@ bool TClass_Brisel::EnviaComando(const HexaString &_ComandoEnvia, const HexaStri
 
 void TClass_Brisel::RespondeAck(const HexaString &_Comando)
 {
-    EnviaComando(QStringLiteral("55"), _Comando);
+    EnviaComando(Cmd::RespondeAck.Codigo(), _Comando);
 }
 
-bool TClass_Brisel::EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
-                                 const HexaString &_ComandoAguarda, int _TimeoutLeitura, QString &_Erro)
+TTypeResultadoEnvio TClass_Brisel::EnviaAguardaResultado(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
+                                                         const HexaString &_ComandoAguarda, int _TimeoutLeitura,
+                                                         QString &_Erro)
 {
     _Erro.clear();
+    auto fim = [this](TTypeResultadoEnvio _r) { return FUltimoResultado = _r; };
     try {
         if (!GetConectado()) {
             AddDebug(QStringLiteral("EnviaAguarda não conectado"));
-            return false;
+            return fim(TTypeResultadoEnvio::reNaoConectado);
         }
         const QString guid = FSendAndWaitList.Add(_ComandoEnvia, _DadosEnvia, _ComandoAguarda, _TimeoutLeitura);
         if (guid.isEmpty()) {
             AddDebug(QStringLiteral("EnviaAguarda - comando não enviado por repetição: ") + _ComandoEnvia);
-            return false;
+            return fim(TTypeResultadoEnvio::reRepetido);
         }
         bool enviado = false;
         try {
@@ -154,47 +156,65 @@ bool TClass_Brisel::EnviaAguarda(const HexaString &_ComandoEnvia, const HexaStri
         }
         if (!enviado) {
             FSendAndWaitList.Del(guid);
-            return false;
+            // A write that fails because the link just went down is a lost link, not a bad frame.
+            return fim(GetConectado() ? TTypeResultadoEnvio::reFalhaEnvio : TTypeResultadoEnvio::rePerdaConexao);
         }
         try {
-            return AguardaComando(guid, _Erro);
+            return fim(AguardaComandoResultado(guid, _Erro));
         } catch (const std::exception &e) {
             AddDebug(QStringLiteral("AguardaComando - exceção: ") + ExceptionText(e));
             FSendAndWaitList.Del(guid);
-            return false;
+            return fim(TTypeResultadoEnvio::rePerdaConexao);
         }
     } catch (const std::exception &e) {
         AddDebug(QStringLiteral("EnviaAguarda - exceção: ") + ExceptionText(e));
-        return false;
+        return fim(TTypeResultadoEnvio::rePerdaConexao);
     }
+}
+
+bool TClass_Brisel::EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
+                                 const HexaString &_ComandoAguarda, int _TimeoutLeitura, QString &_Erro)
+{
+    return EnviaAguardaResultado(_ComandoEnvia, _DadosEnvia, _ComandoAguarda, _TimeoutLeitura, _Erro)
+           == TTypeResultadoEnvio::reRespondido;
 }
 
 bool TClass_Brisel::AguardaComando(const QString &_guid, QString &_Erro)
 {
+    return AguardaComandoResultado(_guid, _Erro) == TTypeResultadoEnvio::reRespondido;
+}
+
+TTypeResultadoEnvio TClass_Brisel::AguardaComandoResultado(const QString &_guid, QString &_Erro)
+{
     _Erro.clear();
     const TClassSendAndWaitInfo *info = FSendAndWaitList.GetInfoByGuid(_guid);
-    if (!info)
-        return false; // empty or unknown GUID: nothing to wait for
+    if (!info) {
+        // An empty GUID is a registration refused as a duplicate; an unknown one is gone.
+        return FUltimoResultado = _guid.isEmpty() ? TTypeResultadoEnvio::reRepetido : TTypeResultadoEnvio::reDescartado;
+    }
     const HexaString waited = info->FWaitedData;
     const int timeout = info->FTimeout;
     qint64 elapsed = 0;
     qint64 lastElapsed = -1;
     qint64 lastSilenceLogged = -1;
-    bool answered = false;
+    TTypeResultadoEnvio resultado = TTypeResultadoEnvio::reTimeout;
+    EsperaLink espera(FClock);
 
     for (;;) {
         // Looked up on every pass: a reset inside a nested wait may have removed it.
         info = FSendAndWaitList.GetInfoByGuid(_guid);
-        if (!info)
+        if (!info) {
+            resultado = TTypeResultadoEnvio::reDescartado;
             break;
+        }
         elapsed = info->TimeoutElapsed(FClock);
         if (elapsed != lastElapsed) {
             lastElapsed = elapsed;
             _Erro.clear();
             LerConexao(_Erro);
-            Delay(1);
             if (!_Erro.isEmpty()) {
                 AddDebug(QStringLiteral("AguardaComando - vErro: ") + _Erro);
+                resultado = TTypeResultadoEnvio::rePerdaConexao;
                 break;
             }
         }
@@ -203,16 +223,23 @@ bool TClass_Brisel::AguardaComando(const QString &_guid, QString &_Erro)
         if (GetTemFramePraTratar())
             TrataFrameEmLista();
         info = FSendAndWaitList.GetInfoByGuid(_guid);
-        if (!info)
-            break;
-        if (info->Aswered()) {
-            answered = true;
+        if (!info) {
+            resultado = TTypeResultadoEnvio::reDescartado;
             break;
         }
-        if (!_Erro.isEmpty())
+        if (info->Aswered()) {
+            resultado = TTypeResultadoEnvio::reRespondido;
             break;
-        if (elapsed <= timeout)
+        }
+        if (GetCancelado()) {
+            AddDebug(QStringLiteral("AguardaComando - cancelado"));
+            resultado = TTypeResultadoEnvio::reCancelado;
+            break;
+        }
+        if (elapsed <= timeout) {
+            espera.Dormir(timeout - elapsed + 1);
             continue;
+        }
         if (timeout < kTimeoutLongo)
             break;
         // A long wait goes on while the scanner keeps talking; silence beyond the
@@ -228,15 +255,17 @@ bool TClass_Brisel::AguardaComando(const QString &_guid, QString &_Erro)
                      + QString::number(silence) + QStringLiteral(" - Timeout: ") + QString::number(timeout));
             break;
         }
+        espera.Dormir(EsperaLink::kPassoMaxMs);
     }
 
+    const bool answered = resultado == TTypeResultadoEnvio::reRespondido;
     AddDebug(QStringLiteral("AguardaComando - (Result ") + boolText(answered) + QStringLiteral(") - Guid: ") + _guid
              + QStringLiteral(" - Waited: ") + waited + QStringLiteral(" - Timeout: ") + QString::number(timeout)
              + QStringLiteral(" - Elapsed: ") + QString::number(elapsed));
     FSendAndWaitList.Del(_guid);
     if (GetTemFramePraTratar())
         TrataFrameEmLista();
-    return answered;
+    return FUltimoResultado = resultado;
 }
 
 void TClass_Brisel::Delay(int _ms)
@@ -247,8 +276,9 @@ void TClass_Brisel::Delay(int _ms)
     }
     FDelayAtivo = true;
     const qint64 start = FClock.nowMs();
-    while (FClock.nowMs() - start < _ms)
-        FClock.sleepMs(1);
+    EsperaLink espera(FClock);
+    for (qint64 passed = 0; passed < _ms; passed = FClock.nowMs() - start)
+        espera.Dormir(_ms - passed);
     FDelayAtivo = false;
 }
 
@@ -312,7 +342,7 @@ void TClass_Brisel::TrataFrameEmLista()
                 FFrameConfirmado = frame;
                 break; // the waiter takes its reply before anything behind it is handled
             }
-            if (FSendAndWaitList.FirstWaited() == QLatin1String("55 74")) {
+            if (FSendAndWaitList.FirstWaited() == Cmd::Reset.Padrao()) {
                 // A reset is in progress: whatever else comes is stale.
                 FListaFrames.ApagarPrimeiroFrame(false);
                 continue;
@@ -380,7 +410,7 @@ void TClass_Brisel::OnBytesEnviados(const HexaString &_frame)
 bool TClass_Brisel::Reset()
 {
     QString erro;
-    const bool ok = EnviaAguarda(QStringLiteral("74"), {}, QStringLiteral("55 74"), 5000, erro);
+    const bool ok = EnviaAguarda(Cmd::Reset.Codigo(), {}, Cmd::Reset.Padrao(), Cmd::Reset.timeoutMs, erro);
     LimpaEstadoContinuo();
     FProtocoloAtivo = TTypeStatusProtocolo::protNone;
     FListaFrames.Clear();
@@ -399,7 +429,7 @@ bool TClass_Brisel::Reset()
 void TClass_Brisel::HardReset()
 {
     LimpaEstadoContinuo();
-    EnviaComando(QStringLiteral("76"), {});
+    EnviaComando(Cmd::HardReset.Codigo(), {});
 }
 
 bool TClass_Brisel::ResetDiagnostico()
@@ -407,11 +437,12 @@ bool TClass_Brisel::ResetDiagnostico()
     AddDebug(QStringLiteral("******************* ResetDiagnostico"));
     FReconectando = true;
     QString erro;
-    const bool ok = EnviaAguarda(QStringLiteral("7A"), {}, QStringLiteral("00"), 10000, erro);
+    const bool ok = EnviaAguarda(Cmd::ResetDiagnostico.Codigo(), {}, Cmd::ResetDiagnostico.Padrao(),
+                                 Cmd::ResetDiagnostico.timeoutMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("ResetDiagnostico: ") + erro);
     if (ok)
-        RespondeAck(QStringLiteral("00"));
+        RespondeAck(HexaComando(TComandoBrisel::cbPronto));
     else
         AddDebug(QStringLiteral("Comando 01 00 FF FF não recebido"));
     FRecebeu0x41 = false;
@@ -430,7 +461,8 @@ bool TClass_Brisel::ConexaoAtiva()
     QString erro;
     bool ok = false;
     try {
-        ok = EnviaAguarda(QStringLiteral("80"), {}, QStringLiteral("55 80"), 5000, erro);
+        ok =
+            EnviaAguarda(Cmd::ConexaoAtiva.Codigo(), {}, Cmd::ConexaoAtiva.Padrao(), Cmd::ConexaoAtiva.timeoutMs, erro);
     } catch (const std::exception &) {
         ok = false;
     }
@@ -442,7 +474,8 @@ bool TClass_Brisel::ConexaoAtiva()
 bool TClass_Brisel::DiagnosticoAtivo()
 {
     QString erro;
-    const bool ok = EnviaAguarda(QStringLiteral("DA"), {}, QStringLiteral("55 DA"), 3000, erro);
+    const bool ok = EnviaAguarda(Cmd::DiagnosticoAtivo.Codigo(), {}, Cmd::DiagnosticoAtivo.Padrao(),
+                                 Cmd::DiagnosticoAtivo.timeoutMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("DiagnosticoAtivo: ") + erro);
     return ok;

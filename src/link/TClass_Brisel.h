@@ -1,7 +1,9 @@
 #pragma once
 
+#include "EsperaLink.h"
 #include "FrameSplitter.h"
 #include "HexaString.h"
+#include "ResultadoEnvio.h"
 #include "TClassSendAndWaitList.h"
 #include "TClass_BriselConexao.h"
 #include "TTypeConexao.h"
@@ -9,6 +11,7 @@
 #include "TType_Equipamento.h"
 #include "V1_Dtc_SagenClass.h"
 #include "V1_ReportSagenClass.h"
+#include "VocabularioBrisel.h"
 
 #include <memory>
 
@@ -18,7 +21,8 @@ enum class TTypeStatusProtocolo { protNone, protAtivo, protInativo };
 
 // The session with the scanner: sends commands as frames, waits for their replies while
 // pulling bytes from the link, and hands every frame nobody waits for to the unsolicited
-// handling. Runs on the UI thread; waits poll the link and never run the event loop.
+// handling. Runs on the UI thread; its waits sleep in the event loop (EsperaLink) so the
+// window stays alive, while session-driving timers are held back until they return.
 class TClass_Brisel
 {
 public:
@@ -39,7 +43,8 @@ public:
 
     // Scanner search on serial ports: a port answers when the scanner acknowledges 80.
     // The port that answers stays open and raises Event_Conectado; the search over every
-    // port raises Event_ConnectionError when none answers. True when found.
+    // port raises Event_ConnectionError when none answers. True when found. A cancelled
+    // search (SetCancelamento) stops at once and raises nothing.
     static constexpr int kTimeoutProbeMs = 5000;
     bool LocalizarBriselNaUSB(const QString &_Porta);
     bool LocalizarBriselEmTodasPortasUSB();
@@ -47,11 +52,21 @@ public:
     void LimpaBTBriselList() { FConexao->LimpaBTBriselList(); }
     void LocalizarBTBrisel() { FConexao->LocalizarBTBrisel(); }
 
-    // Sending and waiting.
+    // Sending and waiting. The Resultado forms say why a wait ended; the Boolean forms
+    // are true only for reRespondido. Either way the session keeps the last result.
     bool EnviaComando(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia);
+    TTypeResultadoEnvio EnviaAguardaResultado(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
+                                              const HexaString &_ComandoAguarda, int _TimeoutLeitura, QString &_Erro);
     bool EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia, const HexaString &_ComandoAguarda,
                       int _TimeoutLeitura, QString &_Erro);
+    TTypeResultadoEnvio AguardaComandoResultado(const QString &_guid, QString &_Erro);
     bool AguardaComando(const QString &_guid, QString &_Erro);
+    TTypeResultadoEnvio GetUltimoResultado() const { return FUltimoResultado; }
+
+    // While set, every wait ends with reCancelado once the token is cancelled (the
+    // operation's progress dialog holds the other end). nullptr: nothing cancels.
+    void SetCancelamento(std::shared_ptr<const CancelamentoEspera> _Token) { FCancelamento = std::move(_Token); }
+    bool GetCancelado() const { return FCancelamento && FCancelamento->Cancelado(); }
     void RespondeAck(const HexaString &_Comando);
 
     // Receiving: the screens' timers pump the link with these while nothing waits.
@@ -68,7 +83,7 @@ public:
     bool ConexaoAtiva();
     bool DiagnosticoAtivo();
 
-    // A pause in 1 ms steps that processes nothing; not re-entrant.
+    // A pause that keeps the window alive (EsperaLink) and reads nothing; not re-entrant.
     void Delay(int _ms);
 
     // ---- diagnostic commands ----------------------------------------------------------
@@ -347,6 +362,9 @@ private:
     // One send-and-wait that logs "_Nome: " + the wait's error text when there is one.
     bool Comando(const QString &_Nome, const HexaString &_Cmd, const HexaString &_Dados, const HexaString &_Padrao,
                  int _Timeout, QString *_Erro = nullptr);
+    // The same for an operation of the vocabulary; _Variavel fills the "%1" of its pattern.
+    bool Comando(const TDefComando &_Def, const HexaString &_Dados, const HexaString &_Variavel = {},
+                 QString *_Erro = nullptr);
     // M followed by an ID.
     HexaString DadosModeloID(int _ID) const;
     QString SgwTexto(int _sub, const QString &_nome);
@@ -361,6 +379,8 @@ private:
     TClassSendAndWaitList FSendAndWaitList;
     FrameSplitter FSplitter;
     bool FDelayAtivo = false;
+    TTypeResultadoEnvio FUltimoResultado = TTypeResultadoEnvio::reRespondido;
+    std::shared_ptr<const CancelamentoEspera> FCancelamento;
     // The connection's notifications; dropped first when the session goes.
     std::vector<EventToken> FTokensConexao;
     EventToken FTokenListaFrames;

@@ -55,10 +55,11 @@ bool TClass_Brisel::CarregarFLX(quint32 _SistemaID)
 
     // The ready frame may come in the same read as the acknowledgement: its wait must exist
     // before B3 goes out, or the dispatch after the acknowledgement takes it as unsolicited.
-    const QString guidPronto = FSendAndWaitList.AddAndGet(QStringLiteral("00"), 30000);
+    const QString guidPronto = FSendAndWaitList.AddAndGet(Cmd::ProgramaPronto.Padrao(), Cmd::ProgramaPronto.timeoutMs);
     QString erro;
     bool result = false;
-    if (EnviaAguarda(QStringLiteral("B3"), dados, QStringLiteral("55 B3"), 20000, erro)) {
+    if (EnviaAguarda(Cmd::CarregaPrograma.Codigo(), dados, Cmd::CarregaPrograma.Padrao(),
+                     Cmd::CarregaPrograma.timeoutMs, erro)) {
         if (TClassSendAndWaitInfo *pronto = FSendAndWaitList.GetInfoByGuid(guidPronto))
             if (!pronto->Aswered())
                 pronto->FDateTimeSend = FClock.nowMs(); // the 30 s count from the acknowledgement
@@ -73,9 +74,18 @@ bool TClass_Brisel::CarregarFLX(quint32 _SistemaID)
     } else {
         FSendAndWaitList.Del(guidPronto);
     }
+    const bool cancelado = FUltimoResultado == TTypeResultadoEnvio::reCancelado;
     FPidSagenList.clear();
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("CarregarFLX: ") + erro);
+    if (cancelado) {
+        // The scanner may still be loading: bring it back to rest, as after any failed load.
+        AddDebug(QStringLiteral("CarregarFLX: cancelado"));
+        const std::shared_ptr<const CancelamentoEspera> token = std::move(FCancelamento);
+        Reset();
+        FCancelamento = token;
+        FUltimoResultado = TTypeResultadoEnvio::reCancelado;
+    }
     return result;
 }
 
@@ -84,7 +94,8 @@ qint64 TClass_Brisel::RequestFileSize(const QString &_FileName)
     const HexaString dados = HexaAppendByte(HexaAppend(QStringLiteral("00 00"), TextToHexa(_FileName)), 0x00);
     QString erro;
     qint64 tamanho = 0;
-    if (EnviaAguarda(QStringLiteral("C0"), dados, QStringLiteral("C0"), 10000, erro)) {
+    if (EnviaAguarda(Cmd::TamanhoArquivo.Codigo(), dados, Cmd::TamanhoArquivo.Padrao(), Cmd::TamanhoArquivo.timeoutMs,
+                     erro)) {
         const quint64 valor = HexaToUInt64(FrameData(FFrameConfirmado));
         // A size beyond the result's range would come out negative and size a buffer with it.
         if (valor <= quint64(std::numeric_limits<qint64>::max()))
@@ -99,7 +110,7 @@ qint64 TClass_Brisel::RequestFileSize(const QString &_FileName)
 bool TClass_Brisel::RequestFileBytesC4(const QString &_FileName)
 {
     FErrorFileC4 = false;
-    if (EnviaComando(QStringLiteral("C4"), HexaAppendByte(TextToHexa(_FileName), 0x00))) {
+    if (EnviaComando(Cmd::Arquivo.Codigo(), HexaAppendByte(TextToHexa(_FileName), 0x00))) {
         FWaitingFileC4 = true;
         return true;
     }
@@ -129,7 +140,8 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
         FErrorFileBF = true;
     };
 
-    if (EnviaComando(QStringLiteral("BF"), dados)) {
+    if (EnviaComando(Cmd::ParteArquivo.Codigo(), dados)) {
+        EsperaLink espera(FClock);
         for (;;) {
             if (FClock.nowMs() - inicio > kTimeoutFileBFMs) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: Timeout"));
@@ -137,6 +149,10 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
             }
             if (!GetConectado()) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: Perdeu conexão"));
+                break;
+            }
+            if (GetCancelado()) {
+                falha(QStringLiteral("RequestFileBytesBF - Erro: cancelado"));
                 break;
             }
             const qsizetype recebido = FSplitter.Size();
@@ -155,7 +171,8 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
             }
             QString erro;
             LerConexao(erro);
-            Delay(1);
+            if (FSplitter.Size() == recebido)
+                espera.Dormir(kTimeoutFileBFMs - (FClock.nowMs() - inicio) + 1);
         }
     }
 

@@ -40,6 +40,13 @@ bool TClass_Brisel::Comando(const QString &_Nome, const HexaString &_Cmd, const 
     return ok;
 }
 
+bool TClass_Brisel::Comando(const TDefComando &_Def, const HexaString &_Dados, const HexaString &_Variavel,
+                            QString *_Erro)
+{
+    return Comando(_Def.logaErro ? QString::fromUtf8(_Def.operacao) : QString(), _Def.Codigo(), _Dados,
+                   _Def.Padrao(_Variavel), _Def.timeoutMs, _Erro);
+}
+
 HexaString TClass_Brisel::DadosModeloID(int _ID) const
 {
     return HexaAppend(FModeloFLX, id16(_ID));
@@ -50,9 +57,8 @@ HexaString TClass_Brisel::DadosModeloID(int _ID) const
 void TClass_Brisel::ProgramarModeloFLX(int _ID)
 {
     FModeloFLX = id16(_ID);
-    if (!Comando(QStringLiteral("ProgramarModeloFLX"), QStringLiteral("11"), FModeloFLX,
-                 QStringLiteral("01 ") + FModeloFLX, 6000))
-        throw LinkError(QStringLiteral("Programação modelo cf não respondida."));
+    if (!Comando(Cmd::ProgramarModeloFLX, FModeloFLX, FModeloFLX))
+        throw LinkError(QString::fromUtf8(Cmd::ProgramarModeloFLX.erro));
 }
 
 void TClass_Brisel::ProgramarAdaptador(const QString &_ProgramacaoV3)
@@ -66,14 +72,14 @@ void TClass_Brisel::ProgramarAdaptador(const QString &_ProgramacaoV3)
     HexaString dados;
     for (int i = 0; i < 8; ++i)
         dados = HexaAppend(dados, _ProgramacaoV3.mid(2 + 2 * i, 2).toUpper());
-    if (!Comando(QStringLiteral("ProgramarAdaptador"), QStringLiteral("61"), dados, QStringLiteral("55 61"), 10000))
-        throw LinkError(QStringLiteral("Programação adaptador não respondida."));
+    if (!Comando(Cmd::ProgramarAdaptador, dados))
+        throw LinkError(QString::fromUtf8(Cmd::ProgramarAdaptador.erro));
 }
 
 void TClass_Brisel::InicioComunicacao()
 {
-    if (!Comando(QStringLiteral("InicioComunicacao"), QStringLiteral("12"), FModeloFLX, QStringLiteral("55 12"), 10000))
-        throw LinkError(QStringLiteral("inicio de comunicação não respondida."));
+    if (!Comando(Cmd::InicioComunicacao, FModeloFLX))
+        throw LinkError(QString::fromUtf8(Cmd::InicioComunicacao.erro));
     if (Event_StartLeitura)
         Event_StartLeitura();
 }
@@ -83,26 +89,25 @@ void TClass_Brisel::InicioComunicacao()
 bool TClass_Brisel::SolicitaFalhas()
 {
     FFalhaRespondida = false;
-    return Comando(QStringLiteral("SolicitaFalhas"), QStringLiteral("13"), FModeloFLX, QStringLiteral("55 13"), 5000);
+    return Comando(Cmd::SolicitaFalhas, FModeloFLX);
 }
 
 bool TClass_Brisel::ApagaFalhas()
 {
-    return Comando(QStringLiteral("ApagaFalhas"), QStringLiteral("15"), FModeloFLX, QStringLiteral("55 15"), 3000);
+    return Comando(Cmd::ApagaFalhas, FModeloFLX);
 }
 
 // ---- live data ----------------------------------------------------------------------------
 
 bool TClass_Brisel::LimpaPIDS()
 {
-    return Comando(QStringLiteral("LimpaPIDS"), QStringLiteral("36"), FModeloFLX, QStringLiteral("F8"), 3000);
+    return Comando(Cmd::LimpaPIDS, FModeloFLX);
 }
 
 bool TClass_Brisel::ConfiguraPID(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("ConfiguraPID"), QStringLiteral("30"),
-                            HexaAppend(DadosModeloID(_ID), QStringLiteral("01")),
-                            HexaAppend(HexaAppend(QStringLiteral("30"), FModeloFLX), id16(_ID)), 3000);
+    const bool ok =
+        Comando(Cmd::ConfiguraPID, HexaAppend(DadosModeloID(_ID), QStringLiteral("01")), DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao configurar parametro : ") + idText(_ID));
     return ok;
@@ -110,8 +115,8 @@ bool TClass_Brisel::ConfiguraPID(int _ID)
 
 void TClass_Brisel::SelecionaTodosPids()
 {
-    if (!Comando(QStringLiteral("SelecionaTodosPids"), QStringLiteral("35"), FModeloFLX, QStringLiteral("55 35"), 3000))
-        throw LinkError(QStringLiteral("Falha ao configurar parametros"));
+    if (!Comando(Cmd::SelecionaTodosPids, FModeloFLX))
+        throw LinkError(QString::fromUtf8(Cmd::SelecionaTodosPids.erro));
 }
 
 void TClass_Brisel::ComandoIniciaContinuo()
@@ -119,7 +124,8 @@ void TClass_Brisel::ComandoIniciaContinuo()
     // Marked before sending: the first live-data frame may come right behind the ack.
     FContinuoSolicitado = true;
     QString erro;
-    if (EnviaAguarda(QStringLiteral("31"), FModeloFLX, QStringLiteral("55 31"), 20000, erro)) {
+    if (EnviaAguarda(Cmd::IniciaContinuo.Codigo(), FModeloFLX, Cmd::IniciaContinuo.Padrao(),
+                     Cmd::IniciaContinuo.timeoutMs, erro)) {
         if (Event_EmContinuo)
             Event_EmContinuo();
         return;
@@ -135,8 +141,7 @@ void TClass_Brisel::ComandoIniciaContinuo()
 bool TClass_Brisel::ComandoFinalizaContinuo()
 {
     FContinuoSolicitado = false;
-    const bool ok = Comando(QStringLiteral("ComandoFinalizaContinuo"), QStringLiteral("32"), FModeloFLX,
-                            QStringLiteral("55 32"), 10000);
+    const bool ok = Comando(Cmd::FinalizaContinuo, FModeloFLX);
     LimpaEstadoContinuo();
     return ok;
 }
@@ -151,16 +156,14 @@ int TClass_Brisel::QtdPidOutRange() const
 
 void TClass_Brisel::ConfiguraAtuador(int _ID)
 {
-    const HexaString padrao = HexaAppend(HexaAppend(QStringLiteral("02"), FModeloFLX), id16(_ID));
-    if (!Comando(QStringLiteral("ConfiguraAtuador"), QStringLiteral("20"), DadosModeloID(_ID), padrao, 3000))
-        throw LinkError(QStringLiteral("Falha ao configurar atuador: ") + idText(_ID));
+    if (!Comando(Cmd::ConfiguraAtuador, DadosModeloID(_ID), DadosModeloID(_ID)))
+        throw LinkError(QString::fromUtf8(Cmd::ConfiguraAtuador.erro) + idText(_ID));
     FEmAtuador = true;
 }
 
 bool TClass_Brisel::IniciaAtuador(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("IniciaAtuador"), QStringLiteral("21"), DadosModeloID(_ID),
-                            QStringLiteral("55 21"), 3000);
+    const bool ok = Comando(Cmd::IniciaAtuador, DadosModeloID(_ID));
     if (ok)
         FEmAtuador = true;
     else
@@ -170,8 +173,7 @@ bool TClass_Brisel::IniciaAtuador(int _ID)
 
 bool TClass_Brisel::IncAtuador(int _ID)
 {
-    const bool ok =
-        Comando(QStringLiteral("IncAtuador"), QStringLiteral("22"), DadosModeloID(_ID), QStringLiteral("55 22"), 10000);
+    const bool ok = Comando(Cmd::IncAtuador, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao incrementar atuador: ") + idText(_ID));
     return ok;
@@ -179,8 +181,7 @@ bool TClass_Brisel::IncAtuador(int _ID)
 
 bool TClass_Brisel::DecAtuador(int _ID)
 {
-    const bool ok =
-        Comando(QStringLiteral("DecAtuador"), QStringLiteral("23"), DadosModeloID(_ID), QStringLiteral("55 23"), 3000);
+    const bool ok = Comando(Cmd::DecAtuador, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao decrementar atuador: ") + idText(_ID));
     return ok;
@@ -189,15 +190,13 @@ bool TClass_Brisel::DecAtuador(int _ID)
 void TClass_Brisel::FinalizaAtuador(int _ID)
 {
     FEmAtuador = false;
-    if (!Comando(QStringLiteral("FinalizaAtuador"), QStringLiteral("24"), DadosModeloID(_ID), QStringLiteral("55 24"),
-                 20000))
-        throw LinkError(QStringLiteral("Falha ao finalizar atuador: ") + idText(_ID));
+    if (!Comando(Cmd::FinalizaAtuador, DadosModeloID(_ID)))
+        throw LinkError(QString::fromUtf8(Cmd::FinalizaAtuador.erro) + idText(_ID));
 }
 
 bool TClass_Brisel::PassoAtuador(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("PassoAtuador"), QStringLiteral("2D"), DadosModeloID(_ID),
-                            QStringLiteral("55 2D"), 3000);
+    const bool ok = Comando(Cmd::PassoAtuador, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha no passo atuador: ") + idText(_ID));
     return ok;
@@ -207,16 +206,14 @@ bool TClass_Brisel::PassoAtuador(int _ID)
 
 void TClass_Brisel::ConfiguraAjuste(int _ID)
 {
-    const HexaString padrao = HexaAppend(HexaAppend(QStringLiteral("06"), FModeloFLX), id16(_ID));
-    if (!Comando(QStringLiteral("ConfiguraAjuste"), QStringLiteral("27"), DadosModeloID(_ID), padrao, 3000))
-        throw LinkError(QStringLiteral("Falha ao configurar ajuste: ") + idText(_ID));
+    if (!Comando(Cmd::ConfiguraAjuste, DadosModeloID(_ID), DadosModeloID(_ID)))
+        throw LinkError(QString::fromUtf8(Cmd::ConfiguraAjuste.erro) + idText(_ID));
     FEmAjuste = true;
 }
 
 bool TClass_Brisel::IniciaAjuste(int _ID)
 {
-    const bool ok = Comando(QStringLiteral("IniciaAjuste"), QStringLiteral("28"), DadosModeloID(_ID),
-                            QStringLiteral("55 28"), 3000);
+    const bool ok = Comando(Cmd::IniciaAjuste, DadosModeloID(_ID));
     if (ok)
         FEmAjuste = true;
     else
@@ -226,8 +223,7 @@ bool TClass_Brisel::IniciaAjuste(int _ID)
 
 bool TClass_Brisel::IncAjuste(int _ID)
 {
-    const bool ok =
-        Comando(QStringLiteral("IncAjuste"), QStringLiteral("29"), DadosModeloID(_ID), QStringLiteral("55 29"), 3000);
+    const bool ok = Comando(Cmd::IncAjuste, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao incrementar ajuste: ") + idText(_ID));
     return ok;
@@ -235,8 +231,7 @@ bool TClass_Brisel::IncAjuste(int _ID)
 
 bool TClass_Brisel::DecAjuste(int _ID)
 {
-    const bool ok =
-        Comando(QStringLiteral("DecAjuste"), QStringLiteral("2A"), DadosModeloID(_ID), QStringLiteral("55 2A"), 3000);
+    const bool ok = Comando(Cmd::DecAjuste, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao decrementar ajuste: ") + idText(_ID));
     return ok;
@@ -245,15 +240,13 @@ bool TClass_Brisel::DecAjuste(int _ID)
 void TClass_Brisel::FinalizaAjuste(int _ID)
 {
     FEmAjuste = false;
-    if (!Comando(QStringLiteral("FinalizaAjuste"), QStringLiteral("2B"), DadosModeloID(_ID), QStringLiteral("55 2B"),
-                 20000))
-        throw LinkError(QStringLiteral("Falha ao finalizar ajuste: ") + idText(_ID));
+    if (!Comando(Cmd::FinalizaAjuste, DadosModeloID(_ID)))
+        throw LinkError(QString::fromUtf8(Cmd::FinalizaAjuste.erro) + idText(_ID));
 }
 
 bool TClass_Brisel::PassoAjuste(int _ID)
 {
-    const bool ok =
-        Comando(QStringLiteral("PassoAjuste"), QStringLiteral("2E"), DadosModeloID(_ID), QStringLiteral("55 2E"), 3000);
+    const bool ok = Comando(Cmd::PassoAjuste, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha no passo ajuste: ") + idText(_ID));
     return ok;
@@ -315,8 +308,8 @@ void TClass_Brisel::RespondeEntradaDados(const QString &_Dados, int _Tipo)
         bytes = HexaAppendByte(bytes, valor);
     }
     const HexaString dados = HexaAppend(HexaAppendByte(FModeloFLX, int(_Dados.size())), bytes);
-    if (!Comando(QStringLiteral("RespondeEntradaDados"), QStringLiteral("56"), dados, QStringLiteral("55 56"), 3000))
-        throw LinkError(QStringLiteral("Falha na entrada de dados"));
+    if (!Comando(Cmd::RespondeEntradaDados, dados))
+        throw LinkError(QString::fromUtf8(Cmd::RespondeEntradaDados.erro));
 }
 
 void TClass_Brisel::RespondeEntradaDadosNew(const QString &_Dados)
@@ -339,6 +332,6 @@ void TClass_Brisel::RespondeEntradaDadosNew(const QString &_Dados)
     }
     HexaString dados = HexaAppend(HexaAppendByte(FModeloFLX, int(_Dados.size())), bytes);
     dados = HexaAppendByte(dados, 0);
-    if (!Comando(QStringLiteral("RespondeEntradaDadosNew"), QStringLiteral("59"), dados, QStringLiteral("55 59"), 3000))
-        throw LinkError(QStringLiteral("Falha na entrada de dados new"));
+    if (!Comando(Cmd::RespondeEntradaDadosNew, dados))
+        throw LinkError(QString::fromUtf8(Cmd::RespondeEntradaDadosNew.erro));
 }

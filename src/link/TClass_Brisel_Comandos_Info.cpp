@@ -39,7 +39,7 @@ bool TClass_Brisel::RequestSetInfoLastSystem(int _infoID, const QString &_text)
     HexaString dados = HexaAppend(byte1(_infoID), texto(_text, kMaxDados - 2));
     dados = HexaAppendByte(dados, 0);
     QString erro;
-    const bool ok = Comando({}, QStringLiteral("64"), dados, QStringLiteral("55 64"), 10000, &erro);
+    const bool ok = Comando(Cmd::InfoLastSystem, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestSetInfoLastSystem: ") + erro);
     return ok;
@@ -51,7 +51,7 @@ bool TClass_Brisel::RequestSetInfoLastSystemEnd(int _modelID, int _systemID, boo
                                          _diesel ? QStringLiteral("01") : QStringLiteral("00")}
                                  .join(QLatin1Char(' '));
     QString erro;
-    const bool ok = Comando({}, QStringLiteral("64"), dados, QStringLiteral("55 64"), 10000, &erro);
+    const bool ok = Comando(Cmd::InfoLastSystem, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestSetInfoLastSystemEnd: ") + erro);
     return ok;
@@ -70,7 +70,7 @@ bool TClass_Brisel::RequestSetInfoDtc(int _total, int _index, const QString &_fa
     for (const HexaString &t : {codigo, descricao, status})
         dados = HexaAppendByte(HexaAppend(dados, t), 0);
     QString erro;
-    const bool ok = Comando({}, QStringLiteral("64"), dados, QStringLiteral("55 64"), 10000, &erro);
+    const bool ok = Comando(Cmd::InfoLastSystem, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestSetInfoDtc: ") + erro);
     return ok;
@@ -92,7 +92,7 @@ bool TClass_Brisel::RequestStartLogV4(int _modelID, int _systemID, bool _diesel,
                     byte1(_adapID), adapByte}
             .join(QLatin1Char(' '));
     QString erro;
-    const bool ok = Comando({}, QStringLiteral("62"), dados, QStringLiteral("55 62"), 40000, &erro);
+    const bool ok = Comando(Cmd::StartLogV4, dados, {}, &erro);
     if (!erro.isEmpty()) {
         AddDebug(QStringLiteral("Erro RequestStartLogV4: ") + erro);
         return ok;
@@ -109,7 +109,7 @@ bool TClass_Brisel::DefineBACommand(int _subCommand, const QString &_value)
 {
     const HexaString dados = HexaAppendByte(HexaAppend(byte1(_subCommand), texto(_value, kMaxDados - 2)), 0);
     QString erro;
-    const bool ok = Comando({}, QStringLiteral("65"), dados, QStringLiteral("55 65"), 10000, &erro);
+    const bool ok = Comando(Cmd::BuscaAutomatica, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestCheckSAGEN: ") + erro);
     return ok;
@@ -124,7 +124,7 @@ bool TClass_Brisel::DefineBASystemInfo(int _systemQtd, int _systemIdx, int _modF
                                          word2(_modID),        word2(_sisID),     byte1(_otto),      byte1(_adapID)}
                                  .join(QLatin1Char(' '));
     QString erro;
-    const bool ok = Comando({}, QStringLiteral("65"), dados, QStringLiteral("55 65"), 10000, &erro);
+    const bool ok = Comando(Cmd::BuscaAutomatica, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestCheckSAGEN: ") + erro);
     return ok;
@@ -137,7 +137,7 @@ bool TClass_Brisel::RequestCheckSAGEN(int _modelFlxID, int _modelID, int _system
     const HexaString dados =
         QStringList{QStringLiteral("00"), word2(_modelFlxID), word2(_systemID), word2(_modelID)}.join(QLatin1Char(' '));
     QString erro;
-    const bool ok = Comando({}, QStringLiteral("66"), dados, QStringLiteral("66 00"), 10000, &erro);
+    const bool ok = Comando(Cmd::CheckSagen, dados, {}, &erro);
     FSagenAvailable = ok && HexaByte(FrameData(FFrameConfirmado), 1) == QLatin1String("01");
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestCheckSAGEN: ") + erro);
@@ -164,8 +164,7 @@ bool TClass_Brisel::RequestSAGENType(int _typeID)
     }
     const HexaString tipo = byte1(_typeID);
     QString erro;
-    const bool ok =
-        Comando({}, QStringLiteral("66"), tipo, QStringLiteral("66 ") + tipo + QStringLiteral(" FF"), timeout, &erro);
+    const bool ok = Comando({}, Cmd::SagenType.Codigo(), tipo, Cmd::SagenType.Padrao(tipo), timeout, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestSAGENType: ") + erro);
     return ok;
@@ -175,8 +174,7 @@ bool TClass_Brisel::RequestSAGENType(int _typeID)
 
 QString TClass_Brisel::RequestVIN()
 {
-    if (!Comando(QStringLiteral("RequestVIN"), QStringLiteral("C6"), QStringLiteral("00"), QStringLiteral("C6 00"),
-                 5000))
+    if (!Comando(Cmd::VIN, QStringLiteral("00")))
         return {};
     return HexaToTextFrom(FrameData(FFrameConfirmado), 1);
 }
@@ -186,15 +184,16 @@ QString TClass_Brisel::RequestVIN()
 QString TClass_Brisel::SgwTexto(int _sub, const QString &_nome)
 {
     const HexaString sub = byte1(_sub);
-    if (!Comando(_nome, QStringLiteral("68"), sub, QStringLiteral("68 ") + sub, 5000))
+    if (!Comando(_nome, Cmd::Sgw.Codigo(), sub, Cmd::Sgw.Padrao(sub), Cmd::Sgw.timeoutMs))
         return {};
     return HexaToTextFrom(FrameData(FFrameConfirmado), 1);
 }
 
 bool TClass_Brisel::SGW_SetAdapter(bool _authenticated)
 {
-    return Comando(QStringLiteral("SGW_SetAdapter"), QStringLiteral("68"),
-                   _authenticated ? QStringLiteral("00 01") : QStringLiteral("00 00"), QStringLiteral("55 68"), 5000);
+    return Comando(QStringLiteral("SGW_SetAdapter"), Cmd::SgwBloco.Codigo(),
+                   _authenticated ? QStringLiteral("00 01") : QStringLiteral("00 00"), Cmd::SgwBloco.Padrao(),
+                   Cmd::SgwBloco.timeoutMs);
 }
 
 QString TClass_Brisel::SGW_SolicitaVIN()
@@ -229,8 +228,8 @@ QString TClass_Brisel::SGW_SolicitaECUPolicy()
 
 QString TClass_Brisel::SGW_SolicitaTrackResponse()
 {
-    if (!Comando(QStringLiteral("SGW_SolicitaTrackResponse"), QStringLiteral("68"), QStringLiteral("09"),
-                 QStringLiteral("68 09"), 5000))
+    if (!Comando(QStringLiteral("SGW_SolicitaTrackResponse"), Cmd::Sgw.Codigo(), QStringLiteral("09"),
+                 Cmd::Sgw.Padrao(QStringLiteral("09")), Cmd::Sgw.timeoutMs))
         return {};
     const HexaString dados = FrameData(FFrameConfirmado);
     if (HexaCount(dados) < 4)
@@ -241,8 +240,8 @@ QString TClass_Brisel::SGW_SolicitaTrackResponse()
 bool TClass_Brisel::SGW_CheckON(const QString &_Origem)
 {
     Q_UNUSED(_Origem);
-    if (!Comando(QStringLiteral("SGW_CheckON"), QStringLiteral("68"), QStringLiteral("0A"), QStringLiteral("68 0A"),
-                 5000))
+    if (!Comando(QStringLiteral("SGW_CheckON"), Cmd::Sgw.Codigo(), QStringLiteral("0A"),
+                 Cmd::Sgw.Padrao(QStringLiteral("0A")), Cmd::Sgw.timeoutMs))
         return false;
     return HexaByte(FrameData(FFrameConfirmado), 1) == QLatin1String("01");
 }
@@ -284,7 +283,7 @@ bool TClass_Brisel::SgwEnviaBlocos(int _sub, const QString &_value, const QStrin
         if (_sub == 0x08)
             dados = HexaAppendByte(dados, 0);
         QString erro;
-        if (!EnviaAguarda(QStringLiteral("68"), dados, QStringLiteral("55 68"), 5000, erro)) {
+        if (!EnviaAguarda(Cmd::SgwBloco.Codigo(), dados, Cmd::SgwBloco.Padrao(), Cmd::SgwBloco.timeoutMs, erro)) {
             if (_sub == 0x07)
                 AddDebug(QStringLiteral("Falha ao enviar comando 68 07"));
             if (!erro.isEmpty())

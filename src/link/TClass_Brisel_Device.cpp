@@ -36,7 +36,7 @@ QByteArray TClass_Brisel::Dados72()
         FDados72 = FLastDados72;
     } else {
         QString erro;
-        if (EnviaAguarda(QStringLiteral("72"), {}, QStringLiteral("72"), 2000, erro)) {
+        if (EnviaAguarda(Cmd::Informacao.Codigo(), {}, Cmd::Informacao.Padrao(), Cmd::Informacao.timeoutMs, erro)) {
             if (HexaCount(FrameData(FFrameConfirmado)) >= kTamanhoDados72) {
                 FDados72 = FFrameConfirmado;
                 FLastDados72 = FFrameConfirmado;
@@ -150,7 +150,7 @@ quint32 TClass_Brisel::GetNrSerie()
     };
     quint32 result = 0;
     QString erro;
-    if (EnviaAguarda(QStringLiteral("69"), {}, QStringLiteral("69"), 5000, erro)) {
+    if (EnviaAguarda(Cmd::NrSerie.Codigo(), {}, Cmd::NrSerie.Padrao(), Cmd::NrSerie.timeoutMs, erro)) {
         const HexaString data = FrameData(FFrameConfirmado);
         if (HexaCount(data) > 3) {
             result = quint32(HexaToInt(data));
@@ -170,34 +170,14 @@ quint32 TClass_Brisel::GetNrSerie()
 bool TClass_Brisel::GetCanFD_OK()
 {
     QString erro;
-    if (!EnviaAguarda(QStringLiteral("67"), {}, QStringLiteral("67"), 3000, erro))
+    if (!EnviaAguarda(Cmd::CanFD.Codigo(), {}, Cmd::CanFD.Padrao(), Cmd::CanFD.timeoutMs, erro))
         return false;
     return HexaByte(FrameData(FFrameConfirmado), 0) == QLatin1String("01");
 }
 
-namespace {
-struct FaixaFirmware
-{
-    TFamiliaEquipamento familia;
-    int c4Min, c6Min, max;
-};
-constexpr FaixaFirmware kFaixas[] = {
-    {TFamiliaEquipamento::V3, 329, 340, 400},
-    {TFamiliaEquipamento::V4, 428, 438, 500},
-    {TFamiliaEquipamento::V5, 514, 525, 600},
-    {TFamiliaEquipamento::V6, 600, 625, 700},
-};
-} // namespace
-
 bool TClass_Brisel::FirmwareAplicavel(bool _c6)
 {
-    const int f = GetVersaoFirmware().toInt();
-    const TFamiliaEquipamento familia = GetFamilia();
-    for (const FaixaFirmware &r : kFaixas) {
-        if (r.familia == familia)
-            return f >= (_c6 ? r.c6Min : r.c4Min) && f < r.max;
-    }
-    return false;
+    return ComandoArquivoAplicavel(GetTipoEquipamentoOrdinal(), GetVersaoFirmware().toInt(), _c6);
 }
 
 bool TClass_Brisel::GetCheckC4CommandApplicable()
@@ -213,7 +193,7 @@ bool TClass_Brisel::GetCheckC6CommandApplicable()
 QString TClass_Brisel::GetVersaoFLX()
 {
     QString erro;
-    const bool ok = EnviaAguarda(QStringLiteral("0F"), {}, QStringLiteral("0F"), 10000, erro);
+    const bool ok = EnviaAguarda(Cmd::VersaoFLX.Codigo(), {}, Cmd::VersaoFLX.Padrao(), Cmd::VersaoFLX.timeoutMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetVersaoFLX: ") + erro);
     return ok ? HexaToText(FrameData(FFrameConfirmado)) : QString();
@@ -222,7 +202,8 @@ QString TClass_Brisel::GetVersaoFLX()
 int TClass_Brisel::GetQtdDiagnosticos()
 {
     QString erro;
-    const bool ok = EnviaAguarda(QStringLiteral("BE"), {}, QStringLiteral("BE"), 3000, erro);
+    const bool ok = EnviaAguarda(Cmd::QtdDiagnosticos.Codigo(), {}, Cmd::QtdDiagnosticos.Padrao(),
+                                 Cmd::QtdDiagnosticos.timeoutMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetQtdDiagnosticos: ") + erro);
     return ok ? int(quint32(HexaToInt(FrameData(FFrameConfirmado)))) : 0;
@@ -236,10 +217,11 @@ void TClass_Brisel::GetUCE()
         return;
     }
     QString erro;
-    EnviaAguarda(QStringLiteral("14"), FModeloFLX, QStringLiteral("55 14"), 3000, erro);
+    EnviaAguarda(Cmd::CodigoUCE.Codigo(), FModeloFLX, Cmd::CodigoUCE.Padrao(), Cmd::CodigoUCE.timeoutMs, erro);
     // The code itself comes in a 0x14 frame of its own.
     const qint64 start = FClock.nowMs();
-    while (FDadosUCE.isEmpty() && FClock.nowMs() - start <= 3000) {
+    EsperaLink espera(FClock);
+    while (FDadosUCE.isEmpty() && FClock.nowMs() - start <= 3000 && !GetCancelado()) {
         QString erroLeitura;
         try {
             LerConexao(erroLeitura);
@@ -247,9 +229,10 @@ void TClass_Brisel::GetUCE()
             AddDebug(QStringLiteral("LerCodUCE"));
             RaisePerdaComunicacao();
         }
-        Delay(1);
         if (!erroLeitura.isEmpty())
             break;
+        if (FDadosUCE.isEmpty())
+            espera.Dormir(3000 - (FClock.nowMs() - start) + 1);
     }
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetUCE: ") + erro);

@@ -9,7 +9,7 @@ bool TClass_Brisel::ProbeScanner(const QString &_Porta)
     FConexao->Conectar(_Porta, TTypeConexao::tcUSB);
     const bool achou =
         FConexao->Conectado()
-        && EnviaAguarda(QStringLiteral("80"), HexaString(), QStringLiteral("55 80"), kTimeoutProbeMs, erro);
+        && EnviaAguarda(Cmd::ConexaoAtiva.Codigo(), HexaString(), Cmd::ConexaoAtiva.Padrao(), kTimeoutProbeMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("LocalizarUSBBrisel: ") + erro);
     // The probe was the whole attempt: no connected notification will ever end it.
@@ -35,9 +35,14 @@ bool TClass_Brisel::LocalizarBriselEmTodasPortasUSB()
     if (GetConectado())
         Desconectar();
     const QStringList portas = FConexao->GetUsbPortList();
-    for (const QString &porta : portas)
+    for (const QString &porta : portas) {
+        if (GetCancelado())
+            return false; // the person gave up: no "not found" either
         if (ProbeScanner(porta))
             return true;
+    }
+    if (GetCancelado())
+        return false;
     if (Event_ConnectionError)
         Event_ConnectionError();
     return false;

@@ -20,30 +20,8 @@ void raise(const EventSlot<Args...> &event, std::type_identity_t<Args>... args)
 // Data bytes a frame needs before its fields can be read.
 int minimoDados(int cmd)
 {
-    switch (cmd) {
-    case 0x15:
-        return 2;
-    case 0x46:
-    case 0x47:
-    case 0x53:
-        return 6;
-    case 0x4F:
-        return 4;
-    case 0x52:
-    case 0x57:
-    case 0x58:
-        return 8;
-    case 0x56:
-        return 5;
-    case 0x59:
-        return 7;
-    case 0x66:
-        return 2;
-    case 0x68:
-        return 1;
-    default:
-        return 0;
-    }
+    const TDefFrameEspontaneo *f = FrameEspontaneo(quint8(cmd));
+    return f ? f->dadosMin : 0;
 }
 
 // What the scanner may send more of in one analysis than a real one ever does.
@@ -65,22 +43,8 @@ bool TClass_Brisel::TrataFrameEspecial()
     try {
         // The acknowledgement goes out whatever the frame holds: the scanner repeats an
         // unacknowledged frame.
-        switch (cmd) {
-        case 0x43:
-        case 0x45:
-        case 0x4F:
-        case 0x50:
-        case 0x51:
-        case 0x52:
-        case 0x53:
-        case 0x54:
-        case 0x56:
-        case 0x59:
+        if (const TDefFrameEspontaneo *f = FrameEspontaneo(quint8(cmd)); f && f->pedeAck)
             RespondeAck(HexaFromIntBE(quint64(cmd), 2));
-            break;
-        default:
-            break;
-        }
         if (!d.has(minimoDados(cmd))) {
             AddDebug(QStringLiteral("TrataFrameEspecial - frame curto - ") + frame);
             return true;
@@ -341,10 +305,10 @@ bool TClass_Brisel::AguardaAckComando()
 {
     const qint64 start = FClock.nowMs();
     bool ok = true;
+    EsperaLink espera(FClock);
     while (!FAckComandoRecebido && FAckComandoRecebidoComandoRespondido.isEmpty()) {
         QString erro;
         LerConexao(erro);
-        Delay(1);
         if (!erro.isEmpty()) {
             // A dead link will not bring the acknowledgement: no point waiting a minute.
             AddDebug(QStringLiteral("AguardaAckComando - Erro: ") + erro);
@@ -356,6 +320,13 @@ bool TClass_Brisel::AguardaAckComando()
             ok = false;
             break;
         }
+        if (GetCancelado()) {
+            AddDebug(QStringLiteral("AguardaAckComando - cancelado"));
+            ok = false;
+            break;
+        }
+        if (!FAckComandoRecebido && FAckComandoRecebidoComandoRespondido.isEmpty())
+            espera.Dormir(kTimeoutAckComandoMs - (FClock.nowMs() - start) + 1);
     }
     if (FAckComandoRecebidoComandoRespondido == QLatin1String("62"))
         raise(Event_EndLogV4);

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "ConfLocal.h"
 #include "DialogService.h"
+#include "EsperaLink.h"
 #include "FaultDescriber.h"
 #include "TClassAjusteCompleto.h"
 #include "TClassAtuadorCompleto.h"
@@ -22,37 +23,6 @@ namespace {
 
 const QString kInformacao = QStringLiteral("Informacao");
 const QString kAtencao = QStringLiteral("Atencao");
-
-// Equipment types this program works with, and the firmware range of each: open bounds.
-bool TipoAceito(int _ordinal)
-{
-    return _ordinal == 4 || _ordinal == 5 || (_ordinal >= 7 && _ordinal <= 15);
-}
-
-bool FirmwareAceito(int _ordinal, int _firmware)
-{
-    auto entre = [&](int min, int max) { return _firmware > min && _firmware < max; };
-    switch (_ordinal) {
-    case 4:
-    case 5:
-    case 7:
-        return entre(322, 400);
-    case 8:
-    case 9:
-        return entre(418, 500);
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-        return entre(499, 600);
-    case 14:
-        return entre(599, 650);
-    case 15:
-        return entre(649, 700);
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -214,17 +184,23 @@ void TClassConnectionManager::DestroyDiag()
     FTokensDiag.clear();
     MudaScannerPresente(false);
     FDiagDescartados.push_back(std::move(FDiag));
-    QTimer::singleShot(0, this, [this] {
-        try {
-            FDiagDescartados.clear();
-        } catch (const std::exception &e) {
-            FLastError = AppError::Texto(e);
-            AddDebug(QStringLiteral("Ex - Ao destruir objeto de conexão: ") + FLastError);
-            SaveDebugFile(QStringLiteral("connectionManager.DestroyDiag"), false);
-        }
-        if (Event_DiagDestroyed)
-            Event_DiagDestroyed();
-    });
+    QTimer::singleShot(0, this, [this] { LiberaDescartados(); });
+}
+
+void TClassConnectionManager::LiberaDescartados()
+{
+    // A facade is never freed under a wait of its own session.
+    if (SessionWait::Postpone(this, [this] { LiberaDescartados(); }))
+        return;
+    try {
+        FDiagDescartados.clear();
+    } catch (const std::exception &e) {
+        FLastError = AppError::Texto(e);
+        AddDebug(QStringLiteral("Ex - Ao destruir objeto de conexão: ") + FLastError);
+        SaveDebugFile(QStringLiteral("connectionManager.DestroyDiag"), false);
+    }
+    if (Event_DiagDestroyed)
+        Event_DiagDestroyed();
 }
 
 void TClassConnectionManager::FalhaComMensagem(const QString &_titulo, const QString &_texto)
@@ -242,6 +218,9 @@ void TClassConnectionManager::RunAction(TTypeAction _acao)
 void TClassConnectionManager::ExecutaAcaoPendente()
 {
     FTimerAcoes.stop();
+    // Actions drive the session: one that comes due inside a wait runs after it.
+    if (FAcao != TTypeAction::aacNone && SessionWait::Postpone(this, [this] { ExecutaAcaoPendente(); }))
+        return;
     const TTypeAction acao = FAcao;
     FAcao = TTypeAction::aacNone;
     switch (acao) {
@@ -302,21 +281,45 @@ void TClassConnectionManager::AcaoSearchUsb()
 {
     if (!FDiag)
         return;
-    Dialogs().ShowStatus(QStringLiteral("localizandoUsb"));
+    // The search can take five seconds per port: the technician may cancel it.
+    auto cancelamento = std::make_shared<CancelamentoEspera>();
+    Dialogs().ShowProgress(
+        QStringLiteral("localizandoUsb"), QString(), true, [cancelamento] { cancelamento->Cancelar(); }, 0);
     const QString porta =
         FJsonConfLocal ? FJsonConfLocal->ReadString(ConfLocalNomes::Equipamento, ConfLocalNomes::PortaUsb, QString())
                        : QString();
     TClassDiagBrisel *diag = FDiag.get();
+    diag->Brisel().SetCancelamento(cancelamento);
+    // Whatever ends the search, the progress goes and the session forgets the token.
+    auto fim = [this, diag] {
+        Dialogs().CloseProgress();
+        if (FDiag.get() == diag)
+            diag->Brisel().SetCancelamento(nullptr);
+    };
     if (!porta.isEmpty()) {
         if (diag->Brisel().LocalizarBriselNaUSB(porta)) {
             AddDebug(QStringLiteral("tmrAcoesTimer: Localizado equip. na porta ") + porta);
+            fim();
             return;
         }
         AddDebug(QStringLiteral("Não localizado na USB: ") + porta);
     }
-    if (FDiag.get() != diag)
-        return; // destroyed meanwhile
+    if (FDiag.get() != diag || cancelamento->Cancelado()) {
+        fim();
+        if (cancelamento->Cancelado())
+            CancelaBusca();
+        return; // destroyed meanwhile, or cancelled
+    }
     diag->Brisel().LocalizarBriselEmTodasPortasUSB();
+    fim();
+    if (cancelamento->Cancelado())
+        CancelaBusca();
+}
+
+void TClassConnectionManager::CancelaBusca()
+{
+    AddDebug(QStringLiteral("Busca USB cancelada"));
+    DestroyDiag();
 }
 
 void TClassConnectionManager::AcaoAfterConnect()
@@ -341,12 +344,12 @@ void TClassConnectionManager::OnConectado()
     }
     brisel.Delay(kPausaAposResetMs);
     const int tipo = brisel.GetTipoEquipamentoOrdinal();
-    if (!TipoAceito(tipo)) {
+    if (!TipoEquipamentoAceito(tipo)) {
         AddDebug(QStringLiteral("Tipo Equip Inválido: ") + QString::number(tipo));
         FalhaComMensagem(kInformacao, QStringLiteral("tipoEquipInvalido"));
         return;
     }
-    if (!FirmwareAceito(tipo, brisel.GetVersaoFirmware().toInt())) {
+    if (!FirmwareEquipamentoAceito(tipo, brisel.GetVersaoFirmware().toInt())) {
         FalhaComMensagem(kAtencao, QStringLiteral("firmwareInvalid"));
         return;
     }

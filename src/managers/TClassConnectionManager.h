@@ -131,7 +131,8 @@ public:
     void OnReloadDevices();
     void ListaBTFechada();
 
-    // Runs one action from the timer (after kIntervaloAcoesMs).
+    // Runs one action from the timer (after kIntervaloAcoesMs); inside a session wait, once
+    // the wait has returned.
     void RunAction(TTypeAction _acao);
     // Runs the pending action now, as the timer would (tests step the manager with it).
     void ExecutaAcaoPendente();
@@ -147,6 +148,9 @@ private:
     void AcaoSearchDevices();
     void AcaoConnectDevice();
     void AcaoSearchUsb();
+    // The technician cancelled the USB search: no message, the facade goes.
+    void CancelaBusca();
+    void LiberaDescartados();
     void AcaoAfterConnect();
     void OnConectado();
     void OnConnectionError();

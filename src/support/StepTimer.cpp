@@ -1,6 +1,7 @@
 #include "StepTimer.h"
 
 #include "Clock.h"
+#include "SessionWait.h"
 
 StepTimer::StepTimer(std::function<void(int)> _Step, Clock &_Clock, QObject *_Parent, int _IntervalMs)
     : QObject(_Parent), FStep(std::move(_Step)), FClock(_Clock), FIntervalMs(_IntervalMs),
@@ -39,7 +40,7 @@ void StepTimer::Tick()
 {
     // The Qt timer is the real-time trigger; the clock still decides (a manual clock that
     // has not moved keeps the step waiting).
-    if (!RunDue() && FEnabled && FAutoRun)
+    if (!RunDue() && FEnabled && FAutoRun && !FHeld)
         FTimer.start(int(qBound<qint64>(1, FDueMs - FClock.nowMs(), qint64(FIntervalMs))));
 }
 
@@ -47,6 +48,19 @@ bool StepTimer::RunDue()
 {
     if (!FEnabled || FClock.nowMs() < FDueMs)
         return false;
+    if (SessionWait::Depth() > 0) {
+        // Inside a session wait: the step runs once the outermost wait has returned.
+        if (!FHeld) {
+            FHeld = true;
+            FTimer.stop();
+            // Tick, not RunDue: a step armed again during the wait may not be due yet.
+            SessionWait::Postpone(this, [this] {
+                FHeld = false;
+                Tick();
+            });
+        }
+        return false;
+    }
     FEnabled = false;
     FTimer.stop();
     if (FStep)

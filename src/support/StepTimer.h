@@ -15,6 +15,9 @@ class Clock;
 // with the system clock; on any other clock (tests) no Qt timer is started: the test
 // advances its manual clock and calls RunDue(), so a sequence is driven step by step
 // without waiting.
+//
+// A step drives the session, so it never runs inside a session wait (SessionWait): a
+// step that comes due there runs once the outermost wait has returned.
 class StepTimer : public QObject
 {
     Q_OBJECT
@@ -46,5 +49,6 @@ private:
     bool FEnabled = false;
     int FIntervalMs;
     bool FAutoRun;
+    bool FHeld = false;
     qint64 FDueMs = 0;
 };

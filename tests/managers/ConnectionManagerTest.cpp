@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -103,7 +104,8 @@ TEST_F(ConnectionManager, RememberedPortFirstThenEveryPort)
     EXPECT_EQ(afterConnect, 1);
     EXPECT_TRUE(manager->GetConnectionCreated());
     EXPECT_EQ(manager->GetBrisel()->GetPortaConectada(), "ttyUSB1");
-    EXPECT_TRUE(dialogs.called("ShowStatus localizandoUsb"));
+    EXPECT_TRUE(dialogs.called("ShowProgress localizandoUsb/ 0"));
+    EXPECT_TRUE(dialogs.called("CloseProgress"));
     EXPECT_TRUE(dialogs.called("ShowStatus conectadoLendoInfo"));
 
     // Remembered, and saved where the next start reads it.
@@ -233,6 +235,34 @@ TEST_F(ConnectionManager, NoScannerForgetsTheRememberedOneAfterTheStepReturns)
     EXPECT_EQ(remembered("TIPO_CONEXAO"), "");
     EXPECT_EQ(remembered("PORTA_USB"), "");
     EXPECT_EQ(manager->GetTipoConexaoArqConf(), TTypeConexao::tcNone);
+    EXPECT_EQ(afterConnect, 0);
+}
+
+// Cancel in the search's progress dialog, during the probe of the remembered port: no other
+// port is tried, nothing is reported as missing, the remembered scanner stays and the facade goes.
+TEST_F(ConnectionManager, CancelledSearchStopsQuietly)
+{
+    scannerPort = "none";
+    remember("USB", "ttyUSB0");
+    QTimer botao;
+    QObject::connect(&botao, &QTimer::timeout, [this] {
+        if (dialogs.progress && dialogs.onCancel)
+            dialogs.onCancel();
+    });
+    botao.start(0);
+    const qint64 inicio = clock.nowMs();
+    connect();
+    botao.stop();
+
+    EXPECT_LT(clock.nowMs() - inicio, TClass_Brisel::kTimeoutProbeMs);
+    EXPECT_TRUE(log.contains("Busca USB cancelada"));
+    EXPECT_FALSE(log.contains("OnConnectionError"));
+    EXPECT_FALSE(dialogs.called("Information Informacao/nenhumDispositivo"));
+    EXPECT_TRUE(dialogs.called("CloseProgress"));
+    EXPECT_FALSE(dialogs.progress);
+    EXPECT_EQ(remembered("PORTA_USB"), "ttyUSB0");
+    EXPECT_FALSE(manager->GetConnectionCreated());
+    EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(afterConnect, 0);
 }
 

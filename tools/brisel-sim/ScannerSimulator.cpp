@@ -74,22 +74,26 @@ void ScannerSimulator::InstallHandlers()
 {
     const auto ack = [](quint8 cmd) { return [cmd](const QByteArray &) { return Ack(cmd); }; };
     m_handlers = {
-        {0x72, [this](const QByteArray &) { return Identification(); }},
-        {0x69, [this](const QByteArray &) { return Reply(0x69, bigEndian(m_profile.serial(), 4)); }},
-        {0x67, [this](const QByteArray &) { return Reply(0x67, QByteArray(1, char(m_profile.canFd() ? 1 : 0))); }},
-        {0x0F, [this](const QByteArray &) { return Reply(0x0F, latin1z(m_profile.packageVersion())); }},
-        {0xBE, [this](const QByteArray &) { return Reply(0xBE, bigEndian(m_profile.diagnostics(), 4)); }},
-        {0x14, [this](const QByteArray &data) { return EcuIdentification(data); }},
-        {0x74, ack(0x74)},
+        {ByteComando(TComandoBrisel::cbInformacao), [this](const QByteArray &) { return Identification(); }},
+        {ByteComando(TComandoBrisel::cbNrSerie),
+         [this](const QByteArray &) { return Reply(0x69, bigEndian(m_profile.serial(), 4)); }},
+        {ByteComando(TComandoBrisel::cbCanFD),
+         [this](const QByteArray &) { return Reply(0x67, QByteArray(1, char(m_profile.canFd() ? 1 : 0))); }},
+        {ByteComando(TComandoBrisel::cbVersaoFLX),
+         [this](const QByteArray &) { return Reply(0x0F, latin1z(m_profile.packageVersion())); }},
+        {ByteComando(TComandoBrisel::cbQtdDiagnosticos),
+         [this](const QByteArray &) { return Reply(0xBE, bigEndian(m_profile.diagnostics(), 4)); }},
+        {ByteComando(TComandoBrisel::cbCodigoUCE), [this](const QByteArray &data) { return EcuIdentification(data); }},
+        {ByteComando(TComandoBrisel::cbReset), ack(ByteComando(TComandoBrisel::cbReset))},
         // A hard reset is never answered.
-        {0x76, [](const QByteArray &) { return Response{}; }},
-        {0x80, ack(0x80)},
-        {0xDA, ack(0xDA)},
-        {0x7A, [this](const QByteArray &) { return DiagnosisReset(); }},
-        {0xB3, [this](const QByteArray &data) { return LoadProgram(data); }},
-        {0xC0, [this](const QByteArray &data) { return FileSize(data); }},
-        {0xC4, [this](const QByteArray &data) { return FileStream(data); }},
-        {0xBF, [this](const QByteArray &data) { return FilePart(data); }},
+        {ByteComando(TComandoBrisel::cbHardReset), [](const QByteArray &) { return Response{}; }},
+        {ByteComando(TComandoBrisel::cbConexaoAtiva), ack(ByteComando(TComandoBrisel::cbConexaoAtiva))},
+        {ByteComando(TComandoBrisel::cbDiagnosticoAtivo), ack(ByteComando(TComandoBrisel::cbDiagnosticoAtivo))},
+        {ByteComando(TComandoBrisel::cbResetDiagnostico), [this](const QByteArray &) { return DiagnosisReset(); }},
+        {ByteComando(TComandoBrisel::cbCarregaPrograma), [this](const QByteArray &data) { return LoadProgram(data); }},
+        {ByteComando(TComandoBrisel::cbTamanhoArquivo), [this](const QByteArray &data) { return FileSize(data); }},
+        {ByteComando(TComandoBrisel::cbArquivo), [this](const QByteArray &data) { return FileStream(data); }},
+        {ByteComando(TComandoBrisel::cbParteArquivo), [this](const QByteArray &data) { return FilePart(data); }},
     };
 }
 

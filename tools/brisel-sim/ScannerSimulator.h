@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VocabularioBrisel.h"
 #include "FaultPlan.h"
 #include "FrameCodec.h"
 #include "ScannerFiles.h"
@@ -18,6 +19,12 @@
 
 class Clock;
 class SimLink;
+
+// The byte of a command of the protocol's vocabulary.
+constexpr quint8 ByteComando(TComandoBrisel _c)
+{
+    return quint8(_c);
+}
 
 // The scanner's side of the framed protocol. Cuts the PC's bytes into frames, answers
 // each command through a table from command byte to handler, and sends the answers
@@ -48,6 +55,8 @@ public:
 
     // Replaces the handler of `cmd`; an empty one removes it.
     void SetHandler(quint8 cmd, Handler handler);
+    // Whether `cmd` has a handler (commands without one get no reply).
+    bool Handles(quint8 cmd) const { return m_handlers.count(cmd) > 0; }
     // Back to the identification commands only.
     void ResetHandlers() { InstallHandlers(); }
     // Runs on every Poll: whatever the scanner sends on its own time.

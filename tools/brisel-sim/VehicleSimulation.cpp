@@ -90,37 +90,44 @@ void VehicleSimulation::Install()
     const auto onCmd = [this](quint8 cmd, R (VehicleSimulation::*f)(quint8, const QByteArray &)) {
         m_sim.SetHandler(cmd, [this, cmd, f](const QByteArray &d) { return (this->*f)(cmd, d); });
     };
-    on(0xB3, &VehicleSimulation::LoadProgram);
-    on(0x11, &VehicleSimulation::ProgramModel);
-    on(0x12, &VehicleSimulation::StartCommunication);
-    on(0x14, &VehicleSimulation::EcuIdentification);
-    on(0x13, &VehicleSimulation::ReadFaults);
-    on(0x15, &VehicleSimulation::ClearFaults);
-    on(0x36, &VehicleSimulation::ClearParameters);
-    on(0x30, &VehicleSimulation::SelectParameter);
-    on(0x35, &VehicleSimulation::SelectAll);
-    on(0x31, &VehicleSimulation::StartLive);
-    on(0x32, &VehicleSimulation::StopLive);
-    for (quint8 c : {0x20, 0x21, 0x22, 0x23, 0x24, 0x2D, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2E})
-        onCmd(c, &VehicleSimulation::TestCommand);
+    on(ByteComando(TComandoBrisel::cbCarregaPrograma), &VehicleSimulation::LoadProgram);
+    on(ByteComando(TComandoBrisel::cbProgramarModelo), &VehicleSimulation::ProgramModel);
+    on(ByteComando(TComandoBrisel::cbInicioComunicacao), &VehicleSimulation::StartCommunication);
+    on(ByteComando(TComandoBrisel::cbCodigoUCE), &VehicleSimulation::EcuIdentification);
+    on(ByteComando(TComandoBrisel::cbSolicitaFalhas), &VehicleSimulation::ReadFaults);
+    on(ByteComando(TComandoBrisel::cbApagaFalhas), &VehicleSimulation::ClearFaults);
+    on(ByteComando(TComandoBrisel::cbLimpaPIDS), &VehicleSimulation::ClearParameters);
+    on(ByteComando(TComandoBrisel::cbConfiguraPID), &VehicleSimulation::SelectParameter);
+    on(ByteComando(TComandoBrisel::cbSelecionaTodosPids), &VehicleSimulation::SelectAll);
+    on(ByteComando(TComandoBrisel::cbIniciaContinuo), &VehicleSimulation::StartLive);
+    on(ByteComando(TComandoBrisel::cbFinalizaContinuo), &VehicleSimulation::StopLive);
+    for (TComandoBrisel c :
+         {TComandoBrisel::cbConfiguraAtuador, TComandoBrisel::cbIniciaAtuador, TComandoBrisel::cbIncAtuador,
+          TComandoBrisel::cbDecAtuador, TComandoBrisel::cbFinalizaAtuador, TComandoBrisel::cbPassoAtuador,
+          TComandoBrisel::cbConfiguraAjuste, TComandoBrisel::cbIniciaAjuste, TComandoBrisel::cbIncAjuste,
+          TComandoBrisel::cbDecAjuste, TComandoBrisel::cbFinalizaAjuste, TComandoBrisel::cbPassoAjuste})
+        onCmd(ByteComando(c), &VehicleSimulation::TestCommand);
+    // The PC answers the scanner's messages with the message's own command byte.
     for (quint8 c : {0x43, 0x50})
         onCmd(c, &VehicleSimulation::Answer);
-    for (quint8 c : {0x56, 0x59})
-        onCmd(c, &VehicleSimulation::DataEntry);
-    for (quint8 c : {0x64, 0x65})
-        onCmd(c, &VehicleSimulation::Info);
-    m_sim.SetHandler(0x61, [](const QByteArray &) { return ScannerSimulator::Ack(0x61); });
-    on(0x62, &VehicleSimulation::StartLog);
-    on(0x66, &VehicleSimulation::Ai);
-    on(0xC6, &VehicleSimulation::Vin);
-    on(0x68, &VehicleSimulation::Gateway);
+    for (TComandoBrisel c : {TComandoBrisel::cbEntradaDados, TComandoBrisel::cbEntradaDadosNew})
+        onCmd(ByteComando(c), &VehicleSimulation::DataEntry);
+    for (TComandoBrisel c : {TComandoBrisel::cbInfoLastSystem, TComandoBrisel::cbBuscaAutomatica})
+        onCmd(ByteComando(c), &VehicleSimulation::Info);
+    m_sim.SetHandler(ByteComando(TComandoBrisel::cbProgramarAdaptador), [](const QByteArray &) {
+        return ScannerSimulator::Ack(ByteComando(TComandoBrisel::cbProgramarAdaptador));
+    });
+    on(ByteComando(TComandoBrisel::cbStartLogV4), &VehicleSimulation::StartLog);
+    on(ByteComando(TComandoBrisel::cbSagen), &VehicleSimulation::Ai);
+    on(ByteComando(TComandoBrisel::cbVIN), &VehicleSimulation::Vin);
+    on(ByteComando(TComandoBrisel::cbSgw), &VehicleSimulation::Gateway);
     // A reset ends whatever runs; a hard reset too, without an answer.
-    m_sim.SetHandler(0x74, [this](const QByteArray &) {
+    m_sim.SetHandler(ByteComando(TComandoBrisel::cbReset), [this](const QByteArray &) {
         m_streaming = false;
         m_test.reset();
-        return ScannerSimulator::Ack(0x74);
+        return ScannerSimulator::Ack(ByteComando(TComandoBrisel::cbReset));
     });
-    m_sim.SetHandler(0x76, [this](const QByteArray &) {
+    m_sim.SetHandler(ByteComando(TComandoBrisel::cbHardReset), [this](const QByteArray &) {
         m_streaming = false;
         m_test.reset();
         return Response{};
