@@ -197,8 +197,7 @@ QStringList TClass_USB::GetPortList()
               [&](const QString &a, const QString &b) { return numeric.compare(a, b) < 0; });
     // Ports the system does not list as serial adapters (a simulator's pseudo-terminals for
     // QA and demos) can be added by path, after the real ones.
-    const QString extra = qEnvironmentVariable(kVariavelPortasExtras);
-    for (const QString &path : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts) + FPortasExtras)
+    for (const QString &path : FPortasExtras)
         if (!candidates.contains(path))
             candidates << path;
     for (const QString &name : candidates) {

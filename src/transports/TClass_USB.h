@@ -39,10 +39,8 @@ public:
     static bool PortaCandidata(const QString &_descricao, const QString &_fabricante, const QString &_nome);
 
     static constexpr int kBaud = 57600;
-    // Colon-separated port paths added to the candidate ports.
-    static constexpr const char *kVariavelPortasExtras = "ORVA6_EXTRA_PORTS";
-    // Port paths added to the candidate ports besides the variable's (the application's
-    // --extra-port).
+    // Port paths added after the system's candidate ports (the application's --extra-port,
+    // the console's ORVA6_EXTRA_PORTS).
     void SetPortasExtras(const QStringList &_portas) { FPortasExtras = _portas; }
     static constexpr qsizetype kMaxRead = 16384;
     static constexpr int kWriteTimeoutMs = 2000;

@@ -135,7 +135,7 @@ TEST_F(ConnectionManager, RememberedPortThatAnswersIsUsedAlone)
 TEST_F(ConnectionManager, ScannerPresenceFollowsTheLink)
 {
     int avisos = 0;
-    manager->Event_EstadoScanner = [&] { avisos++; };
+    const EventToken aviso = manager->Event_EstadoScanner.Subscribe([&] { avisos++; });
     EXPECT_FALSE(manager->GetScannerPresente());
     EXPECT_TRUE(manager->GetDispositivoPresente().isEmpty());
     remember("USB", "ttyUSB1");

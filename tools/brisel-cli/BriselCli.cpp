@@ -205,9 +205,21 @@ QList<QPair<QString, QString>> BriselCli::InfoLines(TClass_Brisel &s)
     };
 }
 
+namespace {
+
+// Ports the system does not list as serial adapters (a simulator's pseudo-terminals),
+// colon-separated, tried after the real ones.
+QStringList PortasExtras()
+{
+    return qEnvironmentVariable("ORVA6_EXTRA_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 int BriselCli::ports()
 {
     TClass_USB usb;
+    usb.SetPortasExtras(PortasExtras());
     const QStringList names = usb.GetPortList();
     for (const QString &name : names)
         m_out << name.toStdString() << "\n";
@@ -313,6 +325,7 @@ int BriselCli::connect(const QString &remembered, const QString &dataDir)
     conf.AddString(ConfLocalNomes::Equipamento, ConfLocalNomes::TipoConexao, QStringLiteral("USB"));
 
     TClassConnectionManager manager(folder, m_clock);
+    manager.SetPortasExtras(PortasExtras());
     manager.SetConfLocal(&conf, confFile);
     manager.LoadInfoLocal();
     manager.CreateConnection();
