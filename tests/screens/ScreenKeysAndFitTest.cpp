@@ -3,6 +3,7 @@
 
 #include "AppRun.h"
 #include "ScreensTestSupport.h"
+#include "TfrmMsgOrva6.h"
 
 #include "CommonDialogs.h"
 #include "ScreenHost.h"
@@ -126,7 +127,8 @@ TEST_F(ScreenKeys, SettingsTabsAndLanguageGridAnswerTheKeyboard)
     QTest::keyClick(&tela, Qt::Key_Return);
     Settle();
     ASSERT_TRUE(CommonDialogs::MessageShowing());
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(),
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("confirmaAlteraIdioma"));
+    EXPECT_EQ(CommonDialogs::Message()->MessageText(),
               TraduzByLanguage(QStringLiteral("confirmaAlteraIdioma"), TTipoIdioma::Ingles));
     // Escape answers the confirmation with Cancel; the screen stays.
     QTest::keyClick(&tela, Qt::Key_Escape);

@@ -8,6 +8,7 @@
 #include "ScreenHost.h"
 #include "ScreenMetrics.h"
 #include "ScreensTestSupport.h"
+#include "SessionWait.h"
 #include "TfrmEntradaDadosOrva6.h"
 #include "TfrmMsgOrva6.h"
 #include "TfrmProgressOrva6.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -158,6 +160,37 @@ TEST_F(DialogBackdropTest, KeysReachOnlyTheTopmostDialogNeverTheScreenBelow)
     Settle();
     EXPECT_EQ(entry, std::vector<int>{2});
     EXPECT_EQ(screen.backs, 1);
+}
+
+// A session wait runs the event loop: input meant for the screen must not start a second
+// command inside it, unless a dialog is up to take it (a progress dialog's Cancel).
+TEST_F(DialogBackdropTest, InputDuringASessionWaitReachesOnlyADialog)
+{
+    ColouredScreen screen(Qt::white);
+    screen.setGeometry(ScreenMetrics::Geometry());
+    screen.show();
+    QWidget *back = screen.findChild<QPushButton *>(QStringLiteral("imgBack"));
+    ASSERT_NE(back, nullptr);
+    back->show();
+    {
+        SessionWait espera;
+        QTest::keyClick(&screen, Qt::Key_Escape);
+        QTest::mouseClick(back, Qt::LeftButton);
+        Settle();
+        EXPECT_EQ(screen.backs, 0);
+
+        int cancels = 0;
+        D::ShowProgress(
+            "atualizacoes", "aguarde", true, [&cancels] { ++cancels; }, 100);
+        QTest::keyClick(&screen, Qt::Key_Escape);
+        Settle();
+        EXPECT_EQ(cancels, 1);
+        EXPECT_EQ(screen.backs, 0);
+        D::CloseProgress();
+    }
+    QTest::keyClick(&screen, Qt::Key_Escape);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(screen.backs, 2);
 }
 
 TEST_F(DialogBackdropTest, ADialogFollowsTheScreensOpenedAndClosedUnderIt)

@@ -3,6 +3,7 @@
 #include "CommonDialogs.h"
 #include "DeferredCall.h"
 #include "DialogOverlay.h"
+#include "SessionWait.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
 #include "TClassSystemDebug.h"
@@ -132,12 +133,18 @@ bool OrvaDialogService::eventFilter(QObject *_Watched, QEvent *_Event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel: {
+    case QEvent::Wheel:
+    case QEvent::TouchBegin: {
         if (!_Watched->isWidgetType())
             break;
         DialogOverlay *top = Topmost();
+        // A session wait lets the event loop run; a click or key on the screen then would
+        // start a second conversation with the scanner inside the first. With no dialog up
+        // there is nobody to answer: drop it.
+        if (!top)
+            return SessionWait::Depth() > 0;
         auto *w = static_cast<QWidget *>(_Watched);
-        if (!top || w == top || top->isAncestorOf(w))
+        if (w == top || top->isAncestorOf(w))
             break;
         // Input for anything but the topmost dialog: keys go to it, clicks go nowhere.
         if (_Event->type() == QEvent::KeyPress || _Event->type() == QEvent::KeyRelease) {
