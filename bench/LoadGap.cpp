@@ -4,6 +4,7 @@
 // responding" by the desktop.
 
 #include "Clock.h"
+#include "CpuTime.h"
 #include "TClass_Brisel.h"
 #include "TClass_BriselConexao.h"
 #include "TClass_USB.h"
@@ -16,23 +17,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    const auto sec = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return sec(u.ru_utime) + sec(u.ru_stime);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,7 @@
 // serial port (a pseudo-terminal whose other end stays silent).
 
 #include "Clock.h"
+#include "CpuTime.h"
 #include "TClass_Brisel.h"
 #include "TClass_BriselConexao.h"
 #include "TClass_USB.h"
@@ -9,25 +10,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    const auto sec = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return sec(u.ru_utime) + sec(u.ru_stime);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -60,6 +60,17 @@ protected:
         ASSERT_EQ(b().GetProtocoloAtivo(), TTypeStatusProtocolo::protAtivo);
     }
 
+    // Runs the fault manager's step timers until its list is ready (or a minute has passed).
+    void pumpFaults(TClass_FalhasManager &manager, const int &prontas)
+    {
+        pump(
+            60000, [&] { return prontas > 0; },
+            [&] {
+                manager.TmrControl().RunDue();
+                manager.TmrAguardaFalhas().RunDue();
+            });
+    }
+
     // A screen's 25 ms timer: read and dispatch what came, then let the time pass; `each`
     // runs after every tick. Until `done` or `ms` have passed.
     void pump(qint64 ms, const std::function<bool()> &done = {}, const std::function<void()> &each = {})
@@ -91,12 +102,7 @@ TEST_F(SimulatedVehicleTest, FaultReadingDescribesEveryFormAndReportsThemBack)
     TClass_FalhasManager manager([this] { return diag.get(); }, lista, estatistica, db.menu(), clock);
     const EventToken pronta = manager.FEventDtcListReady.Subscribe([&] { ++prontas; });
     manager.SolicitaFalhas();
-    pump(
-        60000, [&] { return prontas > 0; },
-        [&] {
-            manager.TmrControl().RunDue();
-            manager.TmrAguardaFalhas().RunDue();
-        });
+    pumpFaults(manager, prontas);
     ASSERT_EQ(prontas, 1);
 
     QStringList vistas;
@@ -191,12 +197,7 @@ TEST_F(SimulatedVehicleTest, TwoListenersHearTheEndOfTheFaultsAndAGoneOneNoMore)
         TClass_FalhasManager manager([this] { return diag.get(); }, lista, estatistica, db.menu(), clock);
         const EventToken pronta = manager.FEventDtcListReady.Subscribe([&] { ++prontas; });
         manager.SolicitaFalhas();
-        pump(
-            60000, [&] { return prontas > 0; },
-            [&] {
-                manager.TmrControl().RunDue();
-                manager.TmrAguardaFalhas().RunDue();
-            });
+        pumpFaults(manager, prontas);
     }
     ASSERT_EQ(prontas, 1);
     EXPECT_EQ(fimOutro, 1);
