@@ -173,12 +173,12 @@ TEST_F(Unsolicited, StateFlags)
     for (int i = 0; i < 3; ++i)
         receive("5A", "");
     EXPECT_EQ(events.count("FalhaCarga()"), 2);
-    while (s->GetQtd5ARecebidos() < 255)
+    for (int i = 0; i < 300 && s->GetQtd5ARecebidos() < 255; ++i)
         receive("5A", "");
     receive("5A", "");
     EXPECT_EQ(s->GetQtd5ARecebidos(), 255);
 
-    while (s->GetQtdAck62Recebido() < 255)
+    for (int i = 0; i < 300 && s->GetQtdAck62Recebido() < 255; ++i)
         receive("55", "62");
     receive("55", "62");
     EXPECT_EQ(s->GetQtdAck62Recebido(), 255);
