@@ -50,8 +50,6 @@ class FuzzSession : public TClass_Brisel
 public:
     using TClass_Brisel::TClass_Brisel;
 
-    void SetEmContinuo(bool on) { FEmContinuo = on; }
-
     std::vector<QByteArray> especiais;
 
     // Between reads the buffer holds nothing a split would still cut: empty, or an
@@ -183,7 +181,17 @@ void run(const uint8_t *data, size_t size)
     t->Conectar(QStringLiteral("fuzz"));
     auto c = std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t));
     FuzzSession s(std::move(c), clock);
-    s.SetEmContinuo(plan.continuo);
+    if (plan.continuo) {
+        // Continuous reading as a diagnosis reaches it: started, and its first live frame in.
+        loop->Inject(HexaToBytes(BuildFrame(QStringLiteral("55"), QStringLiteral("31"))), 1);
+        s.ComandoIniciaContinuo();
+        loop->Inject(HexaToBytes(BuildFrame(QStringLiteral("35"), QStringLiteral("00 10 00 00 00 00 64"))));
+        QString erro;
+        s.FazerLeitura(erro);
+        if (!s.GetEmContinuo() || !s.GetBuffer().isEmpty())
+            fail("continuous reading not reached");
+        s.especiais.clear();
+    }
 
     // The oracle sees the same blocks and the same silences, except during a wait with
     // silences: there the polling decides when the silence rule runs.

@@ -243,7 +243,7 @@ struct Estado
     void executaAcao(int acao);
 };
 
-// The session with its protected state reachable and every unsolicited frame checked.
+// The session with every unsolicited frame checked.
 class FuzzSession : public TClass_Brisel
 {
 public:
@@ -252,47 +252,112 @@ public:
     {
     }
 
-    void Configura(const uint8_t *c, const std::vector<QByteArray> &frames)
+    // The starting state the control bytes ask for, reached as in a diagnosis: the
+    // scanner's answers to the session's commands and its own frames (unchecked, before
+    // anything is observed). States no frame sequence reaches come out as the nearest one.
+    void Configura(const uint8_t *c, const std::vector<QByteArray> &frames, LoopbackTransport &loop)
     {
-        FEmContinuo = c[0] & kEmContinuo;
-        FContinuoSolicitado = c[0] & kContinuoSolicitado;
-        FReconectando = c[0] & kReconectando;
-        FRecebeu0x41 = c[0] & kRecebeu0x41;
-        FEmAtuador = c[0] & kEmAtuador;
-        FEmAjuste = c[0] & kEmAjuste;
-        FAguardandoRespostaUsuario = c[0] & kAguardando;
+        m_configurando = true;
+        QString erro;
+        const auto recebe = [&](const QByteArray &bytes) {
+            loop.Inject(bytes);
+            FazerLeitura(erro);
+        };
+        const auto responde = [&](const char *resposta) { loop.Inject(frameOf(HexaToBytes(resposta)), 3); };
+        const auto corpo = [](const char *hexa) { return frameOf(HexaToBytes(hexa)); };
+
+        // Live data on means it was asked for.
+        if (c[0] & (kEmContinuo | kContinuoSolicitado)) {
+            responde("55 31");
+            ComandoIniciaContinuo();
+            if (c[0] & kEmContinuo)
+                recebe(corpo("35 00 10 00 00 00 00 64"));
+        }
+        if (c[0] & kReconectando) {
+            responde("00");
+            ResetDiagnostico();
+        }
+        if (c[0] & kRecebeu0x41)
+            recebe(corpo("41"));
+        switch ((c[1] & 3) % 3) {
+        case 1:
+            recebe(corpo("40"));
+            break;
+        case 2:
+            recebe(corpo("3D"));
+            break;
+        default:
+            break;
+        }
+        if (c[0] & kEmAtuador) {
+            responde("55 21");
+            IniciaAtuador(1);
+        }
+        if (c[0] & kEmAjuste) {
+            responde("55 28");
+            IniciaAjuste(1);
+        }
+        // The message of the first 0x52 frame: a repeat takes the "already shown" path.
+        QByteArray mensagem = HexaToBytes(QStringLiteral("00 07 00 0C 00 01 00 02"));
         if (c[0] & kUltimaMensagem) {
-            // The message of the first 0x52 frame: a repeat takes the "already shown" path.
-            FUltimaMensagem = QStringLiteral("00 07 00 0C 00 01 00 02");
             for (const QByteArray &f : frames) {
-                if (quint8(f[1]) == 0x52) {
-                    FUltimaMensagem = HexaFromBytes(dataOf(f));
+                if (quint8(f[1]) == 0x52 && dataOf(f).size() >= 8) {
+                    mensagem = dataOf(f);
                     break;
                 }
             }
         }
-        FProtocoloAtivo = TTypeStatusProtocolo((c[1] & 3) % 3);
-        const auto contador = [](uint8_t b) { return quint8(b & 0x80 ? 255 - (b & 7) : b & 3); };
-        FQtd5ARecebidos = contador(c[2]);
-        FQtdAck62Recebido = contador(c[3]);
-        if (c[1] & kSagenCheio) {
-            FDtcSagenList.resize(kMaxSagen - 2);
-            for (size_t i = 0; i < FDtcSagenList.size(); ++i)
-                FDtcSagenList[i].FCurrentIndex = int(i & 0xFF);
-            for (size_t i = 0; i < 4; ++i)
-                FDtcSagenList[i].FSolutionList.resize(kMaxSagen - 2);
-            FPidSagenList.resize(kMaxSagen - 2);
-        }
-    }
+        if (c[0] & (kUltimaMensagem | kAguardando))
+            recebe(frameOf(QByteArray(1, '\x52') + mensagem));
 
-    bool ContinuoSolicitado() const { return FContinuoSolicitado; }
-    bool Recebeu0x41() const { return FRecebeu0x41; }
+        const auto contador = [](uint8_t b) { return int(b & 0x80 ? 255 - (b & 7) : b & 3); };
+        QByteArray bloco;
+        for (int i = contador(c[2]); i > 0; --i)
+            bloco.append(corpo("5A"));
+        for (int i = contador(c[3]); i > 0; --i)
+            bloco.append(corpo("55 62"));
+        if (!bloco.isEmpty())
+            recebe(bloco);
+        if (c[1] & kSagenCheio) {
+            // Fault records numbered 0..255 over and over, full solution lists for the first
+            // four, full parameter list.
+            const int n = int(kMaxSagen - 2);
+            bloco.clear();
+            for (int i = 0; i < n; ++i) {
+                QByteArray b = HexaToBytes(QStringLiteral("66 01 00 01"));
+                b.append(char(i & 0xFF));
+                bloco.append(frameOf(b));
+            }
+            recebe(bloco);
+            for (int dtc = 0; dtc < 4; ++dtc) {
+                bloco.clear();
+                for (int i = 0; i < n; ++i) {
+                    QByteArray b = HexaToBytes(QStringLiteral("66 01 01"));
+                    b.append(char(dtc));
+                    b.append(char(1));
+                    b.append(char(i & 0xFF));
+                    bloco.append(frameOf(b));
+                }
+                recebe(bloco);
+            }
+            bloco.clear();
+            for (int i = 0; i < n; ++i)
+                bloco.append(corpo("66 03 00 00 01 00 01 00 01 00"));
+            recebe(bloco);
+        }
+        // The states every input reaches whatever else it asks for.
+        if (((c[0] & kEmContinuo) && !GetEmContinuo()) || ((c[0] & kEmAtuador) && !GetEmAtuador())
+            || ((c[0] & kEmAjuste) && !GetEmAjuste())
+            || ((c[1] & kSagenCheio) && GetPidSagenList().size() != kMaxSagen - 2))
+            fail("starting state not reached");
+        m_configurando = false;
+    }
 
     void CheckSagen() const
     {
-        if (FDtcSagenList.size() > kMaxSagen || FPidSagenList.size() > kMaxSagen)
+        if (GetDtcSagenList().size() > kMaxSagen || GetPidSagenList().size() > kMaxSagen)
             fail("AI-diagnosis list grew past its cap");
-        for (const V1_Dtc_SagenClass &d : FDtcSagenList) {
+        for (const V1_Dtc_SagenClass &d : GetDtcSagenList()) {
             if (d.FSolutionList.size() > kMaxSagen)
                 fail("AI-diagnosis solution list grew past its cap");
         }
@@ -303,6 +368,7 @@ protected:
 
 private:
     Estado &m_e;
+    bool m_configurando = false;
 };
 
 void Estado::observa()
@@ -320,7 +386,7 @@ void Estado::observa()
     if (s->GetEmContinuo() && !ultimoEmContinuo) {
         if (pilha.empty() || pilha.back().acao || pilha.back().cmd != 0x35)
             fail("continuous reading switched on outside the handling of a 0x35 frame");
-        if (!s->ContinuoSolicitado())
+        if (!s->GetContinuoSolicitado())
             fail("continuous reading switched on without being requested", pilha.back().frame);
         if (s->GetHeader35() != HexaRange(HexaFromBytes(pilha.back().frame), 0, 3))
             fail("live-data header is not the head of the frame that switched reading on", pilha.back().frame);
@@ -411,7 +477,7 @@ void Estado::executaAcao(int a)
         s->FazerLeitura(erro);
         break;
     case 6:
-        if (s->ContinuoSolicitado())
+        if (s->GetContinuoSolicitado())
             s->ComandoFinalizaContinuo();
         else
             s->ComandoIniciaContinuo();
@@ -466,6 +532,8 @@ void Estado::escrito(const QByteArray &f)
 
 bool FuzzSession::TrataFrameEspecial()
 {
+    if (m_configurando)
+        return TClass_Brisel::TrataFrameEspecial();
     const QByteArray f = GetListaFrames().FirstBytes();
     const int cmd = quint8(f[1]);
     const QByteArray data = dataOf(f);
@@ -482,11 +550,11 @@ bool FuzzSession::TrataFrameEspecial()
     const int acoes = m_e.acoesFeitas;
     const size_t escritos = m_e.escritos.size();
     const std::vector<int> eventos = m_e.eventos;
-    const quint8 q5A = FQtd5ARecebidos;
-    const quint8 q62 = FQtdAck62Recebido;
-    const TTypeStatusProtocolo protocolo = FProtocoloAtivo;
-    const bool recebeu41 = FRecebeu0x41;
-    const HexaString ultimaMensagem = FUltimaMensagem;
+    const quint8 q5A = GetQtd5ARecebidos();
+    const quint8 q62 = GetQtdAck62Recebido();
+    const TTypeStatusProtocolo protocolo = GetProtocoloAtivo();
+    const bool recebeu41 = GetRecebeu0x41();
+    const HexaString ultimaMensagem = GetUltimaMensagem();
     const bool ackEsperado = GetConectado() && !m_e.falhaEscrita && pedeAck(cmd);
 
     m_e.pilha.push_back(Contexto{false, cmd, f});
@@ -515,20 +583,20 @@ bool FuzzSession::TrataFrameEspecial()
 
     const auto raised = [&](Ev e) { return m_e.eventos[e] - eventos[e]; };
     const quint8 esperado5A = cmd == 0x5A && q5A < 255 ? q5A + 1 : q5A;
-    if (FQtd5ARecebidos != esperado5A)
+    if (GetQtd5ARecebidos() != esperado5A)
         fail("0x5A counter is not the previous count plus one (saturating at 255)", f);
-    if (raised(evFalhaCarga) != (cmd == 0x5A && FQtd5ARecebidos > 1 ? 1 : 0))
+    if (raised(evFalhaCarga) != (cmd == 0x5A && GetQtd5ARecebidos() > 1 ? 1 : 0))
         fail("load failure raised without a repeated 0x5A, or not raised with one", f);
     const bool ack62 = cmd == 0x55 && data == QByteArray(1, '\x62');
-    if (FQtdAck62Recebido != (ack62 && q62 < 255 ? q62 + 1 : q62))
+    if (GetQtdAck62Recebido() != (ack62 && q62 < 255 ? q62 + 1 : q62))
         fail("ack-62 counter is not the previous count plus one (saturating at 255)", f);
-    if (ack62 && (!FAckComandoRecebido || FAckComandoRecebidoComandoRespondido != QLatin1String("62")))
+    if (ack62 && (!GetAckComandoRecebido() || GetAckComandoRecebidoComandoRespondido() != QLatin1String("62")))
         fail("ack of 62 not recorded", f);
 
     const TTypeStatusProtocolo esperado = cmd == 0x40                  ? TTypeStatusProtocolo::protAtivo
                                           : cmd == 0x3D || cmd == 0x41 ? TTypeStatusProtocolo::protInativo
                                                                        : protocolo;
-    if (FProtocoloAtivo != esperado)
+    if (GetProtocoloAtivo() != esperado)
         fail("protocol state does not follow 0x40 / 0x3D / 0x41", f);
     if (raised(evProtocoloInativo) != (cmd == 0x41 && !recebeu41 ? 1 : 0))
         fail("protocol-inactive event not raised exactly once per program load", f);
@@ -538,12 +606,12 @@ bool FuzzSession::TrataFrameEspecial()
         const bool repetida = msg == ultimaMensagem;
         if (raised(evMostraMsgUsuario) != (repetida ? 0 : 1))
             fail(repetida ? "repeated scanner message shown again" : "new scanner message not shown", f);
-        if (FUltimaMensagem != msg)
+        if (GetUltimaMensagem() != msg)
             fail("scanner message not remembered", f);
-        if (!repetida && FAguardandoRespostaUsuario != (wordAt(data, 4) > 0 || wordAt(data, 6) > 0))
+        if (!repetida && GetAguardandoRespostaUsuario() != (wordAt(data, 4) > 0 || wordAt(data, 6) > 0))
             fail("waiting-for-answer flag does not match the message's buttons", f);
     }
-    if (cmd == 0x54 && (FAguardandoRespostaUsuario || !FUltimaMensagem.isEmpty()))
+    if (cmd == 0x54 && (GetAguardandoRespostaUsuario() || !GetUltimaMensagem().isEmpty()))
         fail("closed scanner message still waits for an answer", f);
     return r;
 }
@@ -584,7 +652,6 @@ void run(const uint8_t *data, size_t size)
     auto t = std::make_unique<LoopbackTransport>(clock);
     LoopbackTransport *loop = t.get();
     t->Conectar(QStringLiteral("fuzz"));
-    loop->onWrite = [&e](const QByteArray &bytes) { e.escrito(bytes); };
     auto conexao = std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t));
     auto sessao = std::make_unique<FuzzSession>(std::move(conexao), clock, e);
     FuzzSession &s = *sessao;
@@ -596,8 +663,9 @@ void run(const uint8_t *data, size_t size)
     e.eventoAcao[1] = Ev(c[5] % kEventos);
     e.acao[0] = (c[6] & 0x0F) % 9;
     e.acao[1] = (c[6] >> 4) % 9;
-    s.Configura(c, plano.frames);
-    e.recebeu0x41Inicial = s.Recebeu0x41();
+    s.Configura(c, plano.frames, *loop);
+    loop->onWrite = [&e](const QByteArray &bytes) { e.escrito(bytes); };
+    e.recebeu0x41Inicial = s.GetRecebeu0x41();
     e.ultimo5A = s.GetQtd5ARecebidos();
     e.ultimoAck62 = s.GetQtdAck62Recebido();
     e.ultimoEmContinuo = s.GetEmContinuo();

@@ -5,34 +5,27 @@
 #include "LinkError.h"
 #include "TClassSystemDebug.h"
 
-#include <algorithm>
 #include <exception>
 
-namespace {
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
-
 TClass_Brisel::TClass_Brisel(std::unique_ptr<TClass_BriselConexao> _conexao, Clock &clock)
-    : FNowUltComando(clock.nowMs()), FUltComandoRecebido(clock.nowMs()), FClock(clock), FConexao(std::move(_conexao)),
-      FSendAndWaitList(clock)
+    : FClock(clock), FConexao(std::move(_conexao))
 {
-    Init();
-}
+    FNucleo = std::make_unique<TClass_BriselNucleo>(
+        *FConexao, FClock,
+        TClass_BriselNucleo::Ganchos{[this] { return TrataFrameEspecial(); }, [this] { RaisePerdaComunicacao(); },
+                                     [this] { return FEstado.FEmContinuo; }, [this] { FArquivos->FrameInvalido(); }});
+    FSagen = std::make_unique<TClass_BriselSagen>(*FNucleo, *this);
+    FSgw = std::make_unique<TClass_BriselSgw>(*FNucleo);
+    FInfo = std::make_unique<TClass_BriselInfo>(*FNucleo, FEstado, *this);
+    FArquivos = std::make_unique<TClass_BriselArquivos>(*FNucleo, FEstado);
+    FEspontaneos = std::make_unique<TClass_BriselEspontaneos>(*FNucleo, FEstado, *FSagen, *this);
 
-void TClass_Brisel::Init()
-{
-    // Only logs: the dispatch takes the next frame in its own loop instead of recursing
-    // through this notification (thousands of levels on one large read).
-    FTokenListaFrames = FListaFrames.Event_TrataFrame.Subscribe(
-        [] { AddDebug(QStringLiteral("OnFrameApagado (TrataFrameEmLista) - out")); });
     // Subscribed once, straight to the transport's notifications (through the connection,
     // which has already ended Connecting when they reach us).
     TClass_BriselConexao &c = *FConexao;
     FTokensConexao.push_back(c.Event_BytesEnviados.Subscribe([this](const HexaString &f) { OnBytesEnviados(f); }));
-    FTokensConexao.push_back(c.Event_BytesRecebidos.Subscribe([this](const QByteArray &b) { OnBytesRecebidos(b); }));
+    FTokensConexao.push_back(
+        c.Event_BytesRecebidos.Subscribe([this](const QByteArray &b) { FNucleo->OnBytesRecebidos(b); }));
     FTokensConexao.push_back(c.Event_Conectado.Subscribe([this] { OnConectado(); }));
     FTokensConexao.push_back(c.Event_Desconectado.Subscribe([this] { OnDesconectado(); }));
     FTokensConexao.push_back(c.Event_ConnectionError.Forward(Event_ConnectionError));
@@ -54,6 +47,12 @@ TClass_Brisel::~TClass_Brisel()
         // Nobody listens any more.
         FTokensConexao.clear();
         FConexao->Desconectar();
+        FEspontaneos.reset();
+        FArquivos.reset();
+        FInfo.reset();
+        FSgw.reset();
+        FSagen.reset();
+        FNucleo.reset();
         FConexao.reset();
     }
 }
@@ -103,259 +102,67 @@ const std::vector<TClass_BTBrisel> &TClass_Brisel::GetBTBriselList() const
 
 quint16 TClass_Brisel::GetTempoUltComando() const
 {
-    const qint64 seconds = (FClock.nowMs() - FNowUltComando) / 1000;
-    return quint16(std::clamp<qint64>(seconds, 0, 65535));
+    return FNucleo->TempoUltComando();
 }
 
 void TClass_Brisel::ResetTempoUltimoComando()
 {
-    FNowUltComando = FClock.nowMs();
+    FNucleo->ResetTempoUltimoComando();
 }
 
-// ---- sending and waiting ----------------------------------------------------------
+// ---- sending and waiting (the core) -------------------------------------------------
 
 bool TClass_Brisel::EnviaComando(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia)
 {
-    if (!GetConectado())
-        return false;
-    try {
-        FConexao->EnviaFrame(BuildFrame(_ComandoEnvia, _DadosEnvia));
-        return true;
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("EnviaAguarda - exceção: ") + ExceptionText(e));
-        return false;
-    }
+    return FNucleo->EnviaComando(_ComandoEnvia, _DadosEnvia);
 }
 
 void TClass_Brisel::RespondeAck(const HexaString &_Comando)
 {
-    EnviaComando(Cmd::RespondeAck.Codigo(), _Comando);
+    FNucleo->RespondeAck(_Comando);
 }
 
 TTypeResultadoEnvio TClass_Brisel::EnviaAguardaResultado(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
                                                          const HexaString &_ComandoAguarda, int _TimeoutLeitura,
                                                          QString &_Erro)
 {
-    _Erro.clear();
-    auto fim = [this](TTypeResultadoEnvio _r) { return FUltimoResultado = _r; };
-    try {
-        if (!GetConectado()) {
-            AddDebug(QStringLiteral("EnviaAguarda não conectado"));
-            return fim(TTypeResultadoEnvio::reNaoConectado);
-        }
-        const QString guid = FSendAndWaitList.Add(_ComandoEnvia, _DadosEnvia, _ComandoAguarda, _TimeoutLeitura);
-        if (guid.isEmpty()) {
-            AddDebug(QStringLiteral("EnviaAguarda - comando não enviado por repetição: ") + _ComandoEnvia);
-            return fim(TTypeResultadoEnvio::reRepetido);
-        }
-        bool enviado = false;
-        try {
-            enviado = EnviaComando(_ComandoEnvia, _DadosEnvia);
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("EnviaComando - exceção: ") + ExceptionText(e));
-        }
-        if (!enviado) {
-            FSendAndWaitList.Del(guid);
-            // A write that fails because the link just went down is a lost link, not a bad frame.
-            return fim(GetConectado() ? TTypeResultadoEnvio::reFalhaEnvio : TTypeResultadoEnvio::rePerdaConexao);
-        }
-        try {
-            return fim(AguardaComandoResultado(guid, _Erro));
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("AguardaComando - exceção: ") + ExceptionText(e));
-            FSendAndWaitList.Del(guid);
-            return fim(TTypeResultadoEnvio::rePerdaConexao);
-        }
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("EnviaAguarda - exceção: ") + ExceptionText(e));
-        return fim(TTypeResultadoEnvio::rePerdaConexao);
-    }
+    return FNucleo->EnviaAguardaResultado(_ComandoEnvia, _DadosEnvia, _ComandoAguarda, _TimeoutLeitura, _Erro);
 }
 
 bool TClass_Brisel::EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia,
                                  const HexaString &_ComandoAguarda, int _TimeoutLeitura, QString &_Erro)
 {
-    return EnviaAguardaResultado(_ComandoEnvia, _DadosEnvia, _ComandoAguarda, _TimeoutLeitura, _Erro)
-           == TTypeResultadoEnvio::reRespondido;
+    return FNucleo->EnviaAguarda(_ComandoEnvia, _DadosEnvia, _ComandoAguarda, _TimeoutLeitura, _Erro);
 }
 
 bool TClass_Brisel::AguardaComando(const QString &_guid, QString &_Erro)
 {
-    return AguardaComandoResultado(_guid, _Erro) == TTypeResultadoEnvio::reRespondido;
+    return FNucleo->AguardaComando(_guid, _Erro);
 }
 
 TTypeResultadoEnvio TClass_Brisel::AguardaComandoResultado(const QString &_guid, QString &_Erro)
 {
-    _Erro.clear();
-    const TClassSendAndWaitInfo *info = FSendAndWaitList.GetInfoByGuid(_guid);
-    if (!info) {
-        // An empty GUID is a registration refused as a duplicate; an unknown one is gone.
-        return FUltimoResultado = _guid.isEmpty() ? TTypeResultadoEnvio::reRepetido : TTypeResultadoEnvio::reDescartado;
-    }
-    const HexaString waited = info->FWaitedData;
-    const int timeout = info->FTimeout;
-    qint64 elapsed = 0;
-    qint64 lastElapsed = -1;
-    qint64 lastSilenceLogged = -1;
-    TTypeResultadoEnvio resultado = TTypeResultadoEnvio::reTimeout;
-    EsperaLink espera(FClock);
-
-    for (;;) {
-        // Looked up on every pass: a reset inside a nested wait may have removed it.
-        info = FSendAndWaitList.GetInfoByGuid(_guid);
-        if (!info) {
-            resultado = TTypeResultadoEnvio::reDescartado;
-            break;
-        }
-        elapsed = info->TimeoutElapsed(FClock);
-        if (elapsed != lastElapsed) {
-            lastElapsed = elapsed;
-            _Erro.clear();
-            LerConexao(_Erro);
-            if (!_Erro.isEmpty()) {
-                AddDebug(QStringLiteral("AguardaComando - vErro: ") + _Erro);
-                resultado = TTypeResultadoEnvio::rePerdaConexao;
-                break;
-            }
-        }
-        // Frames may be queued without new bytes (left behind by a frame that stopped an
-        // earlier dispatch): dispatch them now, not only when bytes arrive.
-        if (GetTemFramePraTratar())
-            TrataFrameEmLista();
-        info = FSendAndWaitList.GetInfoByGuid(_guid);
-        if (!info) {
-            resultado = TTypeResultadoEnvio::reDescartado;
-            break;
-        }
-        if (info->Aswered()) {
-            resultado = TTypeResultadoEnvio::reRespondido;
-            break;
-        }
-        if (GetCancelado()) {
-            AddDebug(QStringLiteral("AguardaComando - cancelado"));
-            resultado = TTypeResultadoEnvio::reCancelado;
-            break;
-        }
-        if (elapsed <= timeout) {
-            espera.Dormir(timeout - elapsed + 1);
-            continue;
-        }
-        if (timeout < kTimeoutLongo)
-            break;
-        // A long wait goes on while the scanner keeps talking; silence beyond the
-        // time-out ends it, in continuous reading too.
-        const qint64 silence = qint64(GetTempoUltComando()) * 1000;
-        if (silence != lastSilenceLogged) {
-            lastSilenceLogged = silence;
-            AddDebug(QStringLiteral("********** Timeout estourado, tempo do último comando: ")
-                     + QString::number(silence));
-        }
-        if (silence > timeout) {
-            AddDebug(QStringLiteral("********** Timeout estourado, tempo do último comando estourado: ")
-                     + QString::number(silence) + QStringLiteral(" - Timeout: ") + QString::number(timeout));
-            break;
-        }
-        espera.Dormir(EsperaLink::kPassoMaxMs);
-    }
-
-    const bool answered = resultado == TTypeResultadoEnvio::reRespondido;
-    AddDebug(QStringLiteral("AguardaComando - (Result ") + boolText(answered) + QStringLiteral(") - Guid: ") + _guid
-             + QStringLiteral(" - Waited: ") + waited + QStringLiteral(" - Timeout: ") + QString::number(timeout)
-             + QStringLiteral(" - Elapsed: ") + QString::number(elapsed));
-    FSendAndWaitList.Del(_guid);
-    if (GetTemFramePraTratar())
-        TrataFrameEmLista();
-    return FUltimoResultado = resultado;
+    return FNucleo->AguardaComandoResultado(_guid, _Erro);
 }
 
 void TClass_Brisel::Delay(int _ms)
 {
-    if (FDelayAtivo) {
-        AddDebug(QStringLiteral("Delay - already waiting"));
-        return;
-    }
-    FDelayAtivo = true;
-    const qint64 start = FClock.nowMs();
-    EsperaLink espera(FClock);
-    for (qint64 passed = 0; passed < _ms; passed = FClock.nowMs() - start)
-        espera.Dormir(_ms - passed);
-    FDelayAtivo = false;
-}
-
-// ---- receiving ------------------------------------------------------------------
-
-void TClass_Brisel::LerConexao(QString &_Erro)
-{
-    FConexao->LerFrame(_Erro, false);
-    // A stray head can hide a complete frame that nothing will push out: look again once
-    // the link has been quiet.
-    if (!FWaitingFileBF && !FSplitter.IsEmpty() && FClock.nowMs() - FUltComandoRecebido >= kSilencioCabecaMs)
-        Dividir(true);
+    FNucleo->Delay(_ms);
 }
 
 void TClass_Brisel::FazerLeitura(QString &_Erro)
 {
-    _Erro.clear();
-    try {
-        LerConexao(_Erro);
-        if (!_Erro.isEmpty())
-            AddDebug(QStringLiteral("FazerLeitura - Erro: ") + _Erro);
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("FazerLeitura"));
-        RaisePerdaComunicacao();
-    }
-}
-
-void TClass_Brisel::OnBytesRecebidos(const QByteArray &_bytes)
-{
-    FNowUltComando = FUltComandoRecebido = FClock.nowMs();
-    FSplitter.Append(_bytes);
-    if (DebugLigado())
-        AddDebug(QStringLiteral("< ") + HexaFromBytes(_bytes));
-    if (!FWaitingFileBF)
-        Dividir(false);
-}
-
-void TClass_Brisel::Dividir(bool _silencio)
-{
-    const FrameSplitter::Result r = FSplitter.Split(FListaFrames, FEmContinuo, _silencio);
-    if (r.invalidFrame && FWaitingFileC4)
-        FErrorFileC4 = true;
-    if (GetTemFramePraTratar())
-        TrataFrameEmLista();
+    FNucleo->FazerLeitura(_Erro);
 }
 
 void TClass_Brisel::TrataFrameEmLista()
 {
-    while (!FListaFrames.IsEmpty()) {
-        const TTypeFrameBrisel frame = FListaFrames.First();
-        try {
-            if (FSendAndWaitList.Count() == 0) {
-                if (!TrataFrameEspecial())
-                    break;
-                continue;
-            }
-            if (TClassSendAndWaitInfo *info = FSendAndWaitList.GetInfoByWaitedData(frame)) {
-                FListaFrames.ApagarPrimeiroFrame(false);
-                info->FFrameConfirmed = frame;
-                info->FDateTimeAnswer = FClock.nowMs();
-                FFrameConfirmado = frame;
-                break; // the waiter takes its reply before anything behind it is handled
-            }
-            if (FSendAndWaitList.FirstWaited() == Cmd::Reset.Padrao()) {
-                // A reset is in progress: whatever else comes is stale.
-                FListaFrames.ApagarPrimeiroFrame(false);
-                continue;
-            }
-            if (!TrataFrameEspecial())
-                break;
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("TrataFrameEmLista - ") + frame);
-            RaisePerdaComunicacao();
-            break;
-        }
-    }
-    FNowUltComando = FClock.nowMs();
+    FNucleo->TrataFrameEmLista();
+}
+
+bool TClass_Brisel::TrataFrameEspecial()
+{
+    return FEspontaneos->Trata();
 }
 
 void TClass_Brisel::RaisePerdaComunicacao()
@@ -366,33 +173,21 @@ void TClass_Brisel::RaisePerdaComunicacao()
 
 // ---- connection notifications ---------------------------------------------------
 
-void TClass_Brisel::LimpaEstadoContinuo()
-{
-    FEmContinuo = false;
-    FContinuoSolicitado = false;
-    FRecebeuAckIniciaContinuo = false;
-    FEmAtuador = false;
-    FEmAjuste = false;
-    FHeader35.clear();
-}
-
 void TClass_Brisel::OnConectado()
 {
-    LimpaEstadoContinuo();
-    FDados72.clear();
-    FModeloFLX.clear();
-    FFrameConfirmado.clear();
-    FSplitter.Clear();
-    FListaFrames.Clear();
-    FSendAndWaitList.Clear();
+    FEstado.LimpaContinuo();
+    FInfo->LimpaDados72();
+    FEstado.FModeloFLX.clear();
+    FNucleo->LimpaFrameConfirmado();
+    FNucleo->LimpaRecepcao();
+    FNucleo->SendAndWaitList().Clear();
     if (Event_Conectado)
         Event_Conectado();
 }
 
 void TClass_Brisel::OnDesconectado()
 {
-    FSplitter.Clear();
-    FListaFrames.Clear();
+    FNucleo->LimpaRecepcao();
     if (Event_Desconectado)
         Event_Desconectado();
 }
@@ -411,16 +206,15 @@ bool TClass_Brisel::Reset()
 {
     QString erro;
     const bool ok = EnviaAguarda(Cmd::Reset.Codigo(), {}, Cmd::Reset.Padrao(), Cmd::Reset.timeoutMs, erro);
-    LimpaEstadoContinuo();
-    FProtocoloAtivo = TTypeStatusProtocolo::protNone;
-    FListaFrames.Clear();
-    FDados72.clear();
-    FFrameConfirmado.clear();
-    FSplitter.Clear();
-    FUltimaMensagem.clear();
-    FDadosUCE.clear();
-    FNowUltComando = FClock.nowMs();
-    FSendAndWaitList.Clear();
+    FEstado.LimpaContinuo();
+    FEstado.FProtocoloAtivo = TTypeStatusProtocolo::protNone;
+    FInfo->LimpaDados72();
+    FNucleo->LimpaFrameConfirmado();
+    FNucleo->LimpaRecepcao();
+    FEstado.FUltimaMensagem.clear();
+    FEstado.FDadosUCE.clear();
+    FNucleo->ResetTempoUltimoComando();
+    FNucleo->SendAndWaitList().Clear();
     if (!ok || !erro.isEmpty())
         AddDebug(QStringLiteral("Erro Reset: ") + erro);
     return ok;
@@ -428,14 +222,14 @@ bool TClass_Brisel::Reset()
 
 void TClass_Brisel::HardReset()
 {
-    LimpaEstadoContinuo();
+    FEstado.LimpaContinuo();
     EnviaComando(Cmd::HardReset.Codigo(), {});
 }
 
 bool TClass_Brisel::ResetDiagnostico()
 {
     AddDebug(QStringLiteral("******************* ResetDiagnostico"));
-    FReconectando = true;
+    FEstado.FReconectando = true;
     QString erro;
     const bool ok = EnviaAguarda(Cmd::ResetDiagnostico.Codigo(), {}, Cmd::ResetDiagnostico.Padrao(),
                                  Cmd::ResetDiagnostico.timeoutMs, erro);
@@ -445,13 +239,13 @@ bool TClass_Brisel::ResetDiagnostico()
         RespondeAck(HexaComando(TComandoBrisel::cbPronto));
     else
         AddDebug(QStringLiteral("Comando 01 00 FF FF não recebido"));
-    FRecebeu0x41 = false;
+    FEstado.FRecebeu0x41 = false;
     return ok;
 }
 
 void TClass_Brisel::FinalizaDiagnostico()
 {
-    LimpaEstadoContinuo();
+    FEstado.LimpaContinuo();
 }
 
 bool TClass_Brisel::ConexaoAtiva()
@@ -479,4 +273,130 @@ bool TClass_Brisel::DiagnosticoAtivo()
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("DiagnosticoAtivo: ") + erro);
     return ok;
+}
+
+// ---- device identification (TClass_BriselInfo) ------------------------------------
+
+QString TClass_Brisel::GetVersaoFirmware()
+{
+    return FInfo->GetVersaoFirmware();
+}
+
+int TClass_Brisel::GetTipoEquipamentoOrdinal()
+{
+    return FInfo->GetTipoEquipamentoOrdinal();
+}
+
+TType_Equipamento TClass_Brisel::GetTipoEquipamento()
+{
+    return FInfo->GetTipoEquipamento();
+}
+
+QString TClass_Brisel::GetTipoEquipamentoLabel()
+{
+    return FInfo->GetTipoEquipamentoLabel();
+}
+
+TFamiliaEquipamento TClass_Brisel::GetFamilia()
+{
+    return FInfo->GetFamilia();
+}
+
+int TClass_Brisel::GetVersaoServicePack()
+{
+    return FInfo->GetVersaoServicePack();
+}
+
+QString TClass_Brisel::GetIdioma()
+{
+    return FInfo->GetIdioma();
+}
+
+QString TClass_Brisel::GetUUID()
+{
+    return FInfo->GetUUID();
+}
+
+QString TClass_Brisel::GetDataUltAtualizacao()
+{
+    return FInfo->GetDataUltAtualizacao();
+}
+
+QString TClass_Brisel::GetDataHoraV4()
+{
+    return FInfo->GetDataHoraV4();
+}
+
+quint32 TClass_Brisel::GetNrSerie()
+{
+    return FInfo->GetNrSerie();
+}
+
+bool TClass_Brisel::GetCanFD_OK()
+{
+    return FInfo->GetCanFD_OK();
+}
+
+bool TClass_Brisel::GetCheckC4CommandApplicable()
+{
+    return FInfo->GetCheckC4CommandApplicable();
+}
+
+bool TClass_Brisel::GetCheckC6CommandApplicable()
+{
+    return FInfo->GetCheckC6CommandApplicable();
+}
+
+QString TClass_Brisel::GetVersaoFLX()
+{
+    return FInfo->GetVersaoFLX();
+}
+
+int TClass_Brisel::GetQtdDiagnosticos()
+{
+    return FInfo->GetQtdDiagnosticos();
+}
+
+void TClass_Brisel::GetUCE()
+{
+    FInfo->GetUCE();
+}
+
+// ---- programs and files (TClass_BriselArquivos) -----------------------------------
+
+QString TClass_Brisel::NomeArquivoFLX(quint32 _SistemaID, TType_Equipamento _tipo)
+{
+    return TClass_BriselArquivos::NomeArquivoFLX(_SistemaID, _tipo);
+}
+
+bool TClass_Brisel::CarregarFLX(quint32 _SistemaID)
+{
+    const bool result = FArquivos->CarregarFLX(
+        _SistemaID, _SistemaID == kSistemaGenerico ? GetTipoEquipamento() : TType_Equipamento::VersaoDesc);
+    FSagen->LimpaPids();
+    if (FNucleo->UltimoResultado() == TTypeResultadoEnvio::reCancelado) {
+        // The scanner may still be loading: bring it back to rest, as after any failed load.
+        AddDebug(QStringLiteral("CarregarFLX: cancelado"));
+        const std::shared_ptr<const CancelamentoEspera> token = FNucleo->Cancelamento();
+        FNucleo->SetCancelamento(nullptr);
+        Reset();
+        FNucleo->SetCancelamento(token);
+        FNucleo->SetUltimoResultado(TTypeResultadoEnvio::reCancelado);
+    }
+    return result;
+}
+
+qint64 TClass_Brisel::RequestFileSize(const QString &_FileName)
+{
+    return FArquivos->RequestFileSize(_FileName);
+}
+
+bool TClass_Brisel::RequestFileBytesC4(const QString &_FileName)
+{
+    return FArquivos->RequestFileBytesC4(_FileName);
+}
+
+bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosInicial, quint32 _QtdBytes)
+{
+    return FArquivos->RequestFileBytesBF(_FileName, _PosInicial, _QtdBytes);
 }

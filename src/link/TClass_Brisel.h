@@ -1,11 +1,17 @@
 #pragma once
 
 #include "EsperaLink.h"
-#include "FrameSplitter.h"
 #include "HexaString.h"
 #include "ResultadoEnvio.h"
 #include "TClassSendAndWaitList.h"
+#include "TClass_BriselArquivos.h"
 #include "TClass_BriselConexao.h"
+#include "TClass_BriselEspontaneos.h"
+#include "TClass_BriselInfo.h"
+#include "TClass_BriselNucleo.h"
+#include "TClass_BriselSagen.h"
+#include "TClass_BriselSgw.h"
+#include "TEstadoSessaoBrisel.h"
 #include "TTypeConexao.h"
 #include "TTypeListaFrame.h"
 #include "TType_Equipamento.h"
@@ -17,12 +23,14 @@
 
 class Clock;
 
-enum class TTypeStatusProtocolo { protNone, protAtivo, protInativo };
-
 // The session with the scanner: sends commands as frames, waits for their replies while
 // pulling bytes from the link, and hands every frame nobody waits for to the unsolicited
 // handling. Runs on the UI thread; its waits sleep in the event loop (EsperaLink) so the
 // window stays alive, while session-driving timers are held back until they return.
+// A facade: the send-and-wait core (TClass_BriselNucleo), the unsolicited frames
+// (TClass_BriselEspontaneos), the device information (TClass_BriselInfo), the scanner's
+// files (TClass_BriselArquivos), the security gateway (TClass_BriselSgw) and the AI
+// exchange (TClass_BriselSagen) do the work; the diagnostic commands and the events stay here.
 class TClass_Brisel
 {
 public:
@@ -34,9 +42,9 @@ public:
     TClass_Brisel &operator=(const TClass_Brisel &) = delete;
 
     // Long waits (this and more) go on while the scanner keeps talking.
-    static constexpr int kTimeoutLongo = 25000;
+    static constexpr int kTimeoutLongo = TClass_BriselNucleo::kTimeoutLongo;
     // Silence after which an incomplete head that hides a complete frame is dropped.
-    static constexpr qint64 kSilencioCabecaMs = 200;
+    static constexpr qint64 kSilencioCabecaMs = TClass_BriselNucleo::kSilencioCabecaMs;
 
     void Conectar(const QString &_Value, TTypeConexao _Tipo);
     void Desconectar();
@@ -61,12 +69,15 @@ public:
                       int _TimeoutLeitura, QString &_Erro);
     TTypeResultadoEnvio AguardaComandoResultado(const QString &_guid, QString &_Erro);
     bool AguardaComando(const QString &_guid, QString &_Erro);
-    TTypeResultadoEnvio GetUltimoResultado() const { return FUltimoResultado; }
+    TTypeResultadoEnvio GetUltimoResultado() const { return FNucleo->UltimoResultado(); }
 
     // While set, every wait ends with reCancelado once the token is cancelled (the
     // operation's progress dialog holds the other end). nullptr: nothing cancels.
-    void SetCancelamento(std::shared_ptr<const CancelamentoEspera> _Token) { FCancelamento = std::move(_Token); }
-    bool GetCancelado() const { return FCancelamento && FCancelamento->Cancelado(); }
+    void SetCancelamento(std::shared_ptr<const CancelamentoEspera> _Token)
+    {
+        FNucleo->SetCancelamento(std::move(_Token));
+    }
+    bool GetCancelado() const { return FNucleo->Cancelado(); }
     void RespondeAck(const HexaString &_Comando);
 
     // Receiving: the screens' timers pump the link with these while nothing waits.
@@ -79,7 +90,7 @@ public:
     void HardReset();
     bool ResetDiagnostico();
     void FinalizaDiagnostico();
-    void IniciaNovoDiagnostico() { FQtd5ARecebidos = 0; }
+    void IniciaNovoDiagnostico() { FEstado.FQtd5ARecebidos = 0; }
     bool ConexaoAtiva();
     bool DiagnosticoAtivo();
 
@@ -165,7 +176,7 @@ public:
     QString SGW_SolicitaTrackResponse();
     bool SGW_CheckON(const QString &_Origem = {});
 
-    static constexpr int kSgwChunk = 128;
+    static constexpr int kSgwChunk = TClass_BriselSgw::kSgwChunk;
 
     // Polls for the scanner's own acknowledgement of 62 or 65.
     static constexpr qint64 kTimeoutAckComandoMs = 60000;
@@ -197,11 +208,11 @@ public:
     int GetQtdDiagnosticos();
     void GetUCE();
 
-    static constexpr qint64 kIdadeMaxDados72Ms = 5000;
-    static constexpr qint64 kIdadeMaxDados69Ms = 10000;
+    static constexpr qint64 kIdadeMaxDados72Ms = TClass_BriselInfo::kIdadeMaxDados72Ms;
+    static constexpr qint64 kIdadeMaxDados69Ms = TClass_BriselInfo::kIdadeMaxDados69Ms;
 
     // System programs and files stored on the scanner.
-    static constexpr quint32 kSistemaGenerico = 700;
+    static constexpr quint32 kSistemaGenerico = TClass_BriselArquivos::kSistemaGenerico;
     // The program's file name; empty for system 700 on a scanner that takes it unnamed.
     static QString NomeArquivoFLX(quint32 _SistemaID, TType_Equipamento _tipo);
     bool CarregarFLX(quint32 _SistemaID);
@@ -209,14 +220,14 @@ public:
     bool RequestFileBytesC4(const QString &_FileName);
     // One part of a file, checked against the CRC-64 of its trailer; the bytes are then in
     // GetPartialFileBytesReceived().
-    static constexpr qint64 kTimeoutFileBFMs = 5000;
-    static constexpr qsizetype kTamanhoTrailerBF = 20;
+    static constexpr qint64 kTimeoutFileBFMs = TClass_BriselArquivos::kTimeoutFileBFMs;
+    static constexpr qsizetype kTamanhoTrailerBF = TClass_BriselArquivos::kTamanhoTrailerBF;
     bool RequestFileBytesBF(const QString &_FileName, quint32 _PosInicial, quint32 _QtdBytes);
-    HexaString GetPartialFileBytesReceived() const { return FPartialFileBytesReceived; }
-    quint32 GetSistemaID() const { return FSistemaID; }
-    bool GetWaitingFileC4() const { return FWaitingFileC4; }
-    bool GetErrorFileC4() const { return FErrorFileC4; }
-    bool GetErrorFileBF() const { return FErrorFileBF; }
+    HexaString GetPartialFileBytesReceived() const { return FArquivos->PartialFileBytesReceived(); }
+    quint32 GetSistemaID() const { return FArquivos->SistemaID(); }
+    bool GetWaitingFileC4() const { return FArquivos->WaitingFileC4(); }
+    bool GetErrorFileC4() const { return FArquivos->ErrorFileC4(); }
+    bool GetErrorFileBF() const { return FArquivos->ErrorFileBF(); }
 
     // Properties.
     bool GetConectado() const;
@@ -226,31 +237,35 @@ public:
     QString GetNomeConexao() const { return GetPortaConectada(); }
     bool GetBTEnabled() const;
     const std::vector<TClass_BTBrisel> &GetBTBriselList() const;
-    bool GetTemFramePraTratar() const { return !FListaFrames.IsEmpty(); }
+    bool GetTemFramePraTratar() const { return FNucleo->TemFramePraTratar(); }
     quint16 GetTempoUltComando() const;
-    bool GetEmContinuo() const { return FEmContinuo; }
-    bool GetEmAtuador() const { return FEmAtuador; }
-    bool GetEmAjuste() const { return FEmAjuste; }
-    TTypeStatusProtocolo GetProtocoloAtivo() const { return FProtocoloAtivo; }
-    quint8 GetQtd5ARecebidos() const { return FQtd5ARecebidos; }
-    bool GetFalhaRespondida() const { return FFalhaRespondida; }
-    bool GetSagenAvailable() const { return FSagenAvailable; }
-    bool GetReconectando() const { return FReconectando; }
-    bool GetAguardandoRespostaUsuario() const { return FAguardandoRespostaUsuario; }
-    bool GetRecebeuAckIniciaContinuo() const { return FRecebeuAckIniciaContinuo; }
-    bool GetAckComandoRecebido() const { return FAckComandoRecebido; }
-    HexaString GetAckComandoRecebidoComandoRespondido() const { return FAckComandoRecebidoComandoRespondido; }
-    quint8 GetQtdAck62Recebido() const { return FQtdAck62Recebido; }
-    HexaString GetUltimaMensagem() const { return FUltimaMensagem; }
-    HexaString GetDadosUCE() const { return FDadosUCE; }
-    HexaString GetModeloFLX() const { return FModeloFLX; }
-    const std::vector<V1_Dtc_SagenClass> &GetDtcSagenList() const { return FDtcSagenList; }
-    const std::vector<V1_ReportSagenClass> &GetPidSagenList() const { return FPidSagenList; }
-    TTypeFrameBrisel GetFrameConfirmado() const { return FFrameConfirmado; }
-    HexaString GetHeader35() const { return FHeader35; }
-    HexaString GetBuffer() const { return FSplitter.Text(); }
-    const TTypeListaFrame &GetListaFrames() const { return FListaFrames; }
-    TClassSendAndWaitList &GetSendAndWaitList() { return FSendAndWaitList; }
+    bool GetEmContinuo() const { return FEstado.FEmContinuo; }
+    bool GetEmAtuador() const { return FEstado.FEmAtuador; }
+    bool GetEmAjuste() const { return FEstado.FEmAjuste; }
+    TTypeStatusProtocolo GetProtocoloAtivo() const { return FEstado.FProtocoloAtivo; }
+    quint8 GetQtd5ARecebidos() const { return FEstado.FQtd5ARecebidos; }
+    bool GetFalhaRespondida() const { return FEstado.FFalhaRespondida; }
+    bool GetSagenAvailable() const { return FSagen->Available(); }
+    bool GetReconectando() const { return FEstado.FReconectando; }
+    // A start of continuous reading was sent and no stop since.
+    bool GetContinuoSolicitado() const { return FEstado.FContinuoSolicitado; }
+    // The scanner said its protocol went inactive since the program was loaded.
+    bool GetRecebeu0x41() const { return FEstado.FRecebeu0x41; }
+    bool GetAguardandoRespostaUsuario() const { return FEstado.FAguardandoRespostaUsuario; }
+    bool GetRecebeuAckIniciaContinuo() const { return FEstado.FRecebeuAckIniciaContinuo; }
+    bool GetAckComandoRecebido() const { return FEstado.FAckComandoRecebido; }
+    HexaString GetAckComandoRecebidoComandoRespondido() const { return FEstado.FAckComandoRecebidoComandoRespondido; }
+    quint8 GetQtdAck62Recebido() const { return FEstado.FQtdAck62Recebido; }
+    HexaString GetUltimaMensagem() const { return FEstado.FUltimaMensagem; }
+    HexaString GetDadosUCE() const { return FEstado.FDadosUCE; }
+    HexaString GetModeloFLX() const { return FEstado.FModeloFLX; }
+    const std::vector<V1_Dtc_SagenClass> &GetDtcSagenList() const { return FSagen->DtcList(); }
+    const std::vector<V1_ReportSagenClass> &GetPidSagenList() const { return FSagen->PidList(); }
+    TTypeFrameBrisel GetFrameConfirmado() const { return FNucleo->FrameConfirmado(); }
+    HexaString GetHeader35() const { return FEstado.FHeader35; }
+    HexaString GetBuffer() const { return FNucleo->Splitter().Text(); }
+    const TTypeListaFrame &GetListaFrames() const { return FNucleo->ListaFrames(); }
+    TClassSendAndWaitList &GetSendAndWaitList() { return FNucleo->SendAndWaitList(); }
     TClass_BriselConexao &GetConexao() { return *FConexao; }
     Clock &GetClock() const { return FClock; }
 
@@ -301,87 +316,26 @@ protected:
     // A frame that no pending entry accepts; removes it from the list. False stops the
     // dispatch (the frames behind it wait for the next one).
     virtual bool TrataFrameEspecial();
-    void RaisePerdaComunicacao();
-
-    // State shared with the command groups.
-    TTypeListaFrame FListaFrames;
-    bool FEmContinuo = false;
-    bool FRecebeuAckIniciaContinuo = false;
-    HexaString FHeader35;
-    const HexaString FFimContinuo = QStringLiteral("02 55 32 FF 77");
-    bool FEmAjuste = false;
-    bool FEmAtuador = false;
-    TTypeStatusProtocolo FProtocoloAtivo = TTypeStatusProtocolo::protNone;
-    bool FFalhaRespondida = false;
-    bool FSagenAvailable = false;
-    quint8 FQtd5ARecebidos = 0;
-    bool FAguardandoRespostaUsuario = false;
-    bool FRecebeu0x41 = false;
-    bool FReconectando = false;
-    HexaString FModeloFLX;
-    TTypeFrameBrisel FDados72;
-    TTypeFrameBrisel FFrameConfirmado;
-    HexaString FUltimaMensagem;
-    HexaString FDadosUCE;
-    bool FAckComandoRecebido = false;
-    HexaString FAckComandoRecebidoComandoRespondido;
-    quint8 FQtdAck62Recebido = 0;
-    // A start of continuous reading was sent and no stop since: only then do 0x35 frames
-    // switch continuous reading on.
-    bool FContinuoSolicitado = false;
-    std::vector<V1_Dtc_SagenClass> FDtcSagenList;
-    std::vector<V1_ReportSagenClass> FPidSagenList;
-    TTypeFrameBrisel FLastDados72;
-    qint64 FLastDados72DT = -1;
-    HexaString FLastDados69;
-    qint64 FLastDados69DT = -1;
-    bool FWaitingFileC4 = false;
-    bool FWaitingFileBF = false;
-    bool FErrorFileC4 = false;
-    bool FErrorFileBF = false;
-    quint32 FSistemaID = 0;
-    HexaString FPartialFileBytesReceived;
-    // The scanner's refusal of a partial read.
-    const HexaString kRecusaBF = QStringLiteral("11 BF FF FF FF FF FF FF FF FF 00 00 00 00 00 00 00 00 F7 38");
-    qint64 FNowUltComando;
-    qint64 FUltComandoRecebido;
 
 private:
-    void Init();
     // Opens _Porta and asks for the scanner; the port stays open only when it answers.
     bool ProbeScanner(const QString &_Porta);
-    void LerConexao(QString &_Erro);
-    void OnBytesRecebidos(const QByteArray &_bytes);
     void OnConectado();
     void OnDesconectado();
     void OnBytesEnviados(const HexaString &_frame);
-    void Dividir(bool _silencio);
-    void LimpaEstadoContinuo();
-    void TrataFrameAck(const HexaString &_dados);
-    void TrataFrameSagen(const TTypeFrameBrisel &_frame, const QByteArray &_dados);
-    // One send-and-wait that logs "_Nome: " + the wait's error text when there is one.
-    bool Comando(const QString &_Nome, const HexaString &_Cmd, const HexaString &_Dados, const HexaString &_Padrao,
-                 int _Timeout, QString *_Erro = nullptr);
-    // The same for an operation of the vocabulary; _Variavel fills the "%1" of its pattern.
-    bool Comando(const TDefComando &_Def, const HexaString &_Dados, const HexaString &_Variavel = {},
-                 QString *_Erro = nullptr);
+    void RaisePerdaComunicacao();
     // M followed by an ID.
     HexaString DadosModeloID(int _ID) const;
-    QString SgwTexto(int _sub, const QString &_nome);
-    bool SgwEnviaBlocos(int _sub, const QString &_value, const QString &_nome);
-    // Whether the firmware of the scanner's family offers C4 (false) or C6 (true).
-    bool FirmwareAplicavel(bool _c6);
-    // Refreshes FDados72; its data, or empty when there is no information block.
-    QByteArray Dados72();
 
     Clock &FClock;
     std::unique_ptr<TClass_BriselConexao> FConexao;
-    TClassSendAndWaitList FSendAndWaitList;
-    FrameSplitter FSplitter;
-    bool FDelayAtivo = false;
-    TTypeResultadoEnvio FUltimoResultado = TTypeResultadoEnvio::reRespondido;
-    std::shared_ptr<const CancelamentoEspera> FCancelamento;
+    TEstadoSessaoBrisel FEstado;
+    std::unique_ptr<TClass_BriselNucleo> FNucleo;
+    std::unique_ptr<TClass_BriselSagen> FSagen;
+    std::unique_ptr<TClass_BriselSgw> FSgw;
+    std::unique_ptr<TClass_BriselInfo> FInfo;
+    std::unique_ptr<TClass_BriselArquivos> FArquivos;
+    std::unique_ptr<TClass_BriselEspontaneos> FEspontaneos;
     // The connection's notifications; dropped first when the session goes.
     std::vector<EventToken> FTokensConexao;
-    EventToken FTokenListaFrames;
 };

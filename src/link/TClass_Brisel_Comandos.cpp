@@ -8,7 +8,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -28,36 +27,17 @@ constexpr int kMaxCaracteresEntrada = 254 - 3;
 
 } // namespace
 
-bool TClass_Brisel::Comando(const QString &_Nome, const HexaString &_Cmd, const HexaString &_Dados,
-                            const HexaString &_Padrao, int _Timeout, QString *_Erro)
-{
-    QString erro;
-    const bool ok = EnviaAguarda(_Cmd, _Dados, _Padrao, _Timeout, erro);
-    if (!erro.isEmpty() && !_Nome.isEmpty())
-        AddDebug(_Nome + QStringLiteral(": ") + erro);
-    if (_Erro)
-        *_Erro = erro;
-    return ok;
-}
-
-bool TClass_Brisel::Comando(const TDefComando &_Def, const HexaString &_Dados, const HexaString &_Variavel,
-                            QString *_Erro)
-{
-    return Comando(_Def.logaErro ? QString::fromUtf8(_Def.operacao) : QString(), _Def.Codigo(), _Dados,
-                   _Def.Padrao(_Variavel), _Def.timeoutMs, _Erro);
-}
-
 HexaString TClass_Brisel::DadosModeloID(int _ID) const
 {
-    return HexaAppend(FModeloFLX, id16(_ID));
+    return HexaAppend(FEstado.FModeloFLX, id16(_ID));
 }
 
 // ---- system program and start of communication ---------------------------------------
 
 void TClass_Brisel::ProgramarModeloFLX(int _ID)
 {
-    FModeloFLX = id16(_ID);
-    if (!Comando(Cmd::ProgramarModeloFLX, FModeloFLX, FModeloFLX))
+    FEstado.FModeloFLX = id16(_ID);
+    if (!FNucleo->Comando(Cmd::ProgramarModeloFLX, FEstado.FModeloFLX, FEstado.FModeloFLX))
         throw LinkError(QString::fromUtf8(Cmd::ProgramarModeloFLX.erro));
 }
 
@@ -72,13 +52,13 @@ void TClass_Brisel::ProgramarAdaptador(const QString &_ProgramacaoV3)
     HexaString dados;
     for (int i = 0; i < 8; ++i)
         dados = HexaAppend(dados, _ProgramacaoV3.mid(2 + 2 * i, 2).toUpper());
-    if (!Comando(Cmd::ProgramarAdaptador, dados))
+    if (!FNucleo->Comando(Cmd::ProgramarAdaptador, dados))
         throw LinkError(QString::fromUtf8(Cmd::ProgramarAdaptador.erro));
 }
 
 void TClass_Brisel::InicioComunicacao()
 {
-    if (!Comando(Cmd::InicioComunicacao, FModeloFLX))
+    if (!FNucleo->Comando(Cmd::InicioComunicacao, FEstado.FModeloFLX))
         throw LinkError(QString::fromUtf8(Cmd::InicioComunicacao.erro));
     if (Event_StartLeitura)
         Event_StartLeitura();
@@ -88,26 +68,26 @@ void TClass_Brisel::InicioComunicacao()
 
 bool TClass_Brisel::SolicitaFalhas()
 {
-    FFalhaRespondida = false;
-    return Comando(Cmd::SolicitaFalhas, FModeloFLX);
+    FEstado.FFalhaRespondida = false;
+    return FNucleo->Comando(Cmd::SolicitaFalhas, FEstado.FModeloFLX);
 }
 
 bool TClass_Brisel::ApagaFalhas()
 {
-    return Comando(Cmd::ApagaFalhas, FModeloFLX);
+    return FNucleo->Comando(Cmd::ApagaFalhas, FEstado.FModeloFLX);
 }
 
 // ---- live data ----------------------------------------------------------------------------
 
 bool TClass_Brisel::LimpaPIDS()
 {
-    return Comando(Cmd::LimpaPIDS, FModeloFLX);
+    return FNucleo->Comando(Cmd::LimpaPIDS, FEstado.FModeloFLX);
 }
 
 bool TClass_Brisel::ConfiguraPID(int _ID)
 {
     const bool ok =
-        Comando(Cmd::ConfiguraPID, HexaAppend(DadosModeloID(_ID), QStringLiteral("01")), DadosModeloID(_ID));
+        FNucleo->Comando(Cmd::ConfiguraPID, HexaAppend(DadosModeloID(_ID), QStringLiteral("01")), DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao configurar parametro : ") + idText(_ID));
     return ok;
@@ -115,16 +95,16 @@ bool TClass_Brisel::ConfiguraPID(int _ID)
 
 void TClass_Brisel::SelecionaTodosPids()
 {
-    if (!Comando(Cmd::SelecionaTodosPids, FModeloFLX))
+    if (!FNucleo->Comando(Cmd::SelecionaTodosPids, FEstado.FModeloFLX))
         throw LinkError(QString::fromUtf8(Cmd::SelecionaTodosPids.erro));
 }
 
 void TClass_Brisel::ComandoIniciaContinuo()
 {
     // Marked before sending: the first live-data frame may come right behind the ack.
-    FContinuoSolicitado = true;
+    FEstado.FContinuoSolicitado = true;
     QString erro;
-    if (EnviaAguarda(Cmd::IniciaContinuo.Codigo(), FModeloFLX, Cmd::IniciaContinuo.Padrao(),
+    if (EnviaAguarda(Cmd::IniciaContinuo.Codigo(), FEstado.FModeloFLX, Cmd::IniciaContinuo.Padrao(),
                      Cmd::IniciaContinuo.timeoutMs, erro)) {
         if (Event_EmContinuo)
             Event_EmContinuo();
@@ -132,40 +112,39 @@ void TClass_Brisel::ComandoIniciaContinuo()
     }
     // Unless live data already came (the acknowledgement alone was lost), the scanner
     // never took the start: later 0x35 frames must not switch continuous reading on.
-    if (!FEmContinuo)
-        FContinuoSolicitado = false;
+    if (!FEstado.FEmContinuo)
+        FEstado.FContinuoSolicitado = false;
     AddDebug(erro.isEmpty() ? QStringLiteral("Erro ao iniciar continuo")
                             : QStringLiteral("ComandoIniciaContinuo: ") + erro);
 }
 
 bool TClass_Brisel::ComandoFinalizaContinuo()
 {
-    FContinuoSolicitado = false;
-    const bool ok = Comando(Cmd::FinalizaContinuo, FModeloFLX);
-    LimpaEstadoContinuo();
+    FEstado.FContinuoSolicitado = false;
+    const bool ok = FNucleo->Comando(Cmd::FinalizaContinuo, FEstado.FModeloFLX);
+    FEstado.LimpaContinuo();
     return ok;
 }
 
 int TClass_Brisel::QtdPidOutRange() const
 {
-    return int(std::count_if(FPidSagenList.begin(), FPidSagenList.end(),
-                             [](const V1_ReportSagenClass &r) { return r.ForaDaFaixa(); }));
+    return FSagen->QtdPidOutRange();
 }
 
 // ---- actuator tests ------------------------------------------------------------------------
 
 void TClass_Brisel::ConfiguraAtuador(int _ID)
 {
-    if (!Comando(Cmd::ConfiguraAtuador, DadosModeloID(_ID), DadosModeloID(_ID)))
+    if (!FNucleo->Comando(Cmd::ConfiguraAtuador, DadosModeloID(_ID), DadosModeloID(_ID)))
         throw LinkError(QString::fromUtf8(Cmd::ConfiguraAtuador.erro) + idText(_ID));
-    FEmAtuador = true;
+    FEstado.FEmAtuador = true;
 }
 
 bool TClass_Brisel::IniciaAtuador(int _ID)
 {
-    const bool ok = Comando(Cmd::IniciaAtuador, DadosModeloID(_ID));
+    const bool ok = FNucleo->Comando(Cmd::IniciaAtuador, DadosModeloID(_ID));
     if (ok)
-        FEmAtuador = true;
+        FEstado.FEmAtuador = true;
     else
         AddDebug(QStringLiteral("Falha ao iniciar atuador: ") + idText(_ID));
     return ok;
@@ -173,7 +152,7 @@ bool TClass_Brisel::IniciaAtuador(int _ID)
 
 bool TClass_Brisel::IncAtuador(int _ID)
 {
-    const bool ok = Comando(Cmd::IncAtuador, DadosModeloID(_ID));
+    const bool ok = FNucleo->Comando(Cmd::IncAtuador, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao incrementar atuador: ") + idText(_ID));
     return ok;
@@ -181,7 +160,7 @@ bool TClass_Brisel::IncAtuador(int _ID)
 
 bool TClass_Brisel::DecAtuador(int _ID)
 {
-    const bool ok = Comando(Cmd::DecAtuador, DadosModeloID(_ID));
+    const bool ok = FNucleo->Comando(Cmd::DecAtuador, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao decrementar atuador: ") + idText(_ID));
     return ok;
@@ -189,14 +168,14 @@ bool TClass_Brisel::DecAtuador(int _ID)
 
 void TClass_Brisel::FinalizaAtuador(int _ID)
 {
-    FEmAtuador = false;
-    if (!Comando(Cmd::FinalizaAtuador, DadosModeloID(_ID)))
+    FEstado.FEmAtuador = false;
+    if (!FNucleo->Comando(Cmd::FinalizaAtuador, DadosModeloID(_ID)))
         throw LinkError(QString::fromUtf8(Cmd::FinalizaAtuador.erro) + idText(_ID));
 }
 
 bool TClass_Brisel::PassoAtuador(int _ID)
 {
-    const bool ok = Comando(Cmd::PassoAtuador, DadosModeloID(_ID));
+    const bool ok = FNucleo->Comando(Cmd::PassoAtuador, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha no passo atuador: ") + idText(_ID));
     return ok;
@@ -206,16 +185,16 @@ bool TClass_Brisel::PassoAtuador(int _ID)
 
 void TClass_Brisel::ConfiguraAjuste(int _ID)
 {
-    if (!Comando(Cmd::ConfiguraAjuste, DadosModeloID(_ID), DadosModeloID(_ID)))
+    if (!FNucleo->Comando(Cmd::ConfiguraAjuste, DadosModeloID(_ID), DadosModeloID(_ID)))
         throw LinkError(QString::fromUtf8(Cmd::ConfiguraAjuste.erro) + idText(_ID));
-    FEmAjuste = true;
+    FEstado.FEmAjuste = true;
 }
 
 bool TClass_Brisel::IniciaAjuste(int _ID)
 {
-    const bool ok = Comando(Cmd::IniciaAjuste, DadosModeloID(_ID));
+    const bool ok = FNucleo->Comando(Cmd::IniciaAjuste, DadosModeloID(_ID));
     if (ok)
-        FEmAjuste = true;
+        FEstado.FEmAjuste = true;
     else
         AddDebug(QStringLiteral("Falha ao iniciar ajuste: ") + idText(_ID));
     return ok;
@@ -223,7 +202,7 @@ bool TClass_Brisel::IniciaAjuste(int _ID)
 
 bool TClass_Brisel::IncAjuste(int _ID)
 {
-    const bool ok = Comando(Cmd::IncAjuste, DadosModeloID(_ID));
+    const bool ok = FNucleo->Comando(Cmd::IncAjuste, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao incrementar ajuste: ") + idText(_ID));
     return ok;
@@ -231,7 +210,7 @@ bool TClass_Brisel::IncAjuste(int _ID)
 
 bool TClass_Brisel::DecAjuste(int _ID)
 {
-    const bool ok = Comando(Cmd::DecAjuste, DadosModeloID(_ID));
+    const bool ok = FNucleo->Comando(Cmd::DecAjuste, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha ao decrementar ajuste: ") + idText(_ID));
     return ok;
@@ -239,14 +218,14 @@ bool TClass_Brisel::DecAjuste(int _ID)
 
 void TClass_Brisel::FinalizaAjuste(int _ID)
 {
-    FEmAjuste = false;
-    if (!Comando(Cmd::FinalizaAjuste, DadosModeloID(_ID)))
+    FEstado.FEmAjuste = false;
+    if (!FNucleo->Comando(Cmd::FinalizaAjuste, DadosModeloID(_ID)))
         throw LinkError(QString::fromUtf8(Cmd::FinalizaAjuste.erro) + idText(_ID));
 }
 
 bool TClass_Brisel::PassoAjuste(int _ID)
 {
-    const bool ok = Comando(Cmd::PassoAjuste, DadosModeloID(_ID));
+    const bool ok = FNucleo->Comando(Cmd::PassoAjuste, DadosModeloID(_ID));
     if (!ok)
         AddDebug(QStringLiteral("Falha no passo ajuste: ") + idText(_ID));
     return ok;
@@ -263,16 +242,16 @@ bool TClass_Brisel::RespondeInfoAdicional(const HexaString &_Comando, const Hexa
     }
     const HexaString comando = _Comando.toUpper();
     const HexaString btn = _BtnCod.toUpper();
-    if (!Comando(QStringLiteral("RespondeInfoAdicional"), comando, HexaAppend(FModeloFLX, btn),
-                 QStringLiteral("55 ") + comando, 4000)) {
+    if (!FNucleo->Comando(QStringLiteral("RespondeInfoAdicional"), comando, HexaAppend(FEstado.FModeloFLX, btn),
+                          QStringLiteral("55 ") + comando, 4000)) {
         AddDebug(QStringLiteral("*********************** RESPOSTA NÃO RESPONDIDA. - COMANDO: ") + comando
-                 + QStringLiteral(" - MODELOFLX + BTNCOD: ") + FModeloFLX + QLatin1Char(' ') + btn);
+                 + QStringLiteral(" - MODELOFLX + BTNCOD: ") + FEstado.FModeloFLX + QLatin1Char(' ') + btn);
         return false;
     }
-    FUltimaMensagem.clear();
-    FAguardandoRespostaUsuario = false;
+    FEstado.FUltimaMensagem.clear();
+    FEstado.FAguardandoRespostaUsuario = false;
     // The time the user spent answering does not count against the waits below us.
-    FSendAndWaitList.UpdateSendDateTime();
+    FNucleo->SendAndWaitList().UpdateSendDateTime();
     return true;
 }
 
@@ -307,8 +286,8 @@ void TClass_Brisel::RespondeEntradaDados(const QString &_Dados, int _Tipo)
             recusa(QStringLiteral("caractere '%1' na posição %2").arg(QChar(c)).arg(i + 1));
         bytes = HexaAppendByte(bytes, valor);
     }
-    const HexaString dados = HexaAppend(HexaAppendByte(FModeloFLX, int(_Dados.size())), bytes);
-    if (!Comando(Cmd::RespondeEntradaDados, dados))
+    const HexaString dados = HexaAppend(HexaAppendByte(FEstado.FModeloFLX, int(_Dados.size())), bytes);
+    if (!FNucleo->Comando(Cmd::RespondeEntradaDados, dados))
         throw LinkError(QString::fromUtf8(Cmd::RespondeEntradaDados.erro));
 }
 
@@ -330,8 +309,8 @@ void TClass_Brisel::RespondeEntradaDadosNew(const QString &_Dados)
             recusa(QStringLiteral("caractere de código %1 na posição %2").arg(int(c)).arg(i + 1));
         bytes = HexaAppendByte(bytes, c);
     }
-    HexaString dados = HexaAppend(HexaAppendByte(FModeloFLX, int(_Dados.size())), bytes);
+    HexaString dados = HexaAppend(HexaAppendByte(FEstado.FModeloFLX, int(_Dados.size())), bytes);
     dados = HexaAppendByte(dados, 0);
-    if (!Comando(Cmd::RespondeEntradaDadosNew, dados))
+    if (!FNucleo->Comando(Cmd::RespondeEntradaDadosNew, dados))
         throw LinkError(QString::fromUtf8(Cmd::RespondeEntradaDadosNew.erro));
 }

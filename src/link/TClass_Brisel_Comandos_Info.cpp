@@ -1,8 +1,10 @@
 // TClass_Brisel: what the scanner keeps about the vehicle (64, 62), the automatic search
-// it drives (65), the AI-diagnosis exchange (66), the VIN (C6) and the security gateway (68).
+// it drives (65) and the polls for their acknowledgements, the VIN (C6); the AI exchange
+// (TClass_BriselSagen) and the security gateway (TClass_BriselSgw) behind their delegates.
 #include "TClass_Brisel.h"
 
 #include "FrameBrisel.h"
+#include "Clock.h"
 #include "TClassSystemDebug.h"
 
 namespace {
@@ -39,7 +41,7 @@ bool TClass_Brisel::RequestSetInfoLastSystem(int _infoID, const QString &_text)
     HexaString dados = HexaAppend(byte1(_infoID), texto(_text, kMaxDados - 2));
     dados = HexaAppendByte(dados, 0);
     QString erro;
-    const bool ok = Comando(Cmd::InfoLastSystem, dados, {}, &erro);
+    const bool ok = FNucleo->Comando(Cmd::InfoLastSystem, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestSetInfoLastSystem: ") + erro);
     return ok;
@@ -51,7 +53,7 @@ bool TClass_Brisel::RequestSetInfoLastSystemEnd(int _modelID, int _systemID, boo
                                          _diesel ? QStringLiteral("01") : QStringLiteral("00")}
                                  .join(QLatin1Char(' '));
     QString erro;
-    const bool ok = Comando(Cmd::InfoLastSystem, dados, {}, &erro);
+    const bool ok = FNucleo->Comando(Cmd::InfoLastSystem, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestSetInfoLastSystemEnd: ") + erro);
     return ok;
@@ -70,7 +72,7 @@ bool TClass_Brisel::RequestSetInfoDtc(int _total, int _index, const QString &_fa
     for (const HexaString &t : {codigo, descricao, status})
         dados = HexaAppendByte(HexaAppend(dados, t), 0);
     QString erro;
-    const bool ok = Comando(Cmd::InfoLastSystem, dados, {}, &erro);
+    const bool ok = FNucleo->Comando(Cmd::InfoLastSystem, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestSetInfoDtc: ") + erro);
     return ok;
@@ -84,21 +86,21 @@ bool TClass_Brisel::RequestStartLogV4(int _modelID, int _systemID, bool _diesel,
         AddDebug(QStringLiteral("RequestStartLogV4 - programação do adaptador inválida: ") + _adapProg);
         return false;
     }
-    FAckComandoRecebido = false;
-    FAckComandoRecebidoComandoRespondido.clear();
-    FQtdAck62Recebido = 0;
+    FEstado.FAckComandoRecebido = false;
+    FEstado.FAckComandoRecebidoComandoRespondido.clear();
+    FEstado.FQtdAck62Recebido = 0;
     const HexaString dados =
         QStringList{word2(_modelID), word2(_systemID), _diesel ? QStringLiteral("01") : QStringLiteral("00"),
                     byte1(_adapID), adapByte}
             .join(QLatin1Char(' '));
     QString erro;
-    const bool ok = Comando(Cmd::StartLogV4, dados, {}, &erro);
+    const bool ok = FNucleo->Comando(Cmd::StartLogV4, dados, {}, &erro);
     if (!erro.isEmpty()) {
         AddDebug(QStringLiteral("Erro RequestStartLogV4: ") + erro);
         return ok;
     }
     // The scanner acknowledges once more when its log is ready.
-    if (FQtdAck62Recebido < 2)
+    if (FEstado.FQtdAck62Recebido < 2)
         return AguardaAckComando();
     return ok;
 }
@@ -109,7 +111,7 @@ bool TClass_Brisel::DefineBACommand(int _subCommand, const QString &_value)
 {
     const HexaString dados = HexaAppendByte(HexaAppend(byte1(_subCommand), texto(_value, kMaxDados - 2)), 0);
     QString erro;
-    const bool ok = Comando(Cmd::BuscaAutomatica, dados, {}, &erro);
+    const bool ok = FNucleo->Comando(Cmd::BuscaAutomatica, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestCheckSAGEN: ") + erro);
     return ok;
@@ -118,13 +120,13 @@ bool TClass_Brisel::DefineBACommand(int _subCommand, const QString &_value)
 bool TClass_Brisel::DefineBASystemInfo(int _systemQtd, int _systemIdx, int _modFlx, int _modID, int _sisID, int _otto,
                                        int _adapID)
 {
-    FAckComandoRecebido = false;
-    FAckComandoRecebidoComandoRespondido.clear();
+    FEstado.FAckComandoRecebido = false;
+    FEstado.FAckComandoRecebidoComandoRespondido.clear();
     const HexaString dados = QStringList{QStringLiteral("06"), byte1(_systemQtd), byte1(_systemIdx), word2(_modFlx),
                                          word2(_modID),        word2(_sisID),     byte1(_otto),      byte1(_adapID)}
                                  .join(QLatin1Char(' '));
     QString erro;
-    const bool ok = Comando(Cmd::BuscaAutomatica, dados, {}, &erro);
+    const bool ok = FNucleo->Comando(Cmd::BuscaAutomatica, dados, {}, &erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("Erro RequestCheckSAGEN: ") + erro);
     return ok;
@@ -134,168 +136,133 @@ bool TClass_Brisel::DefineBASystemInfo(int _systemQtd, int _systemIdx, int _modF
 
 bool TClass_Brisel::RequestCheckSAGEN(int _modelFlxID, int _modelID, int _systemID)
 {
-    const HexaString dados =
-        QStringList{QStringLiteral("00"), word2(_modelFlxID), word2(_systemID), word2(_modelID)}.join(QLatin1Char(' '));
-    QString erro;
-    const bool ok = Comando(Cmd::CheckSagen, dados, {}, &erro);
-    FSagenAvailable = ok && HexaByte(FrameData(FFrameConfirmado), 1) == QLatin1String("01");
-    if (!erro.isEmpty())
-        AddDebug(QStringLiteral("Erro RequestCheckSAGEN: ") + erro);
-    return FSagenAvailable;
+    return FSagen->RequestCheckSAGEN(_modelFlxID, _modelID, _systemID);
 }
 
 bool TClass_Brisel::RequestSAGENType(int _typeID)
 {
-    int timeout = 0;
-    switch (_typeID) {
-    case 1:
-        FDtcSagenList.clear();
-        timeout = 30000;
-        break;
-    case 2:
-        timeout = 120000;
-        break;
-    case 3:
-        FPidSagenList.clear();
-        timeout = 120000;
-        break;
-    default:
-        return false;
-    }
-    const HexaString tipo = byte1(_typeID);
-    QString erro;
-    const bool ok = Comando({}, Cmd::SagenType.Codigo(), tipo, Cmd::SagenType.Padrao(tipo), timeout, &erro);
-    if (!erro.isEmpty())
-        AddDebug(QStringLiteral("Erro RequestSAGENType: ") + erro);
-    return ok;
+    return FSagen->RequestSAGENType(_typeID);
 }
 
 // ---- vehicle identification -------------------------------------------------------------
 
 QString TClass_Brisel::RequestVIN()
 {
-    if (!Comando(Cmd::VIN, QStringLiteral("00")))
+    if (!FNucleo->Comando(Cmd::VIN, QStringLiteral("00")))
         return {};
-    return HexaToTextFrom(FrameData(FFrameConfirmado), 1);
+    return HexaToTextFrom(FrameData(FNucleo->FrameConfirmado()), 1);
 }
 
 // ---- security gateway ---------------------------------------------------------------------
 
-QString TClass_Brisel::SgwTexto(int _sub, const QString &_nome)
-{
-    const HexaString sub = byte1(_sub);
-    if (!Comando(_nome, Cmd::Sgw.Codigo(), sub, Cmd::Sgw.Padrao(sub), Cmd::Sgw.timeoutMs))
-        return {};
-    return HexaToTextFrom(FrameData(FFrameConfirmado), 1);
-}
-
 bool TClass_Brisel::SGW_SetAdapter(bool _authenticated)
 {
-    return Comando(QStringLiteral("SGW_SetAdapter"), Cmd::SgwBloco.Codigo(),
-                   _authenticated ? QStringLiteral("00 01") : QStringLiteral("00 00"), Cmd::SgwBloco.Padrao(),
-                   Cmd::SgwBloco.timeoutMs);
+    return FSgw->SetAdapter(_authenticated);
 }
 
 QString TClass_Brisel::SGW_SolicitaVIN()
 {
-    return SgwTexto(0x01, QStringLiteral("SGW_SolicitaVIN"));
+    return FSgw->SolicitaVIN();
 }
 
 QString TClass_Brisel::SGW_SolicitaNrSerieSGW()
 {
-    return SgwTexto(0x02, QStringLiteral("SGW_SolicitaNrSerieSGW"));
+    return FSgw->SolicitaNrSerieSGW();
 }
 
 QString TClass_Brisel::SGW_SolicitaEcuCanID()
 {
-    return SgwTexto(0x03, QStringLiteral("SGW_SolicitaEcuCanID"));
+    return FSgw->SolicitaEcuCanID();
 }
 
 QString TClass_Brisel::SGW_SolicitaCertStoreUUID()
 {
-    return SgwTexto(0x04, QStringLiteral("SGW_SolicitaCertStoreUUID"));
+    return FSgw->SolicitaCertStoreUUID();
 }
 
 QString TClass_Brisel::SGW_SolicitaNrSerieECU()
 {
-    return SgwTexto(0x05, QStringLiteral("SGW_SolicitaNrSerieECU"));
+    return FSgw->SolicitaNrSerieECU();
 }
 
 QString TClass_Brisel::SGW_SolicitaECUPolicy()
 {
-    return SgwTexto(0x06, QStringLiteral("SGW_SolicitaECUPolicy"));
+    return FSgw->SolicitaECUPolicy();
+}
+
+bool TClass_Brisel::SGW_SendChallengeResponse(const QString &_value)
+{
+    return FSgw->SendChallengeResponse(_value);
+}
+
+bool TClass_Brisel::SGW_SendDiagCert(const QString &_value)
+{
+    return FSgw->SendDiagCert(_value);
 }
 
 QString TClass_Brisel::SGW_SolicitaTrackResponse()
 {
-    if (!Comando(QStringLiteral("SGW_SolicitaTrackResponse"), Cmd::Sgw.Codigo(), QStringLiteral("09"),
-                 Cmd::Sgw.Padrao(QStringLiteral("09")), Cmd::Sgw.timeoutMs))
-        return {};
-    const HexaString dados = FrameData(FFrameConfirmado);
-    if (HexaCount(dados) < 4)
-        return {};
-    return HexaNoBlanks(HexaRange(dados, 1, 3));
+    return FSgw->SolicitaTrackResponse();
 }
 
 bool TClass_Brisel::SGW_CheckON(const QString &_Origem)
 {
     Q_UNUSED(_Origem);
-    if (!Comando(QStringLiteral("SGW_CheckON"), Cmd::Sgw.Codigo(), QStringLiteral("0A"),
-                 Cmd::Sgw.Padrao(QStringLiteral("0A")), Cmd::Sgw.timeoutMs))
-        return false;
-    return HexaByte(FrameData(FFrameConfirmado), 1) == QLatin1String("01");
+    return FSgw->CheckON();
 }
 
-bool TClass_Brisel::SGW_SendChallengeResponse(const QString &_value)
+// ---- the scanner's own acknowledgement of 62 and 65 ---------------------------------------
+
+void TClass_Brisel::LimpaAckComando()
 {
-    return SgwEnviaBlocos(0x07, _value, QStringLiteral("SGW_SendChallengeResponse"));
+    FEstado.FAckComandoRecebido = false;
+    FEstado.FAckComandoRecebidoComandoRespondido.clear();
 }
 
-bool TClass_Brisel::SGW_SendDiagCert(const QString &_value)
+bool TClass_Brisel::AguardaAckComando()
 {
-    return SgwEnviaBlocos(0x08, _value, QStringLiteral("SGW_SendDiagCert"));
-}
-
-bool TClass_Brisel::SgwEnviaBlocos(int _sub, const QString &_value, const QString &_nome)
-{
-    if (_value.isEmpty())
-        return false;
-    const int total = int((_value.size() + kSgwChunk - 1) / kSgwChunk);
-    // Each character goes as its code in one byte, the chunk count in one byte.
-    if (total > 255) {
-        AddDebug(_nome + QStringLiteral(" - valor longo demais: ") + QString::number(_value.size())
-                 + QStringLiteral(" caracteres"));
-        return false;
-    }
-    for (qsizetype i = 0; i < _value.size(); ++i) {
-        const char16_t c = _value.at(i).unicode();
-        if (c == 0 || c > 255) {
-            AddDebug(_nome + QStringLiteral(" - caractere de código %1 na posição %2").arg(int(c)).arg(i + 1));
-            return false;
-        }
-    }
-    QString resto = _value;
-    for (int i = 0; i < total; ++i) {
-        Delay(100);
-        const QString bloco = resto.left(kSgwChunk);
-        HexaString dados = QStringList{byte1(_sub), byte1(i), byte1(total)}.join(QLatin1Char(' '));
-        dados = HexaAppend(dados, TextToHexa(bloco));
-        if (_sub == 0x08)
-            dados = HexaAppendByte(dados, 0);
+    const qint64 start = FClock.nowMs();
+    bool ok = true;
+    EsperaLink espera(FClock);
+    while (!FEstado.FAckComandoRecebido && FEstado.FAckComandoRecebidoComandoRespondido.isEmpty()) {
         QString erro;
-        if (!EnviaAguarda(Cmd::SgwBloco.Codigo(), dados, Cmd::SgwBloco.Padrao(), Cmd::SgwBloco.timeoutMs, erro)) {
-            if (_sub == 0x07)
-                AddDebug(QStringLiteral("Falha ao enviar comando 68 07"));
-            if (!erro.isEmpty())
-                AddDebug(_nome + QStringLiteral(": ") + erro);
-            return false;
-        }
-        resto.remove(0, bloco.size());
+        FNucleo->LerConexao(erro);
         if (!erro.isEmpty()) {
-            AddDebug(_nome + QStringLiteral(": ") + erro);
-            return false;
+            // A dead link will not bring the acknowledgement: no point waiting a minute.
+            AddDebug(QStringLiteral("AguardaAckComando - Erro: ") + erro);
+            ok = false;
+            break;
         }
+        if (FClock.nowMs() - start > kTimeoutAckComandoMs) {
+            AddDebug(QStringLiteral("Timeout AguardaAckComando"));
+            ok = false;
+            break;
+        }
+        if (GetCancelado()) {
+            AddDebug(QStringLiteral("AguardaAckComando - cancelado"));
+            ok = false;
+            break;
+        }
+        if (!FEstado.FAckComandoRecebido && FEstado.FAckComandoRecebidoComandoRespondido.isEmpty())
+            espera.Dormir(kTimeoutAckComandoMs - (FClock.nowMs() - start) + 1);
     }
-    AddDebug(_sub == 0x08 ? QStringLiteral("SGW_SendDiagCert: FIM") : QStringLiteral("SGW_SendChallengeResponse FIM"));
-    return true;
+    if (FEstado.FAckComandoRecebidoComandoRespondido == QLatin1String("62")) {
+        if (Event_EndLogV4)
+            Event_EndLogV4();
+    } else if (FEstado.FAckComandoRecebidoComandoRespondido == QLatin1String("65")) {
+        if (Event_EndAutoSearch)
+            Event_EndAutoSearch();
+    }
+    return ok;
+}
+
+bool TClass_Brisel::AguardaAckComandoNew(const HexaString &_comandoAguardado)
+{
+    AddDebug(QStringLiteral("AguardaAckComandoNew"));
+    if (FEstado.FAckComandoRecebido && FEstado.FAckComandoRecebidoComandoRespondido == _comandoAguardado)
+        return true;
+    QString erro;
+    FNucleo->LerConexao(erro);
+    Delay(1);
+    return false;
 }

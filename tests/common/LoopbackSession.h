@@ -11,8 +11,7 @@
 
 #include <map>
 
-// The session with its protected state reachable, and a hook on the frames nobody
-// waits for.
+// The session with a hook on the frames nobody waits for.
 class TestBrisel : public TClass_Brisel
 {
 public:
@@ -22,23 +21,10 @@ public:
     // Return false to stop the dispatch after this frame.
     std::function<bool(const HexaString &)> onUnsolicited;
 
-    void SetEmContinuo(bool on) { FEmContinuo = on; }
-    void SetContinuoSolicitado(bool on) { FContinuoSolicitado = on; }
-    void SetReconectando(bool on) { FReconectando = on; }
-    void SetRecebeu0x41(bool on) { FRecebeu0x41 = on; }
-    void SetProtocolo(TTypeStatusProtocolo p) { FProtocoloAtivo = p; }
-    void SetEmAtuador(bool on) { FEmAtuador = on; }
-    void SetEmAjuste(bool on) { FEmAjuste = on; }
-    void SetQtd5A(quint8 n) { FQtd5ARecebidos = n; }
-    void SetQtdAck62(quint8 n) { FQtdAck62Recebido = n; }
-    void SetModeloFLX(const HexaString &m) { FModeloFLX = m; }
-    void SetAguardandoResposta(bool on) { FAguardandoRespostaUsuario = on; }
-    void SetDadosUCE(const HexaString &d) { FDadosUCE = d; }
-
 protected:
     bool TrataFrameEspecial() override
     {
-        const HexaString frame = FListaFrames.First();
+        const HexaString frame = GetListaFrames().First();
         bool go = TClass_Brisel::TrataFrameEspecial();
         unsolicited << frame;
         if (onUnsolicited)
@@ -79,6 +65,37 @@ protected:
     void answerCmd(const HexaString &cmd, const HexaString &data, const HexaString &reply, qint64 delayMs = 5)
     {
         answer(BuildFrame(cmd, data), reply, delayMs);
+    }
+    // Frames the scanner sends on its own, read with no command pending.
+    void deliver(const HexaString &frames)
+    {
+        link->InjectHex(frames);
+        s->FazerLeitura(erro);
+    }
+    // States a test starts from, reached as in a diagnosis; what they send and the answers
+    // they script are forgotten. The scanner answers 11 with the program's M.
+    void programModel(const HexaString &m)
+    {
+        const qsizetype sent = written.size();
+        const HexaString command = BuildFrame("11", m);
+        answer(command, BuildFrame("01", m));
+        s->ProgramarModeloFLX(int(HexaToInt(m)));
+        EXPECT_EQ(s->GetModeloFLX(), m) << "program not loaded";
+        replies.erase(command);
+        written = written.mid(0, sent);
+    }
+    // Continuous reading: started (31) and its first live frame received.
+    void startContinuous()
+    {
+        const qsizetype sent = written.size();
+        const HexaString command = BuildFrame("31", s->GetModeloFLX());
+        answer(command, BuildFrame("55", "31"));
+        s->ComandoIniciaContinuo();
+        deliver(BuildFrame("35", HexaAppend(s->GetModeloFLX(), "00 10 00 00 00 00 64")));
+        EXPECT_TRUE(s->GetEmContinuo()) << "continuous reading not reached";
+        replies.erase(command);
+        written = written.mid(0, sent);
+        s->unsolicited.clear();
     }
     // Frames sent whose command byte is `cmd`.
     int sentCount(const HexaString &cmd) const

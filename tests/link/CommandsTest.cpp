@@ -139,8 +139,8 @@ protected:
     void Fresh()
     {
         SetUp();
+        programModel(kM);
         log.clear();
-        s->SetModeloFLX(kM);
     }
 };
 
@@ -189,7 +189,7 @@ TEST_F(Commands, EachUnansweredCommandWaitsItsTimeoutThenRaisesOrLogs)
 
 TEST_F(Commands, RepliesForAnotherModelOrItemAreNotTaken)
 {
-    s->SetModeloFLX(kM);
+    programModel(kM);
     answerCmd("20", "01 2C 00 05", BuildFrame("02", "01 2D 00 05"));
     try {
         s->ConfiguraAtuador(5);
@@ -206,7 +206,7 @@ TEST_F(Commands, RepliesForAnotherModelOrItemAreNotTaken)
 
 TEST_F(Commands, ActuatorAndAdjustmentFlags)
 {
-    s->SetModeloFLX(kM);
+    programModel(kM);
     answerCmd("20", "01 2C 00 05", BuildFrame("02", "01 2C 00 05"));
     s->ConfiguraAtuador(5);
     EXPECT_TRUE(s->GetEmAtuador());
@@ -233,16 +233,18 @@ TEST_F(Commands, ModelProgrammingSetsM)
 
 TEST_F(Commands, FinishingContinuousReadingUnansweredStillEndsIt)
 {
-    s->SetModeloFLX(kM);
-    s->SetEmContinuo(true);
+    programModel(kM);
+    startContinuous();
+    ASSERT_TRUE(s->GetEmContinuo());
     EXPECT_FALSE(s->ComandoFinalizaContinuo());
     EXPECT_FALSE(s->GetEmContinuo());
 }
 
 TEST_F(Commands, AnsweringAMessageClearsItAndRefreshesPendingWaits)
 {
-    s->SetModeloFLX(kM);
-    s->SetAguardandoResposta(true);
+    programModel(kM);
+    deliver(BuildFrame("52", "00 07 00 0C 00 01 00 02")); // a message with buttons
+    ASSERT_TRUE(s->GetAguardandoRespostaUsuario());
     answerCmd("50", "01 2C 00 01", BuildFrame("55", "50"));
     EXPECT_TRUE(s->RespondeInfoAdicional("50", "00 01"));
     EXPECT_FALSE(s->GetAguardandoRespostaUsuario());
@@ -257,7 +259,7 @@ TEST_F(Commands, AnsweringAMessageClearsItAndRefreshesPendingWaits)
 
 TEST_F(Commands, DataEntryRefusesWhatItsKindCannotCarry)
 {
-    s->SetModeloFLX(kM);
+    programModel(kM);
     const struct
     {
         QString text;
@@ -296,7 +298,7 @@ TEST_F(Commands, DataEntryRefusesWhatItsKindCannotCarry)
 
 TEST_F(Commands, DataEntryKindIsTheLowByteOfANewerField)
 {
-    s->SetModeloFLX(kM);
+    programModel(kM);
     // Subkind 3, kind 2: decimal codes.
     answerCmd("56", "01 2C 02 65 53", BuildFrame("55", "56"));
     EXPECT_NO_THROW(s->RespondeEntradaDados("A5", 0x0302));

@@ -76,7 +76,8 @@ TEST_F(Device, InformationCacheAndFallback)
     // While a protocol is active nothing is asked.
     written.clear();
     clock.advance(60000);
-    s->SetProtocolo(TTypeStatusProtocolo::protAtivo);
+    deliver(BuildFrame("40", ""));
+    ASSERT_EQ(s->GetProtocoloAtivo(), TTypeStatusProtocolo::protAtivo);
     EXPECT_EQ(s->GetTipoEquipamento(), TType_Equipamento::BriselV6);
     s->GetNrSerie();
     EXPECT_TRUE(written.isEmpty());
@@ -161,7 +162,7 @@ TEST_F(Device, OtherIdentificationCommands)
 
 TEST_F(Device, EcuCodeComesInItsOwnFrame)
 {
-    s->SetModeloFLX("00 07");
+    programModel("00 07");
     answerCmd("14", "00 07", BuildFrame("55", "14") + " " + BuildFrame("14", "00 07 " + TextToHexa("ECU1") + " 00"));
     QStringList codes;
     tokens.push_back(s->Event_CodigoUCELido.Subscribe([&](const QString &v) { codes << v; }));

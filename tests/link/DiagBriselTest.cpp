@@ -124,7 +124,10 @@ TEST_F(DiagBrisel, RequestAndClearEmptyTheListFirst)
 
 TEST_F(DiagBrisel, FaultFramesDuringContinuousReadingAreIgnored)
 {
-    static_cast<TestBrisel &>(b()).SetEmContinuo(true);
+    answerCmd("31", "", BuildFrame("55", "31"));
+    b().ComandoIniciaContinuo();
+    Recebe("35", "00 10 00 00 00 00 64");
+    ASSERT_TRUE(b().GetEmContinuo());
     Recebe("16", "01 00 02 03 01 08 02");
     EXPECT_TRUE(diag->ListaFalhas().empty());
 }

@@ -153,7 +153,8 @@ TEST_F(Session, LongTimeoutsExtendOnlyWhileTheScannerTalks)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        s->SetEmContinuo(c.continuous);
+        if (c.continuous)
+            startContinuous();
         for (int i = 1; i <= c.liveFrames; ++i)
             link->InjectHex(kLive, i * 1000);
         if (c.replyAtMs >= 0)
@@ -251,7 +252,7 @@ TEST_F(Session, ResetDiagnosticoAcknowledgesTheReadyFrame)
 
 TEST_F(Session, ResetClearsTheSessionStateWhateverTheResult)
 {
-    s->SetEmContinuo(true);
+    startContinuous();
     link->InjectHex("02 55 32"); // a partial frame in the receive buffer
     s->FazerLeitura(erro);
     ASSERT_FALSE(s->GetBuffer().isEmpty());

@@ -158,8 +158,11 @@ TEST_F(Unsolicited, StateFlags)
     EXPECT_EQ(s->GetProtocoloAtivo(), TTypeStatusProtocolo::protInativo);
     EXPECT_EQ(events.count("ProtocoloInativo()"), 1); // once per program load
 
-    s->SetEmAtuador(true);
-    s->SetEmAjuste(true);
+    answerCmd("21", "00 05", BuildFrame("55", "21"));
+    answerCmd("28", "00 06", BuildFrame("55", "28"));
+    ASSERT_TRUE(s->IniciaAtuador(5));
+    ASSERT_TRUE(s->IniciaAjuste(6));
+    ASSERT_TRUE(s->GetEmAtuador() && s->GetEmAjuste());
     receive("45", "");
     EXPECT_FALSE(s->GetEmAtuador());
     EXPECT_FALSE(s->GetEmAjuste());
@@ -170,11 +173,13 @@ TEST_F(Unsolicited, StateFlags)
     for (int i = 0; i < 3; ++i)
         receive("5A", "");
     EXPECT_EQ(events.count("FalhaCarga()"), 2);
-    s->SetQtd5A(255);
+    for (int i = 0; i < 300 && s->GetQtd5ARecebidos() < 255; ++i)
+        receive("5A", "");
     receive("5A", "");
     EXPECT_EQ(s->GetQtd5ARecebidos(), 255);
 
-    s->SetQtdAck62(255);
+    for (int i = 0; i < 300 && s->GetQtdAck62Recebido() < 255; ++i)
+        receive("55", "62");
     receive("55", "62");
     EXPECT_EQ(s->GetQtdAck62Recebido(), 255);
     EXPECT_TRUE(s->GetAckComandoRecebido());
@@ -193,7 +198,10 @@ TEST_F(Unsolicited, ContinuousReadingOnlyAfterAStart)
     EXPECT_TRUE(events.isEmpty());
 
     answerCmd("31", "", "02 55 31 FF 78");
-    s->SetReconectando(true);
+    answerCmd("7A", "", BuildFrame("00", ""));
+    s->ResetDiagnostico();
+    ASSERT_TRUE(s->GetReconectando());
+    events.clear();
     s->ComandoIniciaContinuo();
     EXPECT_EQ(events, QStringList{"EmContinuo()"});
     receive("35", live);
@@ -312,7 +320,8 @@ TEST_F(Unsolicited, ConnectionNotificationsBecomeSessionEvents)
     tokens.push_back(s->Event_ConnectionErrorWithMessage.Subscribe(
         [&](const QString &m) { conn << "ConnectionErrorWithMessage " + m; }));
     tokens.push_back(s->Event_DebugStatus.Subscribe([&](const QString &m) { conn << "DebugStatus " + m; }));
-    s->SetEmContinuo(true);
+    startContinuous();
+    ASSERT_TRUE(s->GetEmContinuo());
     s->GetSendAndWaitList().Add("13", "", "55 13", 1000);
     link->FEvent_Conectado();
     EXPECT_FALSE(s->GetEmContinuo());

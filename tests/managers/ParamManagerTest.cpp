@@ -270,7 +270,7 @@ TEST_F(ParamReadingTest, StopWaitIsBoundedWhenTheSessionStaysInContinuousReading
 {
     // A session that keeps reporting continuous reading after the stop and clear.
     scanner.on("36", [this](const HexaString &) {
-        scanner.session->SetEmContinuo(true);
+        EXPECT_TRUE(scanner.startContinuous());
         return QStringList{BuildFrame("F8", "00 01")};
     });
     const qint64 inicio = scanner.clock.nowMs();
@@ -285,8 +285,8 @@ TEST_F(ParamReadingTest, StopWaitIsBoundedWhenTheSessionStaysInContinuousReading
 TEST_F(ParamReadingTest, StopWaitEndsWhenTheLinkGoes)
 {
     scanner.on("36", [this](const HexaString &) {
+        EXPECT_TRUE(scanner.startContinuous());
         scanner.session->Desconectar();
-        scanner.session->SetEmContinuo(true);
         return QStringList{};
     });
     const qint64 inicio = scanner.clock.nowMs();

@@ -15,15 +15,6 @@
 #include <map>
 #include <memory>
 
-// The session with its continuous-reading flag reachable.
-class ScriptedBrisel : public TClass_Brisel
-{
-public:
-    using TClass_Brisel::TClass_Brisel;
-    void SetEmContinuo(bool _on) { FEmContinuo = _on; }
-    void SetModeloFLX(const HexaString &_m) { FModeloFLX = _m; }
-};
-
 class ScriptedScanner
 {
 public:
@@ -35,11 +26,17 @@ public:
         link = transport.get();
         link->Conectar(QStringLiteral("loop"));
         link->onWrite = [this](const QByteArray &bytes) { fromPc(HexaFromBytes(bytes)); };
-        auto brisel = std::make_unique<ScriptedBrisel>(
+        auto brisel = std::make_unique<TClass_Brisel>(
             std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(transport)), clock);
         session = brisel.get();
-        session->SetModeloFLX(QStringLiteral("00 01"));
         diag = std::make_unique<TClassDiagBrisel>(std::move(brisel));
+        // The program of model 1 is loaded: the scanner took M "00 01". Forgotten, as the
+        // tests script and count from here.
+        on(QStringLiteral("11"),
+           [](const HexaString &_data) { return QStringList{BuildFrame(QStringLiteral("01"), _data)}; });
+        session->ProgramarModeloFLX(1);
+        handlers.clear();
+        written.clear();
     }
 
     // The session's last words (the hard reset) go nowhere.
@@ -53,6 +50,24 @@ public:
 
     // The scanner answers command _cmd (two hex digits) with the frames _handler gives.
     void on(const QString &_cmd, Handler _handler) { handlers[_cmd] = std::move(_handler); }
+    // The session goes (back) into continuous reading: the scanner acknowledges its start
+    // and sends a live frame. Works from inside a handler too. True once it is.
+    bool startContinuous()
+    {
+        Handler before = handlers.count(QStringLiteral("31")) ? handlers[QStringLiteral("31")] : Handler();
+        on(QStringLiteral("31"), [](const HexaString &_data) {
+            // One block: the live frame is handled as soon as the start's wait ends.
+            return QStringList{HexaAppend(
+                ack(QStringLiteral("31")),
+                BuildFrame(QStringLiteral("35"), HexaAppend(_data, QStringLiteral("00 10 00 00 00 00 64"))))};
+        });
+        session->ComandoIniciaContinuo();
+        if (before)
+            handlers[QStringLiteral("31")] = before;
+        else
+            handlers.erase(QStringLiteral("31"));
+        return session->GetEmContinuo();
+    }
     // The acknowledgement "55 XX" of a command.
     static HexaString ack(const QString &_cmd) { return BuildFrame(QStringLiteral("55"), _cmd); }
     void acks(const QStringList &_cmds)
@@ -79,7 +94,7 @@ public:
 
     ManualClock clock;
     LoopbackTransport *link = nullptr;
-    ScriptedBrisel *session = nullptr;
+    TClass_Brisel *session = nullptr;
     std::unique_ptr<TClassDiagBrisel> diag;
     std::map<QString, Handler> handlers;
     QStringList written;

@@ -1,10 +1,11 @@
-// TClass_Brisel: loading a system program and reading files stored on the scanner.
-#include "TClass_Brisel.h"
+#include "TClass_BriselArquivos.h"
 
 #include "Clock.h"
 #include "Crc64We.h"
+#include "EsperaLink.h"
 #include "FrameBrisel.h"
 #include "TClassSystemDebug.h"
+#include "TClass_BriselNucleo.h"
 
 #include <limits>
 
@@ -32,9 +33,23 @@ QString ExtensaoSistema700(TType_Equipamento _tipo)
     }
 }
 
+// The scanner's refusal of a partial read.
+const HexaString kRecusaBF = QStringLiteral("11 BF FF FF FF FF FF FF FF FF 00 00 00 00 00 00 00 00 F7 38");
+
 } // namespace
 
-QString TClass_Brisel::NomeArquivoFLX(quint32 _SistemaID, TType_Equipamento _tipo)
+TClass_BriselArquivos::TClass_BriselArquivos(TClass_BriselNucleo &_nucleo, TEstadoSessaoBrisel &_estado)
+    : FNucleo(_nucleo), FEstado(_estado)
+{
+}
+
+void TClass_BriselArquivos::FrameInvalido()
+{
+    if (FWaitingFileC4)
+        FErrorFileC4 = true;
+}
+
+QString TClass_BriselArquivos::NomeArquivoFLX(quint32 _SistemaID, TType_Equipamento _tipo)
 {
     const QString numero = QStringLiteral("%1").arg(_SistemaID, 5, 10, QLatin1Char('0'));
     if (_SistemaID != kSistemaGenerico)
@@ -43,11 +58,10 @@ QString TClass_Brisel::NomeArquivoFLX(quint32 _SistemaID, TType_Equipamento _tip
     return extensao.isEmpty() ? QString() : numero + extensao;
 }
 
-bool TClass_Brisel::CarregarFLX(quint32 _SistemaID)
+bool TClass_BriselArquivos::CarregarFLX(quint32 _SistemaID, TType_Equipamento _tipo)
 {
     FSistemaID = _SistemaID;
-    const QString nome = NomeArquivoFLX(_SistemaID, _SistemaID == kSistemaGenerico ? GetTipoEquipamento()
-                                                                                   : TType_Equipamento::VersaoDesc);
+    const QString nome = NomeArquivoFLX(_SistemaID, _tipo);
     HexaString dados = HexaFromIntLE(_SistemaID & 0xFFFF, 4);
     if (!nome.isEmpty())
         dados = HexaAppend(dados, TextToHexa(nome));
@@ -55,48 +69,38 @@ bool TClass_Brisel::CarregarFLX(quint32 _SistemaID)
 
     // The ready frame may come in the same read as the acknowledgement: its wait must exist
     // before B3 goes out, or the dispatch after the acknowledgement takes it as unsolicited.
-    const QString guidPronto = FSendAndWaitList.AddAndGet(Cmd::ProgramaPronto.Padrao(), Cmd::ProgramaPronto.timeoutMs);
+    TClassSendAndWaitList &lista = FNucleo.SendAndWaitList();
+    const QString guidPronto = lista.AddAndGet(Cmd::ProgramaPronto.Padrao(), Cmd::ProgramaPronto.timeoutMs);
     QString erro;
     bool result = false;
-    if (EnviaAguarda(Cmd::CarregaPrograma.Codigo(), dados, Cmd::CarregaPrograma.Padrao(),
-                     Cmd::CarregaPrograma.timeoutMs, erro)) {
-        if (TClassSendAndWaitInfo *pronto = FSendAndWaitList.GetInfoByGuid(guidPronto))
+    if (FNucleo.EnviaAguarda(Cmd::CarregaPrograma.Codigo(), dados, Cmd::CarregaPrograma.Padrao(),
+                             Cmd::CarregaPrograma.timeoutMs, erro)) {
+        if (TClassSendAndWaitInfo *pronto = lista.GetInfoByGuid(guidPronto))
             if (!pronto->Aswered())
-                pronto->FDateTimeSend = FClock.nowMs(); // the 30 s count from the acknowledgement
-        if (AguardaComando(guidPronto, erro)) {
-            FSplitter.Clear();
-            FListaFrames.Clear();
+                pronto->FDateTimeSend = FNucleo.GetClock().nowMs(); // the 30 s count from the acknowledgement
+        if (FNucleo.AguardaComando(guidPronto, erro)) {
+            FNucleo.LimpaRecepcao();
             result = true;
         } else {
             AddDebug(QStringLiteral("Comando 01 00 FF FF não recebido"));
         }
-        FRecebeu0x41 = false;
+        FEstado.FRecebeu0x41 = false;
     } else {
-        FSendAndWaitList.Del(guidPronto);
+        lista.Del(guidPronto);
     }
-    const bool cancelado = FUltimoResultado == TTypeResultadoEnvio::reCancelado;
-    FPidSagenList.clear();
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("CarregarFLX: ") + erro);
-    if (cancelado) {
-        // The scanner may still be loading: bring it back to rest, as after any failed load.
-        AddDebug(QStringLiteral("CarregarFLX: cancelado"));
-        const std::shared_ptr<const CancelamentoEspera> token = std::move(FCancelamento);
-        Reset();
-        FCancelamento = token;
-        FUltimoResultado = TTypeResultadoEnvio::reCancelado;
-    }
     return result;
 }
 
-qint64 TClass_Brisel::RequestFileSize(const QString &_FileName)
+qint64 TClass_BriselArquivos::RequestFileSize(const QString &_FileName)
 {
     const HexaString dados = HexaAppendByte(HexaAppend(QStringLiteral("00 00"), TextToHexa(_FileName)), 0x00);
     QString erro;
     qint64 tamanho = 0;
-    if (EnviaAguarda(Cmd::TamanhoArquivo.Codigo(), dados, Cmd::TamanhoArquivo.Padrao(), Cmd::TamanhoArquivo.timeoutMs,
-                     erro)) {
-        const quint64 valor = HexaToUInt64(FrameData(FFrameConfirmado));
+    if (FNucleo.EnviaAguarda(Cmd::TamanhoArquivo.Codigo(), dados, Cmd::TamanhoArquivo.Padrao(),
+                             Cmd::TamanhoArquivo.timeoutMs, erro)) {
+        const quint64 valor = HexaToUInt64(FrameData(FNucleo.FrameConfirmado()));
         // A size beyond the result's range would come out negative and size a buffer with it.
         if (valor <= quint64(std::numeric_limits<qint64>::max()))
             tamanho = qint64(valor);
@@ -107,10 +111,10 @@ qint64 TClass_Brisel::RequestFileSize(const QString &_FileName)
     return tamanho;
 }
 
-bool TClass_Brisel::RequestFileBytesC4(const QString &_FileName)
+bool TClass_BriselArquivos::RequestFileBytesC4(const QString &_FileName)
 {
     FErrorFileC4 = false;
-    if (EnviaComando(Cmd::Arquivo.Codigo(), HexaAppendByte(TextToHexa(_FileName), 0x00))) {
+    if (FNucleo.EnviaComando(Cmd::Arquivo.Codigo(), HexaAppendByte(TextToHexa(_FileName), 0x00))) {
         FWaitingFileC4 = true;
         return true;
     }
@@ -118,15 +122,14 @@ bool TClass_Brisel::RequestFileBytesC4(const QString &_FileName)
     return false;
 }
 
-bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosInicial, quint32 _QtdBytes)
+bool TClass_BriselArquivos::RequestFileBytesBF(const QString &_FileName, quint32 _PosInicial, quint32 _QtdBytes)
 {
     // Until the part is complete the received bytes stay raw: they are file bytes, not frames.
-    FWaitingFileBF = true;
-    FSplitter.Clear();
-    FListaFrames.Clear();
+    FNucleo.SetLeituraBruta(true);
+    FNucleo.LimpaRecepcao();
     FErrorFileBF = false;
     FPartialFileBytesReceived.clear();
-    const qint64 inicio = FClock.nowMs();
+    const qint64 inicio = FNucleo.GetClock().nowMs();
 
     const HexaString dados = HexaAppendByte(
         HexaAppend(HexaAppend(HexaFromIntLE(_PosInicial, 8), HexaFromIntLE(_QtdBytes, 8)), TextToHexa(_FileName)),
@@ -136,27 +139,27 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
     auto falha = [&](const QString &_mensagem) {
         AddDebug(_mensagem);
         result = false;
-        FSplitter.Clear();
+        FNucleo.Splitter().Clear();
         FErrorFileBF = true;
     };
 
-    if (EnviaComando(Cmd::ParteArquivo.Codigo(), dados)) {
-        EsperaLink espera(FClock);
+    if (FNucleo.EnviaComando(Cmd::ParteArquivo.Codigo(), dados)) {
+        EsperaLink espera(FNucleo.GetClock());
         for (;;) {
-            if (FClock.nowMs() - inicio > kTimeoutFileBFMs) {
+            if (FNucleo.GetClock().nowMs() - inicio > kTimeoutFileBFMs) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: Timeout"));
                 break;
             }
-            if (!GetConectado()) {
+            if (!FNucleo.Conectado()) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: Perdeu conexão"));
                 break;
             }
-            if (GetCancelado()) {
+            if (FNucleo.Cancelado()) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: cancelado"));
                 break;
             }
-            const qsizetype recebido = FSplitter.Size();
-            if (recebido == kTamanhoTrailerBF && FSplitter.Text() == kRecusaBF) {
+            const qsizetype recebido = FNucleo.Splitter().Size();
+            if (recebido == kTamanhoTrailerBF && FNucleo.Splitter().Text() == kRecusaBF) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: erro no pedido"));
                 break;
             }
@@ -170,15 +173,15 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
                 break;
             }
             QString erro;
-            LerConexao(erro);
-            if (FSplitter.Size() == recebido)
-                espera.Dormir(kTimeoutFileBFMs - (FClock.nowMs() - inicio) + 1);
+            FNucleo.LerConexao(erro);
+            if (FNucleo.Splitter().Size() == recebido)
+                espera.Dormir(kTimeoutFileBFMs - (FNucleo.GetClock().nowMs() - inicio) + 1);
         }
     }
 
     if (result) {
         // The trailer's bytes 10 to 17 carry the CRC-64/WE of the part, most significant first.
-        const QByteArray recebido = FSplitter.Bytes();
+        const QByteArray recebido = FNucleo.Splitter().Bytes();
         const QByteArray arquivo = recebido.left(_QtdBytes);
         const QString crcTrailer = HexaNoBlanks(HexaFromBytes(recebido.mid(qsizetype(_QtdBytes) + 10, 8)));
         const QString calculado =
@@ -192,10 +195,10 @@ bool TClass_Brisel::RequestFileBytesBF(const QString &_FileName, quint32 _PosIni
                      + QStringLiteral(" - Calculado: ") + calculado);
             falha(QStringLiteral("RequestFileBytesBF - Erro: crc não confere"));
         }
-        FSplitter.Clear();
+        FNucleo.Splitter().Clear();
     }
 
-    FWaitingFileBF = false;
+    FNucleo.SetLeituraBruta(false);
     if (!result)
         AddDebug(QStringLiteral("Falha ao solicitar parte do arquivo: ") + _FileName + QStringLiteral(" - Pos: ")
                  + QString::number(_PosInicial) + QStringLiteral(" - QtdBytes: ") + QString::number(_QtdBytes));

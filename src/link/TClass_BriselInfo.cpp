@@ -1,13 +1,12 @@
-// TClass_Brisel: who the scanner is (information block 72, serial number, CAN FD,
-// program package, diagnosis count, ECU code) and the caches that spare it during a
-// diagnosis.
-#include "TClass_Brisel.h"
+#include "TClass_BriselInfo.h"
 
 #include "Clock.h"
+#include "EsperaLink.h"
 #include "FrameBrisel.h"
 #include "FrameDataReader.h"
-#include "LinkError.h"
 #include "TClassSystemDebug.h"
+#include "TClass_Brisel.h"
+#include "TClass_BriselNucleo.h"
 
 #include <algorithm>
 
@@ -21,7 +20,13 @@ QString hex2(int v)
 }
 } // namespace
 
-QByteArray TClass_Brisel::Dados72()
+TClass_BriselInfo::TClass_BriselInfo(TClass_BriselNucleo &_nucleo, TEstadoSessaoBrisel &_estado,
+                                     TClass_Brisel &_eventos)
+    : FNucleo(_nucleo), FEstado(_estado), FEventos(_eventos)
+{
+}
+
+QByteArray TClass_BriselInfo::Dados72()
 {
     const auto usarUltimos = [this](const QString &motivo) {
         AddDebug(motivo);
@@ -30,17 +35,18 @@ QByteArray TClass_Brisel::Dados72()
             FDados72 = FLastDados72;
         }
     };
-    if (FProtocoloAtivo == TTypeStatusProtocolo::protAtivo) {
+    if (FEstado.FProtocoloAtivo == TTypeStatusProtocolo::protAtivo) {
         FDados72 = FLastDados72; // the scanner is busy with the vehicle
-    } else if (!FLastDados72.isEmpty() && FClock.nowMs() - FLastDados72DT < kIdadeMaxDados72Ms) {
+    } else if (!FLastDados72.isEmpty() && FNucleo.GetClock().nowMs() - FLastDados72DT < kIdadeMaxDados72Ms) {
         FDados72 = FLastDados72;
     } else {
         QString erro;
-        if (EnviaAguarda(Cmd::Informacao.Codigo(), {}, Cmd::Informacao.Padrao(), Cmd::Informacao.timeoutMs, erro)) {
-            if (HexaCount(FrameData(FFrameConfirmado)) >= kTamanhoDados72) {
-                FDados72 = FFrameConfirmado;
-                FLastDados72 = FFrameConfirmado;
-                FLastDados72DT = FClock.nowMs();
+        if (FNucleo.EnviaAguarda(Cmd::Informacao.Codigo(), {}, Cmd::Informacao.Padrao(), Cmd::Informacao.timeoutMs,
+                                 erro)) {
+            if (HexaCount(FrameData(FNucleo.FrameConfirmado())) >= kTamanhoDados72) {
+                FDados72 = FNucleo.FrameConfirmado();
+                FLastDados72 = FNucleo.FrameConfirmado();
+                FLastDados72DT = FNucleo.GetClock().nowMs();
             } else {
                 usarUltimos(QStringLiteral("GetInfo72, bytes insuficientes"));
             }
@@ -53,7 +59,7 @@ QByteArray TClass_Brisel::Dados72()
     return FDados72.isEmpty() ? QByteArray() : HexaToBytes(FrameData(FDados72));
 }
 
-QString TClass_Brisel::GetVersaoFirmware()
+QString TClass_BriselInfo::GetVersaoFirmware()
 {
     const FrameDataReader d(Dados72());
     if (!d.has(2))
@@ -61,33 +67,33 @@ QString TClass_Brisel::GetVersaoFirmware()
     return QStringLiteral("%1%2").arg(d.byte(0), 2, 10, QLatin1Char('0')).arg(d.byte(1), 2, 10, QLatin1Char('0'));
 }
 
-int TClass_Brisel::GetTipoEquipamentoOrdinal()
+int TClass_BriselInfo::GetTipoEquipamentoOrdinal()
 {
     return FrameDataReader(Dados72()).byte(2);
 }
 
-TType_Equipamento TClass_Brisel::GetTipoEquipamento()
+TType_Equipamento TClass_BriselInfo::GetTipoEquipamento()
 {
     const int ordinal = GetTipoEquipamentoOrdinal();
     return ordinal <= int(TType_Equipamento::BriselV6S) ? TType_Equipamento(ordinal) : TType_Equipamento::VersaoDesc;
 }
 
-QString TClass_Brisel::GetTipoEquipamentoLabel()
+QString TClass_BriselInfo::GetTipoEquipamentoLabel()
 {
     return TipoEquipamentoLabel(GetTipoEquipamentoOrdinal());
 }
 
-TFamiliaEquipamento TClass_Brisel::GetFamilia()
+TFamiliaEquipamento TClass_BriselInfo::GetFamilia()
 {
     return FamiliaEquipamento(GetTipoEquipamentoOrdinal());
 }
 
-int TClass_Brisel::GetVersaoServicePack()
+int TClass_BriselInfo::GetVersaoServicePack()
 {
     return FrameDataReader(Dados72()).word(3);
 }
 
-QString TClass_Brisel::GetIdioma()
+QString TClass_BriselInfo::GetIdioma()
 {
     const FrameDataReader d(Dados72());
     if (!d.has(6))
@@ -104,7 +110,7 @@ QString TClass_Brisel::GetIdioma()
     }
 }
 
-QString TClass_Brisel::GetUUID()
+QString TClass_BriselInfo::GetUUID()
 {
     const FrameDataReader d(Dados72());
     if (!d.has(16))
@@ -115,7 +121,7 @@ QString TClass_Brisel::GetUUID()
     return QStringList{digits.mid(0, 4), digits.mid(4, 4), digits.mid(8, 4), digits.mid(12, 4)}.join(QLatin1Char('-'));
 }
 
-QString TClass_Brisel::GetDataUltAtualizacao()
+QString TClass_BriselInfo::GetDataUltAtualizacao()
 {
     const FrameDataReader d(Dados72());
     if (!d.has(19))
@@ -123,7 +129,7 @@ QString TClass_Brisel::GetDataUltAtualizacao()
     return hex2(d.byte(18)) + QLatin1Char('/') + hex2(d.byte(17)) + QLatin1Char('/') + hex2(d.byte(16));
 }
 
-QString TClass_Brisel::GetDataHoraV4()
+QString TClass_BriselInfo::GetDataHoraV4()
 {
     const FrameDataReader d(Dados72());
     if (!d.has(26))
@@ -133,11 +139,11 @@ QString TClass_Brisel::GetDataHoraV4()
            + hex2(d.byte(25));
 }
 
-quint32 TClass_Brisel::GetNrSerie()
+quint32 TClass_BriselInfo::GetNrSerie()
 {
-    if (FProtocoloAtivo == TTypeStatusProtocolo::protAtivo)
+    if (FEstado.FProtocoloAtivo == TTypeStatusProtocolo::protAtivo)
         return quint32(HexaToInt(FLastDados69));
-    if (!FLastDados69.isEmpty() && FClock.nowMs() - FLastDados69DT < kIdadeMaxDados69Ms)
+    if (!FLastDados69.isEmpty() && FNucleo.GetClock().nowMs() - FLastDados69DT < kIdadeMaxDados69Ms)
         return quint32(HexaToInt(FLastDados69));
 
     const auto ultimo = [this](const QString &motivo) -> quint32 {
@@ -150,12 +156,12 @@ quint32 TClass_Brisel::GetNrSerie()
     };
     quint32 result = 0;
     QString erro;
-    if (EnviaAguarda(Cmd::NrSerie.Codigo(), {}, Cmd::NrSerie.Padrao(), Cmd::NrSerie.timeoutMs, erro)) {
-        const HexaString data = FrameData(FFrameConfirmado);
+    if (FNucleo.EnviaAguarda(Cmd::NrSerie.Codigo(), {}, Cmd::NrSerie.Padrao(), Cmd::NrSerie.timeoutMs, erro)) {
+        const HexaString data = FrameData(FNucleo.FrameConfirmado());
         if (HexaCount(data) > 3) {
             result = quint32(HexaToInt(data));
             FLastDados69 = data;
-            FLastDados69DT = FClock.nowMs();
+            FLastDados69DT = FNucleo.GetClock().nowMs();
         } else {
             result = ultimo(QStringLiteral("GetNrSerie, bytes insuficientes"));
         }
@@ -167,72 +173,74 @@ quint32 TClass_Brisel::GetNrSerie()
     return result;
 }
 
-bool TClass_Brisel::GetCanFD_OK()
+bool TClass_BriselInfo::GetCanFD_OK()
 {
     QString erro;
-    if (!EnviaAguarda(Cmd::CanFD.Codigo(), {}, Cmd::CanFD.Padrao(), Cmd::CanFD.timeoutMs, erro))
+    if (!FNucleo.EnviaAguarda(Cmd::CanFD.Codigo(), {}, Cmd::CanFD.Padrao(), Cmd::CanFD.timeoutMs, erro))
         return false;
-    return HexaByte(FrameData(FFrameConfirmado), 0) == QLatin1String("01");
+    return HexaByte(FrameData(FNucleo.FrameConfirmado()), 0) == QLatin1String("01");
 }
 
-bool TClass_Brisel::FirmwareAplicavel(bool _c6)
+bool TClass_BriselInfo::FirmwareAplicavel(bool _c6)
 {
     return ComandoArquivoAplicavel(GetTipoEquipamentoOrdinal(), GetVersaoFirmware().toInt(), _c6);
 }
 
-bool TClass_Brisel::GetCheckC4CommandApplicable()
+bool TClass_BriselInfo::GetCheckC4CommandApplicable()
 {
     return FirmwareAplicavel(false);
 }
 
-bool TClass_Brisel::GetCheckC6CommandApplicable()
+bool TClass_BriselInfo::GetCheckC6CommandApplicable()
 {
     return FirmwareAplicavel(true);
 }
 
-QString TClass_Brisel::GetVersaoFLX()
+QString TClass_BriselInfo::GetVersaoFLX()
 {
     QString erro;
-    const bool ok = EnviaAguarda(Cmd::VersaoFLX.Codigo(), {}, Cmd::VersaoFLX.Padrao(), Cmd::VersaoFLX.timeoutMs, erro);
+    const bool ok =
+        FNucleo.EnviaAguarda(Cmd::VersaoFLX.Codigo(), {}, Cmd::VersaoFLX.Padrao(), Cmd::VersaoFLX.timeoutMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetVersaoFLX: ") + erro);
-    return ok ? HexaToText(FrameData(FFrameConfirmado)) : QString();
+    return ok ? HexaToText(FrameData(FNucleo.FrameConfirmado())) : QString();
 }
 
-int TClass_Brisel::GetQtdDiagnosticos()
+int TClass_BriselInfo::GetQtdDiagnosticos()
 {
     QString erro;
-    const bool ok = EnviaAguarda(Cmd::QtdDiagnosticos.Codigo(), {}, Cmd::QtdDiagnosticos.Padrao(),
-                                 Cmd::QtdDiagnosticos.timeoutMs, erro);
+    const bool ok = FNucleo.EnviaAguarda(Cmd::QtdDiagnosticos.Codigo(), {}, Cmd::QtdDiagnosticos.Padrao(),
+                                         Cmd::QtdDiagnosticos.timeoutMs, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetQtdDiagnosticos: ") + erro);
-    return ok ? int(quint32(HexaToInt(FrameData(FFrameConfirmado)))) : 0;
+    return ok ? int(quint32(HexaToInt(FrameData(FNucleo.FrameConfirmado())))) : 0;
 }
 
-void TClass_Brisel::GetUCE()
+void TClass_BriselInfo::GetUCE()
 {
-    if (!FDadosUCE.isEmpty()) {
-        if (Event_CodigoUCELido)
-            Event_CodigoUCELido(HexaToText(FDadosUCE));
+    if (!FEstado.FDadosUCE.isEmpty()) {
+        if (FEventos.Event_CodigoUCELido)
+            FEventos.Event_CodigoUCELido(HexaToText(FEstado.FDadosUCE));
         return;
     }
     QString erro;
-    EnviaAguarda(Cmd::CodigoUCE.Codigo(), FModeloFLX, Cmd::CodigoUCE.Padrao(), Cmd::CodigoUCE.timeoutMs, erro);
+    FNucleo.EnviaAguarda(Cmd::CodigoUCE.Codigo(), FEstado.FModeloFLX, Cmd::CodigoUCE.Padrao(), Cmd::CodigoUCE.timeoutMs,
+                         erro);
     // The code itself comes in a 0x14 frame of its own.
-    const qint64 start = FClock.nowMs();
-    EsperaLink espera(FClock);
-    while (FDadosUCE.isEmpty() && FClock.nowMs() - start <= 3000 && !GetCancelado()) {
+    const qint64 start = FNucleo.GetClock().nowMs();
+    EsperaLink espera(FNucleo.GetClock());
+    while (FEstado.FDadosUCE.isEmpty() && FNucleo.GetClock().nowMs() - start <= 3000 && !FNucleo.Cancelado()) {
         QString erroLeitura;
         try {
-            LerConexao(erroLeitura);
+            FNucleo.LerConexao(erroLeitura);
         } catch (const std::exception &) {
             AddDebug(QStringLiteral("LerCodUCE"));
-            RaisePerdaComunicacao();
+            FNucleo.RaisePerdaComunicacao();
         }
         if (!erroLeitura.isEmpty())
             break;
-        if (FDadosUCE.isEmpty())
-            espera.Dormir(3000 - (FClock.nowMs() - start) + 1);
+        if (FEstado.FDadosUCE.isEmpty())
+            espera.Dormir(3000 - (FNucleo.GetClock().nowMs() - start) + 1);
     }
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetUCE: ") + erro);
