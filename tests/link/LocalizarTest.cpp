@@ -87,8 +87,9 @@ TEST_F(Localizar, ConnectingEndsWithTheProbe)
         tokens.push_back(s->Event_Conectado.Subscribe([&] { connectingNoEvento = s->GetConnecting(); }));
         EXPECT_EQ(s->LocalizarBriselNaUSB(c.porta), c.achou);
         EXPECT_FALSE(s->GetConnecting());
-        if (c.achou)
+        if (c.achou) {
             EXPECT_FALSE(connectingNoEvento) << "listeners hear of the link once the attempt is over";
+        }
         tokens.clear();
         s->Desconectar();
     }
