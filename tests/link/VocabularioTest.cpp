@@ -37,8 +37,9 @@ TEST(Vocabulario, EveryCommandHasOneRowAndACodeOfItsOwnName)
         operacoes << c->operacao;
         EXPECT_EQ(c->Codigo(), HexaFromIntBE(quint8(c->codigo), 2));
         // A command with a reply pattern waits for it.
-        if (!QString(c->resposta).isEmpty())
+        if (!QString(c->resposta).isEmpty()) {
             EXPECT_GT(c->timeoutMs, 0);
+        }
     }
     EXPECT_EQ(HexaComando(TComandoBrisel::cbCarregaPrograma), "B3");
     EXPECT_EQ(Cmd::ConfiguraPID.Padrao("00 01 00 05"), "30 00 01 00 05");
