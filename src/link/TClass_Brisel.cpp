@@ -205,7 +205,7 @@ void TClass_Brisel::OnBytesEnviados(const HexaString &_frame)
 bool TClass_Brisel::Reset()
 {
     QString erro;
-    const bool ok = EnviaAguarda(Cmd::Reset.Codigo(), {}, Cmd::Reset.Padrao(), Cmd::Reset.timeoutMs, erro);
+    const bool ok = FNucleo->EnviaAguarda(Cmd::Reset, {}, erro);
     FEstado.LimpaContinuo();
     FEstado.FProtocoloAtivo = TTypeStatusProtocolo::protNone;
     FInfo->LimpaDados72();
@@ -231,8 +231,7 @@ bool TClass_Brisel::ResetDiagnostico()
     AddDebug(QStringLiteral("******************* ResetDiagnostico"));
     FEstado.FReconectando = true;
     QString erro;
-    const bool ok = EnviaAguarda(Cmd::ResetDiagnostico.Codigo(), {}, Cmd::ResetDiagnostico.Padrao(),
-                                 Cmd::ResetDiagnostico.timeoutMs, erro);
+    const bool ok = FNucleo->EnviaAguarda(Cmd::ResetDiagnostico, {}, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("ResetDiagnostico: ") + erro);
     if (ok)
@@ -255,8 +254,7 @@ bool TClass_Brisel::ConexaoAtiva()
     QString erro;
     bool ok = false;
     try {
-        ok =
-            EnviaAguarda(Cmd::ConexaoAtiva.Codigo(), {}, Cmd::ConexaoAtiva.Padrao(), Cmd::ConexaoAtiva.timeoutMs, erro);
+        ok = FNucleo->EnviaAguarda(Cmd::ConexaoAtiva, {}, erro);
     } catch (const std::exception &) {
         ok = false;
     }
@@ -268,8 +266,7 @@ bool TClass_Brisel::ConexaoAtiva()
 bool TClass_Brisel::DiagnosticoAtivo()
 {
     QString erro;
-    const bool ok = EnviaAguarda(Cmd::DiagnosticoAtivo.Codigo(), {}, Cmd::DiagnosticoAtivo.Padrao(),
-                                 Cmd::DiagnosticoAtivo.timeoutMs, erro);
+    const bool ok = FNucleo->EnviaAguarda(Cmd::DiagnosticoAtivo, {}, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("DiagnosticoAtivo: ") + erro);
     return ok;

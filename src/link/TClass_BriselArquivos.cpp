@@ -73,8 +73,7 @@ bool TClass_BriselArquivos::CarregarFLX(quint32 _SistemaID, TType_Equipamento _t
     const QString guidPronto = lista.AddAndGet(Cmd::ProgramaPronto.Padrao(), Cmd::ProgramaPronto.timeoutMs);
     QString erro;
     bool result = false;
-    if (FNucleo.EnviaAguarda(Cmd::CarregaPrograma.Codigo(), dados, Cmd::CarregaPrograma.Padrao(),
-                             Cmd::CarregaPrograma.timeoutMs, erro)) {
+    if (FNucleo.EnviaAguarda(Cmd::CarregaPrograma, dados, erro)) {
         if (TClassSendAndWaitInfo *pronto = lista.GetInfoByGuid(guidPronto))
             if (!pronto->Aswered())
                 pronto->FDateTimeSend = FNucleo.GetClock().nowMs(); // the 30 s count from the acknowledgement
@@ -98,8 +97,7 @@ qint64 TClass_BriselArquivos::RequestFileSize(const QString &_FileName)
     const HexaString dados = HexaAppendByte(HexaAppend(QStringLiteral("00 00"), TextToHexa(_FileName)), 0x00);
     QString erro;
     qint64 tamanho = 0;
-    if (FNucleo.EnviaAguarda(Cmd::TamanhoArquivo.Codigo(), dados, Cmd::TamanhoArquivo.Padrao(),
-                             Cmd::TamanhoArquivo.timeoutMs, erro)) {
+    if (FNucleo.EnviaAguarda(Cmd::TamanhoArquivo, dados, erro)) {
         const quint64 valor = HexaToUInt64(FrameData(FNucleo.FrameConfirmado()));
         // A size beyond the result's range would come out negative and size a buffer with it.
         if (valor <= quint64(std::numeric_limits<qint64>::max()))

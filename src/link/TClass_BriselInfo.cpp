@@ -41,8 +41,7 @@ QByteArray TClass_BriselInfo::Dados72()
         FDados72 = FLastDados72;
     } else {
         QString erro;
-        if (FNucleo.EnviaAguarda(Cmd::Informacao.Codigo(), {}, Cmd::Informacao.Padrao(), Cmd::Informacao.timeoutMs,
-                                 erro)) {
+        if (FNucleo.EnviaAguarda(Cmd::Informacao, {}, erro)) {
             if (HexaCount(FrameData(FNucleo.FrameConfirmado())) >= kTamanhoDados72) {
                 FDados72 = FNucleo.FrameConfirmado();
                 FLastDados72 = FNucleo.FrameConfirmado();
@@ -156,7 +155,7 @@ quint32 TClass_BriselInfo::GetNrSerie()
     };
     quint32 result = 0;
     QString erro;
-    if (FNucleo.EnviaAguarda(Cmd::NrSerie.Codigo(), {}, Cmd::NrSerie.Padrao(), Cmd::NrSerie.timeoutMs, erro)) {
+    if (FNucleo.EnviaAguarda(Cmd::NrSerie, {}, erro)) {
         const HexaString data = FrameData(FNucleo.FrameConfirmado());
         if (HexaCount(data) > 3) {
             result = quint32(HexaToInt(data));
@@ -176,7 +175,7 @@ quint32 TClass_BriselInfo::GetNrSerie()
 bool TClass_BriselInfo::GetCanFD_OK()
 {
     QString erro;
-    if (!FNucleo.EnviaAguarda(Cmd::CanFD.Codigo(), {}, Cmd::CanFD.Padrao(), Cmd::CanFD.timeoutMs, erro))
+    if (!FNucleo.EnviaAguarda(Cmd::CanFD, {}, erro))
         return false;
     return HexaByte(FrameData(FNucleo.FrameConfirmado()), 0) == QLatin1String("01");
 }
@@ -199,8 +198,7 @@ bool TClass_BriselInfo::GetCheckC6CommandApplicable()
 QString TClass_BriselInfo::GetVersaoFLX()
 {
     QString erro;
-    const bool ok =
-        FNucleo.EnviaAguarda(Cmd::VersaoFLX.Codigo(), {}, Cmd::VersaoFLX.Padrao(), Cmd::VersaoFLX.timeoutMs, erro);
+    const bool ok = FNucleo.EnviaAguarda(Cmd::VersaoFLX, {}, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetVersaoFLX: ") + erro);
     return ok ? HexaToText(FrameData(FNucleo.FrameConfirmado())) : QString();
@@ -209,8 +207,7 @@ QString TClass_BriselInfo::GetVersaoFLX()
 int TClass_BriselInfo::GetQtdDiagnosticos()
 {
     QString erro;
-    const bool ok = FNucleo.EnviaAguarda(Cmd::QtdDiagnosticos.Codigo(), {}, Cmd::QtdDiagnosticos.Padrao(),
-                                         Cmd::QtdDiagnosticos.timeoutMs, erro);
+    const bool ok = FNucleo.EnviaAguarda(Cmd::QtdDiagnosticos, {}, erro);
     if (!erro.isEmpty())
         AddDebug(QStringLiteral("GetQtdDiagnosticos: ") + erro);
     return ok ? int(quint32(HexaToInt(FrameData(FNucleo.FrameConfirmado())))) : 0;
@@ -224,8 +221,7 @@ void TClass_BriselInfo::GetUCE()
         return;
     }
     QString erro;
-    FNucleo.EnviaAguarda(Cmd::CodigoUCE.Codigo(), FEstado.FModeloFLX, Cmd::CodigoUCE.Padrao(), Cmd::CodigoUCE.timeoutMs,
-                         erro);
+    FNucleo.EnviaAguarda(Cmd::CodigoUCE, FEstado.FModeloFLX, erro);
     // The code itself comes in a 0x14 frame of its own.
     const qint64 start = FNucleo.GetClock().nowMs();
     EsperaLink espera(FNucleo.GetClock());

@@ -110,6 +110,11 @@ bool TClass_BriselNucleo::EnviaAguarda(const HexaString &_ComandoEnvia, const He
            == TTypeResultadoEnvio::reRespondido;
 }
 
+bool TClass_BriselNucleo::EnviaAguarda(const TDefComando &_Def, const HexaString &_Dados, QString &_Erro)
+{
+    return EnviaAguarda(_Def.Codigo(), _Dados, _Def.Padrao(), _Def.timeoutMs, _Erro);
+}
+
 bool TClass_BriselNucleo::AguardaComando(const QString &_guid, QString &_Erro)
 {
     return AguardaComandoResultado(_guid, _Erro) == TTypeResultadoEnvio::reRespondido;

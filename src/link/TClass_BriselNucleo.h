@@ -47,6 +47,8 @@ public:
                                               const HexaString &_ComandoAguarda, int _TimeoutLeitura, QString &_Erro);
     bool EnviaAguarda(const HexaString &_ComandoEnvia, const HexaString &_DadosEnvia, const HexaString &_ComandoAguarda,
                       int _TimeoutLeitura, QString &_Erro);
+    // One command of the vocabulary with its own reply pattern and time-out.
+    bool EnviaAguarda(const TDefComando &_Def, const HexaString &_Dados, QString &_Erro);
     TTypeResultadoEnvio AguardaComandoResultado(const QString &_guid, QString &_Erro);
     bool AguardaComando(const QString &_guid, QString &_Erro);
     // One send-and-wait that logs "_Nome: " + the wait's error text when there is one.

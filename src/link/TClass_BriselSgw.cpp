@@ -116,8 +116,7 @@ bool TClass_BriselSgw::EnviaBlocos(int _sub, const QString &_value, const QStrin
         if (_sub == 0x08)
             dados = HexaAppendByte(dados, 0);
         QString erro;
-        if (!FNucleo.EnviaAguarda(Cmd::SgwBloco.Codigo(), dados, Cmd::SgwBloco.Padrao(), Cmd::SgwBloco.timeoutMs,
-                                  erro)) {
+        if (!FNucleo.EnviaAguarda(Cmd::SgwBloco, dados, erro)) {
             if (_sub == 0x07)
                 AddDebug(QStringLiteral("Falha ao enviar comando 68 07"));
             if (!erro.isEmpty())

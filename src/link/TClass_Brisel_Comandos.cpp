@@ -104,8 +104,7 @@ void TClass_Brisel::ComandoIniciaContinuo()
     // Marked before sending: the first live-data frame may come right behind the ack.
     FEstado.FContinuoSolicitado = true;
     QString erro;
-    if (EnviaAguarda(Cmd::IniciaContinuo.Codigo(), FEstado.FModeloFLX, Cmd::IniciaContinuo.Padrao(),
-                     Cmd::IniciaContinuo.timeoutMs, erro)) {
+    if (FNucleo->EnviaAguarda(Cmd::IniciaContinuo, FEstado.FModeloFLX, erro)) {
         if (Event_EmContinuo)
             Event_EmContinuo();
         return;
