@@ -14,6 +14,7 @@
 #include "TfrmProgressOrva6.h"
 #include "TfrmStatusOrva6.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,6 +161,50 @@ TEST_F(DialogBackdropTest, KeysReachOnlyTheTopmostDialogNeverTheScreenBelow)
     Settle();
     EXPECT_EQ(entry, std::vector<int>{2});
     EXPECT_EQ(screen.backs, 1);
+}
+
+// Keys typed on a real keyboard go to the focus widget: a dialog closed by a key must hand
+// the focus back, or the screen below stays deaf until a mouse click.
+TEST_F(DialogBackdropTest, TheScreenHasTheKeysAgainAfterADialogClosedByKey)
+{
+    ColouredScreen screen(Qt::white);
+    screen.setGeometry(ScreenMetrics::Geometry());
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    screen.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &screen);
+
+    std::vector<int> answers;
+    D::Confirmation("Confirmacao", "ConfirmaFecharSW", [&answers](int r) { answers.push_back(r); });
+    Settle();
+    QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
+    Settle();
+    ASSERT_EQ(answers, std::vector<int>{2});
+    EXPECT_EQ(QApplication::focusWidget(), &screen);
+    QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(screen.backs, 1);
+
+    // An entry dialog over a message: the message hands the keys to the entry, the entry to the screen.
+    std::vector<int> entry;
+    D::TextEntry("Atencao", "alterarProducao", TTipoValor::tvAno, 4,
+                 [&entry](int r, const QString &) { entry.push_back(r); });
+    Settle();
+    for (Qt::Key digit : {Qt::Key_1, Qt::Key_9, Qt::Key_8, Qt::Key_9})
+        QTest::keyClick(screen.windowHandle(), digit);
+    QTest::keyClick(screen.windowHandle(), Qt::Key_Return);
+    Settle();
+    ASSERT_TRUE(D::MessageShowing());
+    QTest::keyClick(screen.windowHandle(), Qt::Key_Return);
+    Settle();
+    ASSERT_FALSE(D::MessageShowing());
+    EXPECT_EQ(QApplication::focusWidget(), D::TextEntryDialog()->Edit());
+    QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(entry, std::vector<int>{2});
+    EXPECT_EQ(QApplication::focusWidget(), &screen);
+    QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(screen.backs, 2);
 }
 
 // A session wait runs the event loop: input meant for the screen must not start a second

@@ -90,6 +90,7 @@ void DialogOverlay::AttachTo(QWidget *_Window)
 
 void DialogOverlay::ShowOverlay()
 {
+    RememberFocus();
     AttachTo(TopWindow());
     PlaceBox();
     show();
@@ -163,7 +164,31 @@ void DialogOverlay::showEvent(QShowEvent *_Event)
 void DialogOverlay::hideEvent(QHideEvent *_Event)
 {
     QWidget::hideEvent(_Event);
+    ReturnFocus();
     emit Hidden();
+}
+
+void DialogOverlay::RememberFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        FFocusBefore = focus;
+}
+
+void DialogOverlay::ReturnFocus()
+{
+    // A hidden overlay keeping the focus would swallow every key until a mouse click.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        return;
+    QWidget *target = FFocusBefore;
+    if (!target || !target->isVisible() || !target->isEnabled())
+        target = isWindow() ? TopWindow() : parentWidget();
+    if (target && target->isVisible()) {
+        target->activateWindow();
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    FFocusBefore = nullptr;
 }
 
 void DialogOverlay::keyPressEvent(QKeyEvent *_Event)

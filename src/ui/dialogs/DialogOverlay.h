@@ -2,6 +2,7 @@
 
 #include "CategoryLook.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -61,6 +62,8 @@ protected:
 
 private:
     void AttachTo(QWidget *_Window);
+    void RememberFocus();
+    void ReturnFocus();
 
     CategoryLook FLook;
     double FScale = 1.0;
@@ -68,4 +71,6 @@ private:
     QLabel *FTitle = nullptr;
     QVBoxLayout *FBody = nullptr;
     int FBoxWidth = 0;
+    // Where the keys went before the dialog took them; they go back there when it closes.
+    QPointer<QWidget> FFocusBefore;
 };
