@@ -109,7 +109,8 @@ void TClass_ChargeManager::IniciaCarga()
     FDiagnosticoSGW = false;
     FAdapterSelected.clear();
     FAdap1 = FAdap2 = nullptr;
-    FAdaptadorAnterior = MenuModel() ? MenuModel()->AdaptadorSelecionado() : nullptr;
+    FMenuDaCarga = MenuModel();
+    FAdaptadorAnterior = FMenuDaCarga ? FMenuDaCarga->AdaptadorSelecionado() : nullptr;
 }
 
 void TClass_ChargeManager::Avanca(TControlStatusSistemas _Estado)
@@ -123,7 +124,8 @@ void TClass_ChargeManager::EncerraCarga()
     FTokenAfterConnect.Reset();
     FTokenDiagDestroyed.Reset();
     FAguardaConexao = false;
-    if (FEmCarga && MenuModel())
+    // A model loaded meanwhile has its own selection.
+    if (FEmCarga && MenuModel() && MenuModel() == FMenuDaCarga)
         MenuModel()->SetAdaptadorSelecionado(FAdaptadorAnterior);
     FEmCarga = false;
     FDiagnosticoSGW = false;

@@ -11,6 +11,7 @@
 
 struct AppObjects;
 class TClassAdaptador;
+class TClassMenu;
 class TClass_Brisel;
 
 // The states a system load passes through before the diagnosis menu opens.
@@ -102,7 +103,9 @@ private:
     QString FAdapterSelected;
     TClassAdaptador *FAdap1 = nullptr;
     TClassAdaptador *FAdap2 = nullptr;
+    // The menu's adapter when the load began, given back when it stops.
     TClassAdaptador *FAdaptadorAnterior = nullptr;
+    const TClassMenu *FMenuDaCarga = nullptr;
     bool FDiagnosticoSGW = false;
     EventToken FTokenAfterConnect;
     EventToken FTokenDiagDestroyed;
