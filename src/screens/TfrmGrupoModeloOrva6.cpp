@@ -168,6 +168,8 @@ void TfrmGrupoModeloOrva6::SelecionaModelo(int _Index)
 void TfrmGrupoModeloOrva6::FocoGrupos()
 {
     FFocoModelos = false;
+    // The host focuses the screen when it shows it or a screen above closes: the list keeps it.
+    setFocusProxy(FLstGrupo);
     FLstGrupo->setFocus();
 }
 
@@ -176,6 +178,7 @@ void TfrmGrupoModeloOrva6::FocoModelos()
     if (FListaModelo.empty())
         return;
     FFocoModelos = true;
+    setFocusProxy(FLstModelo);
     FLstModelo->setFocus();
 }
 

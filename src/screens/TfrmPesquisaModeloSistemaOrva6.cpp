@@ -125,6 +125,8 @@ void TfrmPesquisaModeloSistemaOrva6::Prepare(TOriginSearchEnum _Origin)
 
 void TfrmPesquisaModeloSistemaOrva6::FocaCampo(TCampo _Campo)
 {
+    // The host focuses the screen when it shows it or a dialog closes: the field keeps it.
+    setFocusProxy(FCampos[_Campo]);
     FCampos[_Campo]->setFocus();
     FCampos[_Campo]->end(false);
 }

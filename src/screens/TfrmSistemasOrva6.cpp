@@ -100,6 +100,8 @@ TfrmSistemasOrva6::TfrmSistemasOrva6(AppObjects &_App, TClass_ChargeManager &_Ch
     FLstSistemas->setObjectName(QStringLiteral("lstSistemas"));
     FLstSistemas->SetMetrics(U(56), U(20), U(16), U(32));
     RecebeTeclasDe(FLstSistemas);
+    // The keys work on the list whenever the host focuses the screen.
+    setFocusProxy(FLstSistemas);
     connect(FLstSistemas, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *_Item) { SelecionaPosicao(FLstSistemas->row(_Item)); });
     corpo->addWidget(FLstSistemas, 1);
