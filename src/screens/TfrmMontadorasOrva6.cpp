@@ -53,7 +53,7 @@ void TfrmMontadorasOrva6::LookChanged()
     if (!FPrev)
         return;
     for (QPushButton *b : {FPrev, FNext})
-        b->setStyleSheet(Look().ButtonStyle(false, U(8), U(40)));
+        b->setStyleSheet(Look().ButtonStyle(false, U(8), U(40)) + QStringLiteral("QPushButton { padding: 0; }"));
     for (ScreenTile *t : FTiles)
         t->SetLook(Look(), U(18), U(10));
 }

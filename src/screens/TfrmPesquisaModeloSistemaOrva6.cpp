@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -16,6 +17,22 @@
 namespace {
 
 constexpr const char *kPrompts[4] = {"digiteMontadora", "digiteGrupo", "digiteModelo", "digiteSistema"};
+
+// The magnifier drawn in the button's text colour: no font is sure to have the glyph.
+QPixmap DesenhaLupa(int _Px, const QColor &_Cor)
+{
+    QPixmap px(_Px, _Px);
+    px.fill(Qt::transparent);
+    QPainter p(&px);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = qMax(2.0, _Px / 9.0);
+    p.setPen(QPen(_Cor, w, Qt::SolidLine, Qt::RoundCap));
+    const qreal r = _Px * 0.3;
+    const QPointF c(_Px * 0.42, _Px * 0.42);
+    p.drawEllipse(c, r, r);
+    p.drawLine(c + QPointF(r * 0.72, r * 0.72), QPointF(_Px - w, _Px - w));
+    return px;
+}
 
 QString NomeDe(const TClassDefaultMnuValue *_Valor)
 {
@@ -44,7 +61,7 @@ TfrmPesquisaModeloSistemaOrva6::TfrmPesquisaModeloSistemaOrva6(QWidget *_Parent)
         campos->addWidget(e, i / 2, i % 2);
         FCampos[size_t(i)] = e;
     }
-    FLupa = new QPushButton(QStringLiteral("\U0001F50D"), Content());
+    FLupa = new QPushButton(Content());
     FLupa->setObjectName(QStringLiteral("imgLupa"));
     FLupa->setFocusPolicy(Qt::NoFocus);
     FLupa->setFixedSize(U(72), U(114));
@@ -81,6 +98,8 @@ void TfrmPesquisaModeloSistemaOrva6::LookChanged()
                 .arg(U(20))
                 .arg(l.accent.name(), l.background.name(), l.detailText.name()));
     FLupa->setStyleSheet(l.ButtonStyle(true, U(10), U(30)));
+    FLupa->setIconSize(QSize(U(40), U(40)));
+    FLupa->setIcon(DesenhaLupa(U(40), l.accentText));
 }
 
 void TfrmPesquisaModeloSistemaOrva6::Prepare(TOriginSearchEnum _Origin)

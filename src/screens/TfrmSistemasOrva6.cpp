@@ -207,7 +207,7 @@ void TfrmSistemasOrva6::LookChanged()
         return;
     const CategoryLook &l = Look();
     for (QPushButton *b : {FPrev, FNext})
-        b->setStyleSheet(l.ButtonStyle(false, U(8), U(36)));
+        b->setStyleSheet(l.ButtonStyle(false, U(8), U(36)) + QStringLiteral("QPushButton { padding: 0; }"));
     for (QPushButton *b : {FBtnExecutar, FBtnKest})
         b->setStyleSheet(l.ButtonStyle(true, U(10), U(22)));
     FLstSistemas->SetLook(l);

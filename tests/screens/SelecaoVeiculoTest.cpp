@@ -722,6 +722,11 @@ TEST_F(Selecao, Screenshots)
     ASSERT_TRUE(QDir().mkpath(dir));
     for (const auto &[idioma, sufixo] :
          {std::pair{TTipoIdioma::Portugues, "pt"}, std::pair{TTipoIdioma::Alemao, "de"}}) {
+        // The database in the language of the screen, as the program loads it.
+        db.reset();
+        db = std::make_unique<SampleDb>(idioma == TTipoIdioma::Alemao ? TMnuIdioma::mnuGR : TMnuIdioma::mnuPT);
+        ASSERT_TRUE(db->ok());
+        menu().LoadSearcValues(TMontadoraCategoria::montOtto);
         UseLanguage(idioma);
         const QString suf = QString::fromLatin1(sufixo);
         TfrmMontadorasOrva6 *m = AbreMontadoras(TMontadoraCategoria::montOtto);
