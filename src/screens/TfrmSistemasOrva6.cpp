@@ -652,10 +652,13 @@ QString TfrmSistemasOrva6::EnderecoKestParts() const
     identificador.remove(QLatin1Char('-'));
     const int idioma = FApp.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
     const QString menos1 = Base64(QStringLiteral("-1"));
-    return QString::fromLatin1(OnlineEnderecos::LojaPecas) + QStringLiteral("/K/D/") + QString::number(idioma)
-           + QLatin1Char('/') + Base64(serie) + QLatin1Char('/') + Base64(identificador) + QLatin1Char('/') + menos1
-           + QLatin1Char('/') + Base64(QString::number(menu->ModeloSelecionado()->FID)) + QLatin1Char('/') + menos1
-           + QLatin1Char('/') + menos1;
+    QString site = QString::fromLatin1(OnlineEnderecos::LojaPecas);
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site + QStringLiteral("/K/D/") + QString::number(idioma) + QLatin1Char('/') + Base64(serie)
+           + QLatin1Char('/') + Base64(identificador) + QLatin1Char('/') + menos1 + QLatin1Char('/')
+           + Base64(QString::number(menu->ModeloSelecionado()->FID)) + QLatin1Char('/') + menos1 + QLatin1Char('/')
+           + menos1;
 }
 
 void TfrmSistemasOrva6::acnKestParts()

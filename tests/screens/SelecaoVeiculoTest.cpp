@@ -16,6 +16,8 @@
 #include "TClassDictionaryManager.h"
 #include "TClassUpdateManager.h"
 #include "TClass_ChargeManager.h"
+#include "TClass_JsonIni.h"
+#include "OnlineEnderecos.h"
 #include "TfrmGrupoModeloOrva6.h"
 #include "TfrmMontadorasOrva6.h"
 #include "TfrmPesquisaModeloSistemaOrva6.h"
@@ -579,6 +581,44 @@ TEST_F(Selecao, LoadingErrorsReachOnlyAnOpenSystemsScreen)
     charge->FEventAfterDiagnosisClose();
     Settle();
     EXPECT_FALSE(CommonDialogs::MessageShowing());
+}
+
+TEST_F(Selecao, PartsShopNeedsAKnownScanner)
+{
+    TClass_JsonIni conf;
+    app->connectionManager->SetConfLocal(&conf, QDir(docs.path()).filePath(QStringLiteral("conf_locais.jsn")));
+    TfrmSistemasOrva6 *s = AbreSistemas(6101);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->PartsShopShown());
+    // Never connected and nothing connected: nothing to identify the scanner by.
+    Tecla(s, Qt::Key_Return);
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("noSerialInfo"));
+    EXPECT_FALSE(charge->TmrControl().Enabled());
+    CommonDialogs::CloseAll();
+    Settle();
+
+    conf.AddString(QStringLiteral("EQUIPAMENTO"), QStringLiteral("NR_SERIE"), QStringLiteral("123456"));
+    conf.AddString(QStringLiteral("EQUIPAMENTO"), QStringLiteral("UUID"), QStringLiteral("ab-cd-ef"));
+    QString site = QString::fromLatin1(OnlineEnderecos::LojaPecas);
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    // Language 0, serial, identifier without "-", -1, model 6101, -1, -1; each in Base64.
+    EXPECT_EQ(s->EnderecoKestParts(), site + QStringLiteral("/K/D/0/MTIzNDU2/YWJjZGVm/LTE=/NjEwMQ==/LTE=/LTE="));
+    app->connectionManager->SetConfLocal(nullptr, QString());
+}
+
+TEST_F(Selecao, ModelWithoutSystemsOffersOnlyTheWayBack)
+{
+    TfrmSistemasOrva6 *s = AbreSistemas(3102); // KOSSEL VITTA VAN
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->Siglas().empty());
+    EXPECT_EQ(s->ListaSistemas()->count(), 0);
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Return})
+        Tecla(s, k);
+    EXPECT_FALSE(CommonDialogs::MessageShowing());
+    EXPECT_FALSE(charge->TmrControl().Enabled());
+    Tecla(s, Qt::Key_Backspace);
+    EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
 }
 
 TEST_F(Selecao, SearchFollowsTheTypingAndCollapsesDuplicates)
