@@ -627,7 +627,12 @@ TEST_F(Selecao, SearchFollowsTheTypingAndCollapsesDuplicates)
     auto tela = std::make_unique<TfrmPesquisaModeloSistemaOrva6>();
     TfrmPesquisaModeloSistemaOrva6 *p = tela.get();
     p->Prepare(TOriginSearchEnum::osMontadora);
-    ScreenHost::Instance().Open(std::move(tela));
+    bool fechou = false;
+    TClassMontGrupoModSis *escolhido = &menu().FListaMontGrModSisOtto.front();
+    ScreenHost::Instance().Open(std::move(tela), [&, p](int) {
+        fechou = true;
+        escolhido = p->FObjSelecionado;
+    });
     Settle();
     EXPECT_EQ(p->Title(), TraduzUpper(QStringLiteral("frmPesquisaModeloSistemaOrva6")));
     EXPECT_EQ(p->Campo(TfrmPesquisaModeloSistemaOrva6::cpMontadora)->placeholderText(),
@@ -686,8 +691,47 @@ TEST_F(Selecao, SearchFollowsTheTypingAndCollapsesDuplicates)
     EXPECT_EQ(p->focusWidget(), p->Campo(TfrmPesquisaModeloSistemaOrva6::cpMontadora));
     EXPECT_EQ(p->Resultados()->currentRow(), -1);
     Tecla(p, Qt::Key_Escape);
-    EXPECT_TRUE(p->Finished());
-    EXPECT_EQ(p->FObjSelecionado, nullptr);
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(escolhido, nullptr);
+}
+
+TEST_F(Selecao, SearchFromTheModelsKeepsTheManufacturer)
+{
+    menu().SetCategoriaSelecionada(TMontadoraCategoria::montOtto);
+    ASSERT_TRUE(menu().SetInfoByModelID(6201));
+    auto tela = std::make_unique<TfrmPesquisaModeloSistemaOrva6>();
+    TfrmPesquisaModeloSistemaOrva6 *p = tela.get();
+    p->Prepare(TOriginSearchEnum::osModelo);
+    // The screen is freed once closed: its choice is read where the opener reads it.
+    bool fechou = false;
+    TClassMontGrupoModSis *escolhido = nullptr;
+    ScreenHost::Instance().Open(std::move(tela), [&, p](int) {
+        fechou = true;
+        escolhido = p->FObjSelecionado;
+    });
+    Settle();
+    using P = TfrmPesquisaModeloSistemaOrva6;
+    EXPECT_EQ(p->Campo(P::cpMontadora)->text(), QStringLiteral("VELORA"));
+    EXPECT_FALSE(p->Campo(P::cpMontadora)->isEnabled());
+    EXPECT_EQ(p->Campo(P::cpGrupo)->text(), QStringLiteral("LIVOR"));
+    EXPECT_EQ(p->Campo(P::cpModelo)->text(), QStringLiteral("LIVOR 1.6"));
+    EXPECT_TRUE(p->Campo(P::cpSistema)->text().isEmpty());
+    EXPECT_EQ(p->focusWidget(), p->Campo(P::cpModelo));
+    EXPECT_EQ(p->Campo(P::cpModelo)->cursorPosition(), p->Campo(P::cpModelo)->text().size());
+    // Tab skips the manufacturer that cannot change.
+    Tecla(p, Qt::Key_Tab);
+    EXPECT_EQ(p->focusWidget(), p->Campo(P::cpSistema));
+    Tecla(p, Qt::Key_Tab);
+    EXPECT_EQ(p->focusWidget(), p->Campo(P::cpGrupo));
+    // Enter searches at once with what the fields hold.
+    Tecla(p, Qt::Key_Return);
+    ASSERT_EQ(p->Resultados()->count(), 1);
+    EXPECT_EQ(p->Resultados()->item(0)->data(P::kDet1Role + 1).toString(), QStringLiteral("LIVOR 1.6"));
+    Tecla(p, Qt::Key_Down);
+    Tecla(p, Qt::Key_Return);
+    EXPECT_TRUE(fechou);
+    ASSERT_NE(escolhido, nullptr);
+    EXPECT_EQ(escolhido->FModelo->FID, 6201u);
 }
 
 TEST_F(Selecao, ChosenSearchResultIsFollowedDownToTheSystemOnce)
