@@ -17,6 +17,10 @@
 #include "TClassUpdateManager.h"
 #include "TClass_ChargeManager.h"
 #include "TClass_JsonIni.h"
+#include "LoopbackTransport.h"
+#include "TClassDiagBrisel.h"
+#include "TClass_Brisel.h"
+#include "TClass_BriselConexao.h"
 #include "OnlineEnderecos.h"
 #include "TfrmGrupoModeloOrva6.h"
 #include "TfrmMontadorasOrva6.h"
@@ -535,6 +539,35 @@ TEST_F(Selecao, ExecuteStartsTheLoadOrRefuses)
     EXPECT_FALSE(CommonDialogs::MessageShowing());
     EXPECT_TRUE(charge->TmrControl().Enabled());
     EXPECT_EQ(charge->Estado(), TControlStatusSistemas::taCreateConnection);
+}
+
+TEST_F(Selecao, ExecuteDropsALinkThatNeverConnected)
+{
+    TClass_JsonIni conf;
+    TClassConnectionManager &cm = *app->connectionManager;
+    cm.SetConfLocal(&conf, QDir(docs.path()).filePath(QStringLiteral("conf_locais.jsn")));
+    conf.AddString(QStringLiteral("EQUIPAMENTO"), QStringLiteral("TIPO_CONEXAO"), QStringLiteral("USB"));
+    cm.LoadInfoLocal();
+    cm.SetDiagFactory([this](TTypeConexao _Tipo) {
+        return std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(
+            std::make_unique<TClass_BriselConexao>(_Tipo, std::make_unique<LoopbackTransport>(clock)), clock));
+    });
+    TfrmSistemasOrva6 *s = AbreSistemas(6101);
+    ASSERT_NE(s, nullptr);
+    s->SelecionaSigla(1);
+    s->SelecionaPosicao(1);
+    // A link made and not connected (its port search has not run yet).
+    cm.CreateConnection();
+    ASSERT_TRUE(cm.GetConnectionCreated());
+    ASSERT_FALSE(cm.GetConnected());
+    DebugCapture log;
+    s->acnCargaSistema();
+    EXPECT_TRUE(log.contains(QStringLiteral("Conexão criada - não conectado")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Conexão não criada")));
+    EXPECT_FALSE(cm.GetConnectionCreated()); // a fresh link is looked for
+    EXPECT_TRUE(charge->TmrControl().Enabled());
+    EXPECT_EQ(charge->Estado(), TControlStatusSistemas::taCreateConnection);
+    cm.SetConfLocal(nullptr, QString());
 }
 
 TEST_F(Selecao, ExecuteWithoutASystemIsRefused)
