@@ -464,6 +464,8 @@ void TClassMenu::LoadSearcValues(TMontadoraCategoria _categoria)
     QUuid &base = _categoria == TMontadoraCategoria::montOtto ? FGuidBaseOtto : FGuidBaseDiesel;
     base = QUuid::createUuid();
     const quint64 inicio = low48(base);
+    // A rebuilt index leaves no pending row pointing into the old one.
+    FPesquisaPendente = nullptr;
     indice->clear();
     size_t total = 0;
     for (auto &m : montadoras)

@@ -130,6 +130,10 @@ public:
     // Search index.
     void LoadSearcValues(TMontadoraCategoria _categoria);
     TClassMontGrupoModSis *GetMontGrModSisByGUID(TMontadoraCategoria _categoriaSelecionada, const QString &_guid);
+    // The search row the user picked last, followed down by the selection screens prepared
+    // after it; null when there is none. Points into the search index of its category.
+    TClassMontGrupoModSis *PesquisaPendente() const { return FPesquisaPendente; }
+    void SetPesquisaPendente(TClassMontGrupoModSis *_linha) { FPesquisaPendente = _linha; }
 
     // Titles of parameter _reg (record number in the type-11 table, untrimmed). Loads the
     // table on first use. False and empty texts when the record is not wholly in the file.
@@ -202,6 +206,7 @@ private:
     TClassAssocSistema *FSistemaSelecionado = nullptr;
     TClassInfoSistema *FSistemaSelecionadoInfo = nullptr;
     TClassAdaptador *FAdaptadorSelecionado = nullptr;
+    TClassMontGrupoModSis *FPesquisaPendente = nullptr;
 
     // The generic OBD selection lies outside the manufacturer lists; owned here.
     std::unique_ptr<TClassMontadora> FObdMontadora;

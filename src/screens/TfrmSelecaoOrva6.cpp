@@ -11,9 +11,11 @@
 #include "TClassMenu.h"
 #include "TClassSystemDebug.h"
 #include "TClassUpdateManager.h"
+#include "TClass_ChargeManager.h"
 #include "TfrmAtualizacoesOrva6.h"
 #include "TfrmConfiguracoesOrva6.h"
 #include "TfrmInicialOrva6.h"
+#include "TfrmMontadorasOrva6.h"
 #include "TdmImages.h"
 
 #include <QDateTime>
@@ -48,6 +50,8 @@ const QString kIcones = QStringLiteral("icones");
 
 TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenBase(_Parent), FApp(_App)
 {
+    // The diagnosis menu is not part of this program yet: a loaded system ends here.
+    FCharge = std::make_unique<TClass_ChargeManager>(_App, [this](bool) { NaoDisponivel(); });
     SetTitle(QStringLiteral("ORVA 6"));
 
     auto *lay = new QVBoxLayout(Content());
@@ -410,17 +414,27 @@ void TfrmSelecaoOrva6::NaoDisponivel()
 
 void TfrmSelecaoOrva6::acnMontadorasOtto()
 {
-    if (TClassMenu *menu = MenuModel())
-        menu->SetCategoriaSelecionada(TMontadoraCategoria::montOtto);
-    // The manufacturers screen comes with the vehicle selection.
-    NaoDisponivel();
+    AbreMontadoras(TMontadoraCategoria::montOtto);
 }
 
 void TfrmSelecaoOrva6::acnMontadorasDiesel()
 {
-    if (TClassMenu *menu = MenuModel())
-        menu->SetCategoriaSelecionada(TMontadoraCategoria::montPesados);
-    NaoDisponivel();
+    AbreMontadoras(TMontadoraCategoria::montPesados);
+}
+
+void TfrmSelecaoOrva6::AbreMontadoras(TMontadoraCategoria _Categoria)
+{
+    TClassMenu *menu = MenuModel();
+    if (!menu) {
+        NaoDisponivel();
+        return;
+    }
+    menu->SetCategoriaSelecionada(_Categoria);
+    auto tela = std::make_unique<TfrmMontadorasOrva6>(FApp, *FCharge);
+    tela->LoadMontadoras();
+    ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
+    // The new screen shows the time at once, not a second later.
+    UpdateClock(ClockText());
 }
 
 void TfrmSelecaoOrva6::acnUltAcessados()

@@ -15,6 +15,7 @@
 
 struct AppObjects;
 class QLabel;
+class TClass_ChargeManager;
 class QPushButton;
 class QToolButton;
 
@@ -74,6 +75,8 @@ public:
     QString ScannerText() const;
     QToolButton *Button(int _Position) const { return FBotoes[_Position]; }
     int CountLogoClicked() const { return FTroca ? FTroca->CountLogoClicked() : 0; }
+    // The one system-loading manager, shared by every screen that starts a diagnosis.
+    TClass_ChargeManager &ChargeManager() const { return *FCharge; }
 
     // Connects the scanner as the buttons do, then only refreshes the last-connection line
     // and calls _Done (the screenshot run).
@@ -106,10 +109,13 @@ private:
     void ReativaMenu();
     void FillTexts();
     void NaoDisponivel();
+    // The manufacturers of _Categoria, above this menu.
+    void AbreMontadoras(TMontadoraCategoria _Categoria);
     QPixmap ButtonPicture(int _Position, bool _On) const;
     QString ButtonSheet(bool _On) const;
 
     AppObjects &FApp;
+    std::unique_ptr<TClass_ChargeManager> FCharge;
     bool FClosing = false;
     bool FStartupDone = false;
     bool FStartupRequested = false;

@@ -14,6 +14,10 @@
 #include "TfrmConfiguracoesOrva6.h"
 #include "TfrmEntradaDadosOrva6.h"
 #include "TfrmMsgOrva6.h"
+#include "TfrmGrupoModeloOrva6.h"
+#include "TfrmMontadorasOrva6.h"
+#include "TfrmSistemasOrva6.h"
+#include "TClassMenu.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -70,19 +74,60 @@ TEST_F(AppRun, MainMenuShowsTheGridAndMovesWithoutWrapping)
     }
 }
 
-TEST_F(AppRun, AreasOfLaterVersionsSayTheyAreNotAvailable)
+TEST_F(AppRun, CategoryTilesOpenTheirManufacturersAndTheKeysReachASystem)
 {
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
     TfrmSelecaoOrva6 *m = OpenMenu();
     ASSERT_NE(m, nullptr);
-    for (int position : {0, 3}) {
-        m->ClickButton(position);
+    struct Caso
+    {
+        int position;
+        TMontadoraCategoria categoria;
+    };
+    for (const Caso &c : {Caso{0, TMontadoraCategoria::montOtto}, Caso{3, TMontadoraCategoria::montPesados}}) {
+        m->ClickButton(c.position);
         Settle();
-        EXPECT_EQ(m->CursorPosition(), position);
-        EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("funcaoNaoDisponivel")) << position;
-        CommonDialogs::Message()->PressRight();
+        EXPECT_EQ(m->CursorPosition(), c.position);
+        EXPECT_FALSE(CommonDialogs::MessageShowing()) << CommonDialogs::ShownMessageKey().toStdString();
+        auto *mont = dynamic_cast<TfrmMontadorasOrva6 *>(ScreenHost::Instance().Top());
+        ASSERT_NE(mont, nullptr) << c.position;
+        EXPECT_EQ(MenuModel()->CategoriaSelecionada(), c.categoria);
+        const size_t qtd = c.categoria == TMontadoraCategoria::montOtto ? MenuModel()->FListaOtto.size()
+                                                                        : MenuModel()->FListaDiesel.size();
+        EXPECT_EQ(mont->TileCount(), int(std::min<size_t>(qtd, TfrmMontadorasOrva6::FQtdItensPorPagina)));
+        QTest::keyClick(mont, Qt::Key_Escape);
         Settle();
+        EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
     }
+
+    // Keys only: the heavy-vehicle tile, the first manufacturer, its first model, its systems.
+    auto tecla = [](Qt::Key _Key) {
+        ScreenBase *top = ScreenHost::Instance().Top();
+        QWidget *alvo = top ? (top->focusWidget() ? top->focusWidget() : top) : nullptr;
+        ASSERT_NE(alvo, nullptr);
+        QTest::keyClick(alvo, _Key);
+        Settle();
+    };
+    QTest::keyClick(m, Qt::Key_Return); // the highlight is still on the heavy vehicles
+    Settle();
+    ASSERT_NE(dynamic_cast<TfrmMontadorasOrva6 *>(ScreenHost::Instance().Top()), nullptr);
+    tecla(Qt::Key_Return);
+    ASSERT_NE(dynamic_cast<TfrmGrupoModeloOrva6 *>(ScreenHost::Instance().Top()), nullptr);
+    tecla(Qt::Key_Right);
+    tecla(Qt::Key_Return);
+    auto *sis = dynamic_cast<TfrmSistemasOrva6 *>(ScreenHost::Instance().Top());
+    ASSERT_NE(sis, nullptr);
+    EXPECT_EQ(ScreenHost::Instance().Depth(), 3);
+    EXPECT_EQ(MenuModel()->MontadoraSelecionada(), MenuModel()->FListaDiesel[0].get());
+    EXPECT_EQ(sis->Look().categoria, TMontadoraCategoria::montPesados);
+    tecla(Qt::Key_Right);
+    ASSERT_NE(MenuModel()->SistemaSelecionado(), nullptr);
+    EXPECT_EQ(sis->Footer(), MenuModel()->GetInfoRodapeSelecao());
+    // Home from the systems lands on the main menu.
+    tecla(Qt::Key_Home);
+    Settle();
+    EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
+    EXPECT_TRUE(m->isVisible());
     // Updates while the server cannot be reached: no scanner is looked for.
     StopStub();
     m->ClickButton(2);
