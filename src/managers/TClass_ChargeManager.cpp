@@ -428,20 +428,31 @@ void TClass_ChargeManager::OpenDiagnostico()
         FApp.connectionManager->SetDiagnosticoSGW(sgw);
     FGateway->SetEmAutenticacao(sgw);
     std::weak_ptr<const bool> vivo = FVivo;
+    // Heard once, and only by the load that opened the menu (not when the program is closing).
+    auto aoFechar = [this, vivo, geracao = FGeracao] {
+        if (!vivo.expired() && geracao == FGeracao)
+            DiagnosticoFechado();
+    };
     try {
-        if (FAbreDiagnostico)
-            FAbreDiagnostico(sgw);
-        else
+        if (FAbreDiagnostico) {
+            FAbreDiagnostico(sgw, aoFechar);
+        } else {
             AddDebug(QStringLiteral("Carga do sistema: nenhuma tela de diagnóstico"));
+            aoFechar();
+        }
     } catch (const std::exception &e) {
         if (vivo.expired())
             return;
         AddDebug(QStringLiteral("Exceção ao abrir diagnóstico. Ex: ") + AppError::Texto(e));
         Reporta(QStringLiteral("falhaCarga"));
-        return;
     }
-    if (vivo.expired())
-        return; // the program is closing
+}
+
+void TClass_ChargeManager::DiagnosticoFechado()
+{
+    if (!FEmCarga)
+        return; // told twice, or the load already ended
+    std::weak_ptr<const bool> vivo = FVivo;
     AddDebug(QStringLiteral("frmMenuDiagnosticoOrva6 - fechado"));
     // The system stays loaded for the menu's own use: the adapter chosen is kept.
     FAdaptadorAnterior = MenuModel() ? MenuModel()->AdaptadorSelecionado() : nullptr;

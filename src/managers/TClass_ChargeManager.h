@@ -31,10 +31,10 @@ enum class TControlStatusSistemas {
 class TClass_ChargeManager
 {
 public:
-    // Opens the diagnosis menu for the loaded system and returns once it has closed. Given by
-    // whoever composes the screens: a manager knows no screen. _DiagnosticoSGW: the chosen
-    // adapter is a security-gateway adapter.
-    using TAbreDiagnostico = std::function<void(bool _DiagnosticoSGW)>;
+    // Opens the diagnosis menu for the loaded system; _AoFechar runs once it has closed (the
+    // menu lives in the event loop, no nested loop). Given by whoever composes the screens: a
+    // manager knows no screen. _DiagnosticoSGW: the chosen adapter is a security-gateway adapter.
+    using TAbreDiagnostico = std::function<void(bool _DiagnosticoSGW, std::function<void()> _AoFechar)>;
 
     TClass_ChargeManager(AppObjects &_App, TAbreDiagnostico _AbreDiagnostico);
     // The same with the security-gateway service (not owned; it outlives the manager).
@@ -88,6 +88,7 @@ private:
     void VerificaFamiliaX();
     void ChamaDiagnostico();
     void OpenDiagnostico();
+    void DiagnosticoFechado();
 
     AppObjects &FApp;
     TAbreDiagnostico FAbreDiagnostico;

@@ -146,12 +146,14 @@ protected:
 
     void criaManager()
     {
-        charge = std::make_unique<TClass_ChargeManager>(*app, [this](bool _sgw) {
+        // The menu closes at once: the continuation runs before the opener returns.
+        charge = std::make_unique<TClass_ChargeManager>(*app, [this](bool _sgw, std::function<void()> _fecha) {
             aberturas << _sgw;
             sgwNoConnectionManager = app->connectionManager->GetDiagnosticoSGW();
             emCargaDuranteMenu = charge->CargaEmAndamento();
             if (duranteMenu)
                 duranteMenu();
+            _fecha();
         });
         tokens.push_back(charge->FEventError.Subscribe([this](const QString &k) { erros << k; }));
         tokens.push_back(charge->FEventAfterDiagnosisClose.Subscribe([this] { ++fechamentos; }));
@@ -558,7 +560,7 @@ TEST_F(ChargeManagerTest, LateGatewayAnswerAfterTheManagerWentIsHarmless)
 {
     gateway.guardaResposta = true;
     charge = std::make_unique<TClass_ChargeManager>(
-        *app, [this](bool _sgw) { aberturas << _sgw; }, gateway);
+        *app, [this](bool _sgw, std::function<void()>) { aberturas << _sgw; }, gateway);
     conecta();
     montaMenu(93);
     carrega();
@@ -687,6 +689,42 @@ TEST_F(ChargeManagerTest, OneLoadAtATimeAndNoOneToReportTo)
     carrega();
     EXPECT_TRUE(log.contains("****** Não foi possível acessar api SGW!"));
     EXPECT_TRUE(erros.isEmpty());
+    EXPECT_FALSE(charge->CargaEmAndamento());
+}
+
+// The menu stays open in the event loop: the load lasts until it says it has closed, and
+// only the first word of the load that opened it counts.
+TEST_F(ChargeManagerTest, TheLoadEndsWhenTheMenuSaysItClosed)
+{
+    std::function<void()> fecha;
+    charge = std::make_unique<TClass_ChargeManager>(*app, [&](bool _sgw, std::function<void()> _fecha) {
+        aberturas << _sgw;
+        fecha = std::move(_fecha);
+    });
+    tokens.push_back(charge->FEventAfterDiagnosisClose.Subscribe([this] { ++fechamentos; }));
+    conecta();
+    carrega();
+    ASSERT_TRUE(fecha);
+    EXPECT_TRUE(charge->CargaEmAndamento());
+    EXPECT_FALSE(log.contains("frmMenuDiagnosticoOrva6 - fechado"));
+    charge->HabilitaTimer(Estado::taPreparaCargaSistema);
+    EXPECT_EQ(log.count("Carga do sistema em andamento: pedido ignorado"), 1);
+
+    fecha();
+    fecha();
+    EXPECT_EQ(log.count("frmMenuDiagnosticoOrva6 - fechado"), 1);
+    EXPECT_FALSE(charge->CargaEmAndamento());
+    EXPECT_EQ(dialogs.calls.count("Information Atencao/NaoEsquecaScanner"), 1);
+    dialogs.fechaInformacao();
+    EXPECT_EQ(fechamentos, 1);
+
+    // A word from an old menu after a newer load started is not the new load's end.
+    auto velho = fecha;
+    carrega();
+    ASSERT_EQ(aberturas.size(), 2);
+    velho();
+    EXPECT_TRUE(charge->CargaEmAndamento());
+    fecha();
     EXPECT_FALSE(charge->CargaEmAndamento());
 }
 
