@@ -855,7 +855,8 @@ void DiagnosisSteps::Fecha()
             FTmrControl.Arm(psFim);
         return;
     }
-    AddDebug(QStringLiteral("FinalizaDiagnostico"));
+    if (!FClosing)
+        AddDebug(QStringLiteral("FinalizaDiagnostico"));
     FClosing = true;
     ParaTimers();
     Dialogs().CloseProgress();
@@ -903,7 +904,9 @@ void DiagnosisSteps::Fecha()
 void DiagnosisSteps::Fim()
 {
     Dialogs().HideMessages();
-    SaveDebugFile(TagFechamento(FCloseResult, SistemaID()), true);
+    const QString tag = TagFechamento(FCloseResult, SistemaID());
+    AddDebug(QStringLiteral("Arquivo de depuração: ") + tag);
+    SaveDebugFile(tag, true);
     FFechado = true;
     FEventFechado(FCloseResult);
 }
