@@ -219,8 +219,9 @@ void TfrmMenuDiagnosticoOrva6::MostraSubMenu(TSubMenuOption _Nivel)
     FLista->show();
     FTituloLista->setText(TraduzUpper(QStringLiteral("menuTCUI_Sagen")));
     TClass_Brisel *b = FConexao.GetBrisel();
-    const bool v6 = b && (b->GetTipoEquipamento() == TType_Equipamento::BriselV6 ||
-                          b->GetTipoEquipamento() == TType_Equipamento::BriselV6S);
+    const bool v6 = b
+                    && (b->GetTipoEquipamento() == TType_Equipamento::BriselV6
+                        || b->GetTipoEquipamento() == TType_Equipamento::BriselV6S);
     const bool disponivel = !v6 || (b && b->GetSagenAvailable());
     if (_Nivel == TSubMenuOption::smSagen_Level1) {
         if (disponivel)
@@ -249,10 +250,18 @@ void TfrmMenuDiagnosticoOrva6::EscolheOpcao(int _Opcao)
     if (!FOpcoesHabilitadas || FOpcaoAberta || Finished())
         return;
     switch (_Opcao) {
-    case toSagenMain: MostraSubMenu(TSubMenuOption::smSagen_Level1); break;
-    case toSagenPidsMain: MostraSubMenu(TSubMenuOption::smSagen_Level2); break;
-    case toEraseDtc: FSteps->ApagaFalhas(); break;
-    default: AbreOpcao(TTestOption(_Opcao)); break;
+    case toSagenMain:
+        MostraSubMenu(TSubMenuOption::smSagen_Level1);
+        break;
+    case toSagenPidsMain:
+        MostraSubMenu(TSubMenuOption::smSagen_Level2);
+        break;
+    case toEraseDtc:
+        FSteps->ApagaFalhas();
+        break;
+    default:
+        AbreOpcao(TTestOption(_Opcao));
+        break;
     }
 }
 
@@ -301,9 +310,15 @@ void TfrmMenuDiagnosticoOrva6::Back()
         return;
     }
     switch (FSubMenuSelected) {
-    case TSubMenuOption::smSagen_Level1: MostraTab(TMenuOptionTCUI::optionT); break;
-    case TSubMenuOption::smSagen_Level2: MostraSubMenu(TSubMenuOption::smSagen_Level1); break;
-    default: FSteps->ConfirmaFechar(); break;
+    case TSubMenuOption::smSagen_Level1:
+        MostraTab(TMenuOptionTCUI::optionT);
+        break;
+    case TSubMenuOption::smSagen_Level2:
+        MostraSubMenu(TSubMenuOption::smSagen_Level1);
+        break;
+    default:
+        FSteps->ConfirmaFechar();
+        break;
     }
 }
 

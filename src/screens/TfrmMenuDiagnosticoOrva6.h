@@ -46,8 +46,7 @@ public:
     using TAbreOpcao = std::function<void(std::function<void()> _Fechou)>;
 
     TfrmMenuDiagnosticoOrva6(TClassConnectionManager &_Conexao, TClassMenu &_Menu, Clock &_Clock,
-                             std::function<void()> _CarregaSistema, bool _DiagnosticoSGW,
-                             QWidget *_Parent = nullptr);
+                             std::function<void()> _CarregaSistema, bool _DiagnosticoSGW, QWidget *_Parent = nullptr);
     ~TfrmMenuDiagnosticoOrva6() override;
 
     // Loads the system (database groups, new diagnosis, T tab, step 8).
