@@ -434,6 +434,68 @@ TEST_F(Supervised, AFailedDiagnosisResetCancelsTheClose)
     EXPECT_FALSE(log.contains("Arquivo de depuração: OK_00102"));
 }
 
+TEST_F(Supervised, ScannerEventsReachTheTechnician)
+{
+    // Function unavailable.
+    sim->SendUnsolicited(0x3E, QByteArray());
+    pump(1000);
+    EXPECT_TRUE(calls.contains("Information Indisponivel/SolicitacaoNaoDisponivel"));
+    // The scanner stops and restarts the keep-alive; the stop is acknowledged.
+    sim->SendUnsolicited(0x4A, QByteArray(1, '\x00'));
+    pump(1000, [this] { return steps->GetKeepAlivePausado(); });
+    EXPECT_TRUE(steps->GetKeepAlivePausado());
+    EXPECT_TRUE(log.contains("OnStopKeepAlive"));
+    bool ack4A = false;
+    for (const QByteArray &a : sim->AcksReceived())
+        ack4A = ack4A || a.toHex(' ').toUpper().contains("55 4A");
+    EXPECT_TRUE(ack4A);
+    sim->SendUnsolicited(0x4A, QByteArray(1, '\x01'));
+    pump(1000, [this] { return !steps->GetKeepAlivePausado(); });
+    EXPECT_FALSE(steps->GetKeepAlivePausado());
+    // A message with buttons: the technician's choice goes back on 50.
+    dialogs.valueAnswers = {"00 4B"};
+    sim->SendUnsolicited(0x52, QByteArray::fromHex("00010007004A004B"));
+    pump(1000, [this] { return !sentData("50").isEmpty(); });
+    EXPECT_TRUE(calls.contains("ScannerMessage 7 74 75 "));
+    EXPECT_EQ(answers("50"), QStringList{"00 4B"});
+    EXPECT_EQ(fechado, 0);
+}
+
+TEST_F(Supervised, TheGenericProtocolInactiveMessageEndsTheDiagnosis)
+{
+    sim->SendUnsolicited(0x3D, QByteArray());
+    pump(5000, [this] { return fechado != 0; });
+    EXPECT_TRUE(log.contains("ProtocoloInativoOBDGen"));
+    EXPECT_TRUE(calls.contains("Information Atencao/ProtocoloInativoGen"));
+    EXPECT_NE(fechado, 0);
+}
+
+TEST_F(Supervised, InactiveProtocolDuringAReconnectionIsIgnored)
+{
+    TClass_Brisel *b = manager->GetBrisel();
+    b->Event_ProtocoloInativo();
+    EXPECT_EQ(steps->GetQtdTentativasReconexao(), 2);
+    b->Event_ProtocoloInativo(); // stale: the reload has not even begun
+    EXPECT_EQ(steps->GetQtdTentativasReconexao(), 2);
+    EXPECT_EQ(log.count("INICIANDO RECONEXÃO"), 1);
+    EXPECT_TRUE(log.contains("ProtocoloInativo ignorado: reconexão em andamento"));
+    pump(20000, [this] { return steps->GetQtdTentativasReconexao() == 3; });
+    EXPECT_EQ(steps->GetQtdTentativasReconexao(), 3);
+    EXPECT_EQ(fechado, 0);
+}
+
+TEST_F(Supervised, TheFaultManagerBelongsToTheMenu)
+{
+    TClass_FalhasManager &a = steps->FalhasManager();
+    EXPECT_EQ(&a, &steps->FalhasManager());
+    int prontas = 0;
+    const EventToken pronta = a.FEventDtcListReady.Subscribe([&] { ++prontas; });
+    a.SolicitaFalhas();
+    pump(60000, [&] { return prontas > 0; });
+    EXPECT_EQ(prontas, 1);
+    EXPECT_FALSE(manager->GetListaFalhasDTB().Lista().empty());
+}
+
 TEST_F(DiagnosisStepsTest, CancelDuringLoadingEndsAndResetsTheScanner)
 {
     ASSERT_TRUE(db.selectSystem(1102, 102));
