@@ -5,6 +5,7 @@
 #include "OrvaDialogService.h"
 #include "ScreenHost.h"
 #include "ScreenList.h"
+#include "ShellOpen.h"
 #include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
@@ -68,7 +69,14 @@ TfrmMenuDiagnosticoOrva6::TfrmMenuDiagnosticoOrva6(TClassConnectionManager &_Con
     FVersao = new QLabel(FPainelInfo);
     info->addWidget(rotulo);
     info->addWidget(FVersao);
+    FRastreamento = new QPushButton(TraduzUpper(QStringLiteral("rastreamentoVeicular")), FPainelInfo);
+    FRastreamento->setMinimumSize(U(320), U(56));
+    FRastreamento->setFocusPolicy(Qt::NoFocus);
+    info->addSpacing(U(24));
+    info->addWidget(FRastreamento, 0, Qt::AlignLeft);
     info->addStretch(1);
+    connect(FRastreamento, &QPushButton::clicked, this, [this] { AbreRastreamento(); });
+    FAbreUrl = [](const QString &_Url) { return ShellOpen::Open(_Url); };
     FPainelInfo->hide();
     layout->addWidget(FPainelInfo, 1);
 
@@ -128,6 +136,46 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
         if (_AoFechar)
             _AoFechar();
     });
+}
+
+QString TfrmMenuDiagnosticoOrva6::UrlRastreamento(const QString &_Site, int _Idioma, quint32 _Serie,
+                                                  const QString &_Identificador, int _Modelo, int _Sistema,
+                                                  const QString &_VIN)
+{
+    const auto b = [](const QString &_Texto) { return QString::fromLatin1(_Texto.toUtf8().toBase64()); };
+    QString site = _Site;
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site + QStringLiteral("/K/T/") + QString::number(_Idioma) + QLatin1Char('/') + b(QString::number(_Serie))
+           + QLatin1Char('/') + b(QString(_Identificador).remove(QLatin1Char('-'))) + QLatin1Char('/')
+           + b(QString::number(_Modelo)) + QLatin1Char('/') + b(QString::number(_Sistema)) + QLatin1Char('/') + b(_VIN)
+           + QLatin1Char('/') + b(QStringLiteral("0")) + QLatin1Char('/');
+}
+
+void TfrmMenuDiagnosticoOrva6::AbreRastreamento()
+{
+    TClass_Brisel *b = FConexao.GetBrisel();
+    if (!b || FOpcaoAberta)
+        return;
+    QString vin;
+    quint32 serie = 0;
+    QString identificador;
+    try {
+        if (b->GetCheckC6CommandApplicable())
+            vin = b->RequestVIN().trimmed();
+        serie = b->GetNrSerie();
+        identificador = b->GetUUID();
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("Rastreamento: ") + QString::fromStdString(e.what()));
+    }
+    if (vin.isEmpty())
+        vin = QStringLiteral("0");
+    const TClassModelo *modelo = FMenu.ModeloSelecionado();
+    const QString url = UrlRastreamento(QStringLiteral(ORVA6_TRACKING_SITE), int(DictionaryManager()->IdiomaApp()),
+                                        serie, identificador, modelo ? modelo->FID : 0, FSteps->SistemaID(), vin);
+    AddDebug(QStringLiteral("Rastreamento: ") + url);
+    if (FAbreUrl)
+        FAbreUrl(url);
 }
 
 void TfrmMenuDiagnosticoOrva6::SetAbreOpcao(TTestOption _Opcao, TAbreOpcao _Abre)
@@ -324,7 +372,13 @@ void TfrmMenuDiagnosticoOrva6::Back()
 
 void TfrmMenuDiagnosticoOrva6::Choose()
 {
-    if (Dialogs().StatusShowing() || !FLista->isVisible() || FLista->currentRow() < 0)
+    if (Dialogs().StatusShowing())
+        return;
+    if (FPainelInfo->isVisibleTo(this)) {
+        AbreRastreamento();
+        return;
+    }
+    if (!FLista->isVisibleTo(this) || FLista->currentRow() < 0)
         return;
     EscolheOpcao(int(FLista->CurrentTag()));
 }
@@ -340,7 +394,7 @@ void TfrmMenuDiagnosticoOrva6::MoveHighlight(int _Delta)
 
 void TfrmMenuDiagnosticoOrva6::MoveRow(int _Delta)
 {
-    if (Dialogs().StatusShowing() || FLista->count() == 0 || !FLista->isVisible())
+    if (Dialogs().StatusShowing() || FLista->count() == 0 || !FLista->isVisibleTo(this))
         return;
     FLista->setCurrentRow(qBound(0, FLista->currentRow() + _Delta, FLista->count() - 1));
 }
@@ -361,5 +415,7 @@ void TfrmMenuDiagnosticoOrva6::LookChanged()
                                           " QPushButton:disabled { color: gray; }");
     for (QPushButton *b : FTabs)
         b->setStyleSheet(estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(28)).arg(U(16)));
+    FRastreamento->setStyleSheet(
+        estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(20)).arg(U(16)));
     FCancelar->setStyleSheet(estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(20)).arg(U(16)));
 }

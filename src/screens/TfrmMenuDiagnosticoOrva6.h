@@ -57,6 +57,16 @@ public:
 
     // Replaces the opener of an option (the default says it is not available yet).
     void SetAbreOpcao(TTestOption _Opcao, TAbreOpcao _Abre);
+    // What opens a web page (the default browser; tests record it).
+    void SetAbreUrl(std::function<bool(const QString &)> _Abre) { FAbreUrl = std::move(_Abre); }
+
+    // The vehicle-tracking page of _Site for this scanner, vehicle and system: each value
+    // Base64 in its own path segment.
+    static QString UrlRastreamento(const QString &_Site, int _Idioma, quint32 _Serie, const QString &_Identificador,
+                                   int _Modelo, int _Sistema, const QString &_VIN);
+    // Reads the VIN when the scanner can and opens the tracking page.
+    void AbreRastreamento();
+    QPushButton *BotaoRastreamento() const { return FRastreamento; }
 
     DiagnosisSteps &Steps() { return *FSteps; }
     TMenuOptionTCUI TabSelecionada() const { return FTCUIOptionSelected; }
@@ -102,5 +112,7 @@ private:
     QWidget *FPainelInfo = nullptr;
     QLabel *FVersao = nullptr;
     QPushButton *FCancelar = nullptr;
+    QPushButton *FRastreamento = nullptr;
+    std::function<bool(const QString &)> FAbreUrl;
     std::vector<EventToken> FTokens;
 };

@@ -221,6 +221,30 @@ TEST_F(DiagnosisMenu, KeyboardAloneMovesChoosesAndCloses)
     EXPECT_TRUE(log.contains("Arquivo de depuração: OK_00102"));
 }
 
+TEST(DiagnosisMenuTracking, ThePageCarriesEachValueInBase64)
+{
+    EXPECT_EQ(TfrmMenuDiagnosticoOrva6::UrlRastreamento("https://track.example/", 5, 123456, "8877-6655", 1102, 101,
+                                                        "9TVLUMA16FX004251"),
+              "https://track.example/K/T/5/MTIzNDU2/ODg3NzY2NTU=/MTEwMg==/MTAx/OVRWTFVNQTE2RlgwMDQyNTE=/MA==/");
+}
+
+TEST_F(DiagnosisMenu, EnterOnTheInformationTabOpensTheTrackingPage)
+{
+    open(kTarven, [](SampleDb &d) { return d.selectSystem(1102, 102); });
+    ready();
+    QStringList abertas;
+    menu->SetAbreUrl([&](const QString &_Url) {
+        abertas << _Url;
+        return true;
+    });
+    menu->MostraTab(TMenuOptionTCUI::optionI);
+    key(Qt::Key_Return);
+    ASSERT_EQ(abertas.size(), 1);
+    // Portuguese (0), model 1102 and system 102 of the selection.
+    EXPECT_TRUE(abertas[0].contains("/K/T/0/")) << abertas[0].toStdString();
+    EXPECT_TRUE(abertas[0].endsWith("/MTEwMg==/MTAy/" + abertas[0].section('/', -3, -3) + "/MA==/"));
+}
+
 TEST_F(DiagnosisMenu, AnOptionScreenRunsWithTheSupervisionPaused)
 {
     open(kTarven, [](SampleDb &d) { return d.selectSystem(1102, 102); });
