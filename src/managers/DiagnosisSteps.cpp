@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Clock.h"
 #include "DialogService.h"
+#include "EsperaLink.h"
 #include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
@@ -53,6 +54,21 @@ DiagnosisSteps::~DiagnosisSteps()
 {
     FVivo.reset();
     FTokens.clear();
+    FimCancelamento();
+}
+
+void DiagnosisSteps::FimCancelamento()
+{
+    if (FCancelamento)
+        if (TClass_Brisel *b = Brisel())
+            b->SetCancelamento(nullptr);
+    FCancelamento.reset();
+}
+
+void DiagnosisSteps::ProgressoCarga(int _Etapa)
+{
+    if (FEmCarga && !FEmReconexao && !FClosing)
+        Dialogs().ProgressValue(_Etapa);
 }
 
 int DiagnosisSteps::SistemaID() const
@@ -191,17 +207,33 @@ void DiagnosisSteps::DownloadDoSistema()
 {
     if (FCarregaSistema)
         FCarregaSistema();
-    if (TClass_Brisel *b = Brisel())
+    if (TClass_Brisel *b = Brisel()) {
         b->IniciaNovoDiagnostico();
+        FCancelamento = std::make_shared<CancelamentoEspera>();
+        b->SetCancelamento(FCancelamento);
+    }
     FEventHabilitaOpcoes(false);
+    std::weak_ptr<bool> vivo = FVivo;
+    Dialogs().ShowProgress(
+        QStringLiteral("carregandoSistema"), QStringLiteral("aguarde"), true,
+        [this, vivo] {
+            if (!vivo.expired())
+                CancelaCarga();
+        },
+        kEtapasCarga);
     FTmrControl.Arm(psInicioCarga);
 }
 
 void DiagnosisSteps::CancelaCarga()
 {
-    if (!FEmCarga || FClosing)
+    if (!FEmCarga || FClosing || FCargaCancelada)
         return;
     AddDebug(QStringLiteral("Carga cancelada pelo usuário"));
+    FCargaCancelada = true;
+    if (FCancelamento)
+        FCancelamento->Cancelar();
+    Dialogs().CloseProgress();
+    FTmrTimeoutComunicOK.Stop();
     FCloseResult = 2;
     FTmrControl.Arm(psFecha);
 }
@@ -267,6 +299,7 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
         }
         break;
     case psAguarda14:
+        ProgressoCarga(2);
         try {
             if (FEmReconexao)
                 Dialogs().ProgressValue(1);
@@ -284,6 +317,7 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
             InformaEFechaCancelado(QStringLiteral("Atencao"), QStringLiteral("FalhaConfModeloFLX"));
             return;
         }
+        ProgressoCarga(3);
         FPerguntas.assign(FMenu.FListaInfoSolicitada.begin(), FMenu.FListaInfoSolicitada.end());
         if (SistemaID() == 525 || SistemaID() == 107)
             PerguntaAno();
@@ -317,6 +351,7 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
 void DiagnosisSteps::InicioCarga()
 {
     TClass_Brisel *b = Brisel();
+    ProgressoCarga(1);
     Dialogs().WaitStatus();
     try {
         if (!b)
@@ -484,6 +519,9 @@ void DiagnosisSteps::Pronto()
         AddDebug(QStringLiteral("GetVersaoFLX: ") + Mensagem(e));
     }
     FEventPronto(FVersaoFLX);
+    ProgressoCarga(kEtapasCarga);
+    FimCancelamento();
+    Dialogs().CloseProgress();
     FEmCarga = false;
     Dialogs().HideStatus();
     Brisel()->Delay(100);
@@ -817,6 +855,11 @@ void DiagnosisSteps::InformaEFechaCancelado(const QString &_TituloKey, const QSt
 {
     if (FClosing)
         return;
+    if (FCargaCancelada) {
+        // The technician stopped the load: what failed because of it needs no message.
+        FechaCancelado();
+        return;
+    }
     FCloseResult = 2;
     FTmrTimeoutComunicOK.Stop();
     std::weak_ptr<bool> vivo = FVivo;
@@ -871,6 +914,8 @@ void DiagnosisSteps::Fecha()
         return;
     }
     FFinalizado = true;
+    // The end of the diagnosis must reach the scanner even after a cancelled load.
+    FimCancelamento();
     Dialogs().WaitStatus();
     FTokens.clear();
     FInfoUCEList.clear();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CancelamentoEspera;
 class Clock;
 class TClassConnectionManager;
 class TClassMenu;
@@ -63,8 +64,13 @@ public:
 
     // Loads the database groups, starts a new diagnosis in the scanner and arms step 8.
     void DownloadDoSistema();
-    // The technician gave up during loading (Cancel, Escape): end the load and close.
+    // The technician gave up during loading (the progress dialog's Cancel, Escape): the
+    // running wait ends at once, the load stops without a further message and the menu
+    // closes cancelled after ending the diagnosis in the scanner.
     void CancelaCarga();
+    bool GetCargaCancelada() const { return FCargaCancelada; }
+    // Stages of the loading progress.
+    static constexpr int kEtapasCarga = 4;
     // Back at the top level: asks "ConfirmaFecharDiag"; OK closes with result OK.
     void ConfirmaFechar();
     // Erase faults (step 32), supervision paused until it ends.
@@ -157,6 +163,8 @@ private:
     void FechaPerda();
     void InformaEFechaCancelado(const QString &_TituloKey, const QString &_Key);
     void ParaTimers();
+    void ProgressoCarga(int _Etapa);
+    void FimCancelamento();
     void HabilitaConexaoAtiva(bool _Retomar);
     void Retoma();
     bool MensagemAberta() const;
@@ -199,6 +207,9 @@ private:
     // model's list is left whole, so a reconnection asks them all again.
     std::deque<TClassInfo_Solicitada> FPerguntas;
     std::unique_ptr<Pausa> FPausaApagar;
+    // Ends the session's waits while loading when the technician cancels.
+    std::shared_ptr<CancelamentoEspera> FCancelamento;
+    bool FCargaCancelada = false;
     std::unique_ptr<TClass_FalhasManager> FFalhasManager;
     std::shared_ptr<bool> FVivo = std::make_shared<bool>(true);
 

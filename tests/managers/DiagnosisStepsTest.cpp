@@ -512,6 +512,31 @@ TEST_F(DiagnosisStepsTest, CancelDuringLoadingEndsAndResetsTheScanner)
     EXPECT_TRUE(log.contains("Arquivo de depuração: CANCEL_00102"));
 }
 
+TEST_F(DiagnosisStepsTest, CancelInsideAWaitEndsItAtOnceWithoutAnErrorMessage)
+{
+    ASSERT_TRUE(db.selectSystem(1102, 102));
+    start(kTarven);
+    // The scanner takes the log start but never says it has finished; the technician
+    // presses the progress dialog's Cancel while the program waits for it.
+    sim->SetHandler(0x62, [this](const QByteArray &) {
+        if (dialogs.onCancel)
+            dialogs.onCancel();
+        return ScannerSimulator::Ack(0x62);
+    });
+    const qint64 t0 = clock.nowMs();
+    steps->DownloadDoSistema();
+    EXPECT_TRUE(calls.contains("ShowProgress carregandoSistema/aguarde 4"));
+    pump(20000, [this] { return fechado != 0; });
+    EXPECT_EQ(fechado, 2);
+    EXPECT_TRUE(steps->GetCargaCancelada());
+    EXPECT_LT(clock.nowMs() - t0, 20000); // not the minute the wait would last
+    EXPECT_FALSE(calls.contains("Information Atencao/falhaIniciarLog"));
+    EXPECT_FALSE(sent().contains("B3"));
+    const QStringList s = sent();
+    EXPECT_EQ(s.mid(s.size() - 2), (QStringList{"80", "74"}));
+    EXPECT_TRUE(log.contains("Arquivo de depuração: CANCEL_00102"));
+}
+
 TEST_F(DiagnosisStepsTest, AnEcuThatNeverAnswersTimesOutAfterThirtySeconds)
 {
     ASSERT_TRUE(db.selectSystem(1102, 102));
