@@ -65,6 +65,13 @@ void DiagnosisSteps::FimCancelamento()
     FCancelamento.reset();
 }
 
+void DiagnosisSteps::MostraAguarde()
+{
+    // The loading progress already says so, and its Cancel must stay in reach.
+    if (!Dialogs().ProgressShowing())
+        Dialogs().WaitStatus();
+}
+
 void DiagnosisSteps::ProgressoCarga(int _Etapa)
 {
     if (FEmCarga && !FEmReconexao && !FClosing)
@@ -352,7 +359,7 @@ void DiagnosisSteps::InicioCarga()
 {
     TClass_Brisel *b = Brisel();
     ProgressoCarga(1);
-    Dialogs().WaitStatus();
+    MostraAguarde();
     try {
         if (!b)
             throw AppError(QStringLiteral("sem conexão"));
@@ -548,9 +555,14 @@ void DiagnosisSteps::tmrTimeoutComunicOKTimer()
     if (!b || FClosing)
         return;
     const int e = b->GetTempoUltComando();
-    if (!MensagemAberta() && SistemaID() != 700 && !Reconectando())
-        Dialogs().ShowStatusArgs(QStringLiteral("AguardandoComunicacao"),
-                                 {QString::number(std::max(0, kTimeoutComunicacaoS - e))});
+    if (!MensagemAberta() && SistemaID() != 700 && !Reconectando()) {
+        const int restam = std::max(0, kTimeoutComunicacaoS - e);
+        // While loading, the progress dialog (with its Cancel) counts down instead.
+        if (Dialogs().ProgressShowing())
+            Dialogs().ProgressCountdown(restam);
+        else
+            Dialogs().ShowStatusArgs(QStringLiteral("AguardandoComunicacao"), {QString::number(restam)});
+    }
     if (e < kTimeoutComunicacaoS) {
         if (MensagemAberta())
             b->ResetTempoUltimoComando();
@@ -592,7 +604,7 @@ void DiagnosisSteps::OnProtocoloAtivo()
     if (!FRodouProtocoloAtivo) {
         FRodouProtocoloAtivo = true;
         if (!Brisel()->GetEmContinuo()) {
-            Dialogs().WaitStatus();
+            MostraAguarde();
             Brisel()->Delay(2000);
             FTmrControl.Arm(psGetUCE);
         }

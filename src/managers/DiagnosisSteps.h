@@ -164,6 +164,7 @@ private:
     void InformaEFechaCancelado(const QString &_TituloKey, const QString &_Key);
     void ParaTimers();
     void ProgressoCarga(int _Etapa);
+    void MostraAguarde();
     void FimCancelamento();
     void HabilitaConexaoAtiva(bool _Retomar);
     void Retoma();

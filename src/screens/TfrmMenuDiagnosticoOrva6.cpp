@@ -47,11 +47,6 @@ TfrmMenuDiagnosticoOrva6::TfrmMenuDiagnosticoOrva6(TClassConnectionManager &_Con
         connect(FTabs[i], &QPushButton::clicked, this, [this, i] { MostraTab(TMenuOptionTCUI(i)); });
     }
     tabs->addStretch(1);
-    FCancelar = new QPushButton(TraduzUpper(QStringLiteral("cancelar")), Content());
-    FCancelar->setMinimumSize(U(220), U(56));
-    FCancelar->setFocusPolicy(Qt::NoFocus);
-    tabs->addWidget(FCancelar);
-    connect(FCancelar, &QPushButton::clicked, this, [this] { FSteps->CancelaCarga(); });
     layout->addLayout(tabs);
 
     FTituloLista = new QLabel(Content());
@@ -290,7 +285,6 @@ void TfrmMenuDiagnosticoOrva6::HabilitaOpcoes(bool _Habilita)
     for (QPushButton *t : FTabs)
         t->setEnabled(_Habilita);
     FLista->setEnabled(_Habilita);
-    FCancelar->setVisible(FSteps->GetEmCarga() && !FSteps->GetClosing());
 }
 
 void TfrmMenuDiagnosticoOrva6::EscolheOpcao(int _Opcao)
@@ -417,5 +411,4 @@ void TfrmMenuDiagnosticoOrva6::LookChanged()
         b->setStyleSheet(estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(28)).arg(U(16)));
     FRastreamento->setStyleSheet(
         estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(20)).arg(U(16)));
-    FCancelar->setStyleSheet(estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(20)).arg(U(16)));
 }

@@ -73,7 +73,6 @@ public:
     TSubMenuOption SubMenu() const { return FSubMenuSelected; }
     ScreenList *Lista() const { return FLista; }
     QPushButton *Tab(TMenuOptionTCUI _Tab) const { return FTabs[int(_Tab)]; }
-    QPushButton *BotaoCancelar() const { return FCancelar; }
     QWidget *PainelInfo() const { return FPainelInfo; }
     QLabel *VersaoLabel() const { return FVersao; }
     bool OpcaoAberta() const { return FOpcaoAberta; }
@@ -111,7 +110,6 @@ private:
     ScreenList *FLista = nullptr;
     QWidget *FPainelInfo = nullptr;
     QLabel *FVersao = nullptr;
-    QPushButton *FCancelar = nullptr;
     QPushButton *FRastreamento = nullptr;
     std::function<bool(const QString &)> FAbreUrl;
     std::vector<EventToken> FTokens;

@@ -554,8 +554,9 @@ TEST_F(DiagnosisStepsTest, AnEcuThatNeverAnswersTimesOutAfterThirtySeconds)
     pump(40000, [this] { return log.contains("INICIANDO RECONEXÃO"); });
     EXPECT_TRUE(log.contains("INICIANDO RECONEXÃO"));
     EXPECT_GE(clock.nowMs() - t0, 60000 + 29000);
-    EXPECT_TRUE(calls.contains("ShowStatus AguardandoComunicacao 29"));
-    EXPECT_TRUE(calls.contains("ShowStatus AguardandoComunicacao 1"));
+    // The loading progress counts the seconds down.
+    EXPECT_TRUE(calls.contains("ProgressCountdown 29"));
+    EXPECT_TRUE(calls.contains("ProgressCountdown 1"));
 }
 
 TEST(DiagnosisStepsRules, QuestionCommandsAndCloseTags)

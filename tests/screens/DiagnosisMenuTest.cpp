@@ -3,7 +3,9 @@
 // paused around them, the closes, and screenshots in Portuguese and German.
 
 #include "DebugCapture.h"
+#include "CommonDialogs.h"
 #include "LoopbackLink.h"
+#include "OrvaDialogService.h"
 #include "LoopbackTransport.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
@@ -38,7 +40,7 @@ class DiagnosisMenu : public ::testing::Test
 {
 protected:
     void open(const QString &_Vehicle, const std::function<bool(SampleDb &)> &_Select,
-              TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues)
+              TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues, bool _Carrega = true)
     {
         db = std::make_unique<SampleDb>(_Idioma);
         ASSERT_TRUE(db->ok());
@@ -68,7 +70,8 @@ protected:
         auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(
             *manager, m, clock, [] {}, false);
         menu = tela.get();
-        tela->DownloadDoSistema();
+        if (_Carrega)
+            tela->DownloadDoSistema();
         ScreenHost::Instance().Open(std::move(tela), [this](int r) { resultado = r; });
     }
     void TearDown() override
@@ -296,7 +299,6 @@ TEST_F(DiagnosisMenu, CloseAsLostWithAnOptionScreenOpenClosesThatScreenFirst)
 TEST_F(DiagnosisMenu, EscapeDuringLoadingCancelsTheLoad)
 {
     open(kTarven, [](SampleDb &d) { return d.selectSystem(1102, 102); });
-    EXPECT_TRUE(menu->BotaoCancelar()->isVisibleTo(menu));
     EXPECT_FALSE(menu->Tab(TMenuOptionTCUI::optionT)->isEnabled());
     key(Qt::Key_Escape);
     pump(10000);
@@ -304,6 +306,49 @@ TEST_F(DiagnosisMenu, EscapeDuringLoadingCancelsTheLoad)
     EXPECT_EQ(resultado, 2);
     EXPECT_TRUE(log.contains("Carga cancelada pelo usuário"));
 }
+
+// With the program's own dialogs: the loading runs under a progress dialog whose Cancel
+// (Escape typed anywhere) ends the load; the window keeps painting it.
+class DiagnosisMenuRealDialogs : public DiagnosisMenu, public ::testing::WithParamInterface<TTipoIdioma>
+{
+protected:
+    void TearDown() override
+    {
+        DiagnosisMenu::TearDown();
+        CommonDialogs::CloseAll();
+        Settle();
+        SetDialogService(nullptr);
+        real.reset();
+    }
+    std::unique_ptr<OrvaDialogService> real;
+};
+
+TEST_P(DiagnosisMenuRealDialogs, EscapeOnTheLoadingProgressCancelsTheLoad)
+{
+    const bool alemao = GetParam() == TTipoIdioma::Alemao;
+    open(
+        kTarven, [](SampleDb &d) { return d.selectSystem(1102, 102); }, alemao ? TMnuIdioma::mnuGR : TMnuIdioma::mnuPT,
+        GetParam(), false);
+    real = std::make_unique<OrvaDialogService>();
+    SetDialogService(real.get());
+    menu->DownloadDoSistema();
+    Settle();
+    ASSERT_TRUE(real->ProgressShowing());
+    pump(100);
+    menu->resize(1280, 800);
+    shot(QStringLiteral("loading-progress-") + (alemao ? "de" : "ptBr"));
+    key(Qt::Key_Escape);
+    Settle();
+    EXPECT_TRUE(menu->Steps().GetCargaCancelada());
+    pump(10000);
+    EXPECT_FALSE(aberto());
+    EXPECT_EQ(resultado, 2);
+    EXPECT_FALSE(real->ProgressShowing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DiagnosisMenuRealDialogs,
+                         ::testing::Values(TTipoIdioma::Portugues, TTipoIdioma::Alemao),
+                         [](const auto &info) { return info.param == TTipoIdioma::Alemao ? "de" : "ptBr"; });
 
 struct ShotCase
 {
