@@ -261,6 +261,11 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
 {
     if (FFechado)
         return;
+    if (!Brisel() && _Passo != psFecha && _Passo != psFim) {
+        // The link went away under the menu (the facade was destroyed).
+        FechaPerda();
+        return;
+    }
     switch (_Passo) {
     case psFecha:
         Fecha();

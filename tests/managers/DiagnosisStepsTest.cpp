@@ -49,7 +49,7 @@ public:
 class DiagnosisStepsTest : public ::testing::Test
 {
 protected:
-    void start(const QString &_Vehicle)
+    void start(const QString &_Vehicle, bool _Gateway = false)
     {
         conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "USB");
         conf.AddString("EQUIPAMENTO", "PORTA_USB", "ttyUSB0");
@@ -73,7 +73,8 @@ protected:
         TClassMenu &m = db.menu();
         if (!m.AdaptadorSelecionado())
             m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
-        steps = std::make_unique<DiagnosisSteps>(*manager, m, clock, [this] { ++carregado; });
+        steps = std::make_unique<DiagnosisSteps>(
+            *manager, m, clock, [this] { ++carregado; }, _Gateway);
         steps->FPedeAno = [this](auto _Resposta) {
             calls << "PedeAno";
             if (!ano.isEmpty())
@@ -494,6 +495,35 @@ TEST_F(Supervised, TheFaultManagerBelongsToTheMenu)
     pump(60000, [&] { return prontas > 0; });
     EXPECT_EQ(prontas, 1);
     EXPECT_FALSE(manager->GetListaFalhasDTB().Lista().empty());
+}
+
+TEST_F(DiagnosisStepsTest, AGatewayDiagnosisEndsWithAClearMessage)
+{
+    ASSERT_TRUE(db.selectSystem(1102, 102));
+    start(kTarven, true);
+    load();
+    EXPECT_FALSE(habilitadas);
+    EXPECT_TRUE(calls.contains("Information Atencao/semAcessoServerSGW"));
+    EXPECT_EQ(fechado, 2);
+    EXPECT_TRUE(log.contains("Arquivo de depuração: CANCEL_00102"));
+}
+
+TEST_F(Supervised, DuringAReconnectionTheIgnitionRequestIsAnsweredAutomatically)
+{
+    // The reloaded program asks for the ignition (message 1) before communicating again.
+    sim->SetHandler(0x11, [this](const QByteArray &data) {
+        auto r = ScannerSimulator::Reply(0x01, data);
+        r.unsolicited << ScannerSimulator::Reply(0x52, QByteArray::fromHex("00010001004A0000")).replies;
+        return r;
+    });
+    sim->SendUnsolicited(0x41, QByteArray());
+    pump(2000, [this] { return steps->GetQtdTentativasReconexao() == 2; });
+    pump(20000, [this] { return steps->GetQtdTentativasReconexao() == 3; });
+    EXPECT_TRUE(log.contains("Msg p/ Usuário: responde automaticamente o ligue ignição"));
+    EXPECT_EQ(answers("50"), QStringList{"00 4A"});
+    EXPECT_FALSE(calls.join('\n').contains("ScannerMessage"));
+    EXPECT_EQ(steps->GetQtdTentativasReconexao(), 3);
+    EXPECT_EQ(fechado, 0);
 }
 
 TEST_F(DiagnosisStepsTest, CancelDuringLoadingEndsAndResetsTheScanner)
