@@ -65,6 +65,16 @@ void DiagnosisSteps::FimCancelamento()
     FCancelamento.reset();
 }
 
+void DiagnosisSteps::Vai(int _Passo)
+{
+    // Once the close is asked for, nothing but the close may take the step timer's tag.
+    if (_Passo == psFecha)
+        FFechaPedido = true;
+    else if (FFechaPedido && _Passo != psFim)
+        return;
+    FTmrControl.Arm(_Passo);
+}
+
 void DiagnosisSteps::MostraAguarde()
 {
     // The loading progress already says so, and its Cancel must stay in reach.
@@ -228,7 +238,7 @@ void DiagnosisSteps::DownloadDoSistema()
                 CancelaCarga();
         },
         kEtapasCarga);
-    FTmrControl.Arm(psInicioCarga);
+    Vai(psInicioCarga);
 }
 
 void DiagnosisSteps::CancelaCarga()
@@ -242,7 +252,7 @@ void DiagnosisSteps::CancelaCarga()
     Dialogs().CloseProgress();
     FTmrTimeoutComunicOK.Stop();
     FCloseResult = 2;
-    FTmrControl.Arm(psFecha);
+    Vai(psFecha);
 }
 
 void DiagnosisSteps::ConfirmaFechar()
@@ -253,7 +263,7 @@ void DiagnosisSteps::ConfirmaFechar()
     Dialogs().Confirmation(QStringLiteral("Confirmacao"), QStringLiteral("ConfirmaFecharDiag"), [this, vivo](int _R) {
         if (vivo.expired() || FClosing || _R != 1)
             return;
-        FTmrControl.Arm(psFecha);
+        Vai(psFecha);
     });
 }
 
@@ -279,7 +289,7 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
             Dialogs().HideStatus();
             HabilitaConexaoAtiva(false);
         } else {
-            FTmrControl.Arm(psPronto7);
+            Vai(psPronto7);
         }
         break;
     case psInicioCarga:
@@ -296,18 +306,18 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
             AddDebug(QStringLiteral("SGW - serviço de gateway indisponível"));
             InformaEFechaCancelado(QStringLiteral("Atencao"), QStringLiteral("semAcessoServerSGW"));
         } else {
-            FTmrControl.Arm(psPronto);
+            Vai(psPronto);
         }
         break;
     case psReconecta:
         if (Brisel() && Brisel()->ResetDiagnostico()) {
             AddDebug(QStringLiteral("****************** ResetDiagnostico OK"));
-            FTmrControl.Arm(psAguarda14);
+            Vai(psAguarda14);
         } else {
             // The scanner did not come back: the diagnosis did not end well.
             FClosing = true;
             FCloseResult = 2;
-            FTmrControl.Arm(psFecha);
+            Vai(psFecha);
         }
         break;
     case psAguarda14:
@@ -316,7 +326,7 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
             if (FEmReconexao)
                 Dialogs().ProgressValue(1);
             Brisel()->Delay(1000);
-            FTmrControl.Arm(psModeloFLX);
+            Vai(psModeloFLX);
         } catch (const std::exception &) {
             InformaEFechaCancelado(QStringLiteral("Atencao"), QStringLiteral("ContinuaAfter0x00"));
         }
@@ -430,7 +440,7 @@ void DiagnosisSteps::ProgramaECarrega()
     }
     try {
         if (b->CarregarFLX(quint32(SistemaID()))) {
-            FTmrControl.Arm(psAguarda14);
+            Vai(psAguarda14);
             return;
         }
         ++FQtdCargas;
@@ -441,7 +451,7 @@ void DiagnosisSteps::ProgramaECarrega()
         }
         AddDebug(QStringLiteral("Falha na carga (5A)"));
         if (b->GetQtd5ARecebidos() < 2)
-            FTmrControl.Arm(psInicioCarga);
+            Vai(psInicioCarga);
         else
             // The scanner already refused the program twice: another try cannot load it.
             InformaEFechaCancelado(QStringLiteral("Atencao"), QStringLiteral("FalhaCarga"));
@@ -539,7 +549,7 @@ void DiagnosisSteps::Pronto()
     Brisel()->Delay(100);
     Dialogs().ShowStatus(QStringLiteral("ProtocoloAtivo"));
     FControlDateTime = FClock.nowMs();
-    FTmrControl.Arm(psPronto7);
+    Vai(psPronto7);
 }
 
 // ---- waiting for the ECU and supervision ---------------------------------------------
@@ -606,12 +616,14 @@ void DiagnosisSteps::tmrTimeoutComunicOKTimer()
 void DiagnosisSteps::OnProtocoloAtivo()
 {
     FTmrTimeoutComunicOK.Stop();
+    if (FClosing || FFechaPedido)
+        return;
     if (!FRodouProtocoloAtivo) {
         FRodouProtocoloAtivo = true;
         if (!Brisel()->GetEmContinuo()) {
             MostraAguarde();
             Brisel()->Delay(2000);
-            FTmrControl.Arm(psGetUCE);
+            Vai(psGetUCE);
         }
     }
     if (FEmReconexao) {
@@ -653,7 +665,7 @@ void DiagnosisSteps::Reconexao()
                                        AddDebug(QStringLiteral("Tentar nova rodada de reconexão"));
                                        FQtdTentativasReconexao = kTentativasReconexao;
                                        FEmReconexao = true;
-                                       FTmrControl.Arm(psReconecta);
+                                       Vai(psReconecta);
                                    } else {
                                        AddDebug(QStringLiteral("Cancelar reconexão - fechar form"));
                                        FechaPerda();
@@ -667,7 +679,7 @@ void DiagnosisSteps::Reconexao()
                                Brisel() && Brisel()->GetEmContinuo() ? 7 : 4);
     FReconectando = true;
     FEmReconexao = true;
-    FTmrControl.Arm(psReconecta);
+    Vai(psReconecta);
 }
 
 void DiagnosisSteps::OnProtocoloInativoGen()
@@ -677,7 +689,7 @@ void DiagnosisSteps::OnProtocoloInativoGen()
     std::weak_ptr<bool> vivo = FVivo;
     Dialogs().Information(QStringLiteral("Atencao"), kProtocoloInativoGen, [this, vivo](int) {
         if (!vivo.expired())
-            FTmrControl.Arm(psFecha);
+            Vai(psFecha);
     });
 }
 
@@ -705,7 +717,7 @@ void DiagnosisSteps::OnMostraMsgUsuario(int _Texto, int _Btn1, int _Btn2, const 
                 if (vivo.expired() || FClosing)
                     return;
                 if (_Texto == 1 && _Codigo == QLatin1String("00 00")) {
-                    FTmrControl.Arm(psFecha);
+                    Vai(psFecha);
                     return;
                 }
                 try {
@@ -798,7 +810,7 @@ void DiagnosisSteps::Retoma()
 {
     if (FFechamentoPendente) {
         FFechamentoPendente = false;
-        FTmrControl.Arm(psFecha);
+        Vai(psFecha);
         return;
     }
     if (!FClosing)
@@ -812,7 +824,7 @@ void DiagnosisSteps::ApagaFalhas()
     if (FClosing || FEmCarga || GetApagando())
         return;
     FPausaApagar = PausaSupervisao();
-    FTmrControl.Arm(psApagaFalhas);
+    Vai(psApagaFalhas);
 }
 
 void DiagnosisSteps::tmrTimeoutApagarFalhasTimer()
@@ -889,7 +901,7 @@ void DiagnosisSteps::InformaEFechaCancelado(const QString &_TituloKey, const QSt
 void DiagnosisSteps::FechaCancelado()
 {
     FCloseResult = 2;
-    FTmrControl.Arm(psFecha);
+    Vai(psFecha);
 }
 
 void DiagnosisSteps::FechaPerda()
@@ -912,7 +924,7 @@ void DiagnosisSteps::Fecha()
 {
     if (FFinalizado) {
         if (!FFechado)
-            FTmrControl.Arm(psFim);
+            Vai(psFim);
         return;
     }
     if (!FClosing)
@@ -926,7 +938,7 @@ void DiagnosisSteps::Fecha()
         FFechamentoPendente = true;
         if (FPausas == 0) {
             FFechamentoPendente = false;
-            FTmrControl.Arm(psFecha);
+            Vai(psFecha);
         }
         return;
     }
@@ -960,7 +972,7 @@ void DiagnosisSteps::Fecha()
         FConexao.DestroyDiag();
     }
     FFalhasManager.reset();
-    FTmrControl.Arm(psFim);
+    Vai(psFim);
 }
 
 void DiagnosisSteps::Fim()

@@ -165,6 +165,7 @@ private:
     void ParaTimers();
     void ProgressoCarga(int _Etapa);
     void MostraAguarde();
+    void Vai(int _Passo);
     void FimCancelamento();
     void HabilitaConexaoAtiva(bool _Retomar);
     void Retoma();
@@ -187,6 +188,7 @@ private:
     bool FFechado = false;
     bool FFinalizado = false;
     bool FFechamentoPendente = false;
+    bool FFechaPedido = false;
     bool FEmCarga = true;
     bool FRodouProtocoloAtivo = false;
     // A reconnection runs (progress shown) until the protocol is active again.

@@ -567,6 +567,23 @@ TEST_F(DiagnosisStepsTest, CancelInsideAWaitEndsItAtOnceWithoutAnErrorMessage)
     EXPECT_TRUE(log.contains("Arquivo de depuração: CANCEL_00102"));
 }
 
+TEST_F(DiagnosisStepsTest, AnswersArrivingAfterACancelDoNotTakeTheCloseOver)
+{
+    ASSERT_TRUE(db.selectSystem(1102, 102));
+    start(kTarven);
+    sim->SetHandler(0x12, [](const QByteArray &) { return ScannerSimulator::Ack(0x12); });
+    steps->DownloadDoSistema();
+    pump(20000, [this] { return steps->TmrTimeoutComunicOK().Enabled(); });
+    ASSERT_TRUE(steps->TmrTimeoutComunicOK().Enabled());
+    steps->CancelaCarga();
+    // The ECU answers just then.
+    manager->GetBrisel()->Event_ProtocoloAtivo();
+    pump(10000, [this] { return fechado != 0; });
+    EXPECT_EQ(fechado, 2);
+    EXPECT_FALSE(sent().contains("14")); // no ECU identification after the cancel
+    EXPECT_TRUE(versao.isEmpty());
+}
+
 TEST_F(DiagnosisStepsTest, AnEcuThatNeverAnswersTimesOutAfterThirtySeconds)
 {
     ASSERT_TRUE(db.selectSystem(1102, 102));
