@@ -60,9 +60,9 @@ TfrmMenuDiagnosticoOrva6::TfrmMenuDiagnosticoOrva6(TClassConnectionManager &_Con
 
     FPainelInfo = new QWidget(Content());
     auto *info = new QVBoxLayout(FPainelInfo);
-    auto *rotulo = new QLabel(Traduz(QStringLiteral("versaoSwDiag")), FPainelInfo);
+    FRotuloVersao = new QLabel(Traduz(QStringLiteral("versaoSwDiag")), FPainelInfo);
     FVersao = new QLabel(FPainelInfo);
-    info->addWidget(rotulo);
+    info->addWidget(FRotuloVersao);
     info->addWidget(FVersao);
     FRastreamento = new QPushButton(TraduzUpper(QStringLiteral("rastreamentoVeicular")), FPainelInfo);
     FRastreamento->setMinimumSize(U(320), U(56));
@@ -127,7 +127,6 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
         _DiagnosticoSGW);
     tela->DownloadDoSistema();
     ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
-        AddDebug(QStringLiteral("frmMenuDiagnosticoOrva6 - fechado"));
         if (_AoFechar)
             _AoFechar();
     });
@@ -403,6 +402,9 @@ void TfrmMenuDiagnosticoOrva6::LookChanged()
     FTituloLista->setFont(fonte);
     fonte.setPixelSize(U(22));
     FVersao->setFont(fonte);
+    fonte.setBold(false);
+    fonte.setPixelSize(U(18));
+    FRotuloVersao->setFont(fonte);
     const QString estilo = QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px;"
                                           " font-weight: bold; font-size: %4px; padding: 0 %5px; }"
                                           " QPushButton:checked { background: %2; color: %1; }"

@@ -51,8 +51,9 @@ public:
 
     // Loads the system (database groups, new diagnosis, T tab, step 8).
     void DownloadDoSistema();
-    // Creates the menu for the loaded system, loads it and shows it through ScreenHost;
-    // _AoFechar runs once it has closed (the caller's "fechado" work).
+    // Creates the menu for the loaded system, loads it and shows it through ScreenHost, and
+    // returns at once (no nested event loop); _AoFechar runs once the menu has closed and
+    // been freed (the loading manager's work after the diagnosis).
     static void Abre(AppObjects &_App, bool _DiagnosticoSGW, std::function<void()> _AoFechar = {});
 
     // Replaces the opener of an option (the default says it is not available yet).
@@ -109,6 +110,7 @@ private:
     QLabel *FTituloLista = nullptr;
     ScreenList *FLista = nullptr;
     QWidget *FPainelInfo = nullptr;
+    QLabel *FRotuloVersao = nullptr;
     QLabel *FVersao = nullptr;
     QPushButton *FRastreamento = nullptr;
     std::function<bool(const QString &)> FAbreUrl;

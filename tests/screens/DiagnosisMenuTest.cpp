@@ -3,7 +3,9 @@
 // paused around them, the closes, and screenshots in Portuguese and German.
 
 #include "DebugCapture.h"
+#include "AppObjects.h"
 #include "CommonDialogs.h"
+#include "TClassMnuManager.h"
 #include "LoopbackLink.h"
 #include "OrvaDialogService.h"
 #include "LoopbackTransport.h"
@@ -42,6 +44,20 @@ protected:
     void open(const QString &_Vehicle, const std::function<bool(SampleDb &)> &_Select,
               TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues, bool _Carrega = true)
     {
+        connect(_Vehicle, _Select, _Idioma, _App);
+        if (HasFatalFailure())
+            return;
+        auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(
+            *manager, db->menu(), clock, [] {}, false);
+        menu = tela.get();
+        if (_Carrega)
+            tela->DownloadDoSistema();
+        ScreenHost::Instance().Open(std::move(tela), [this](int r) { resultado = r; });
+    }
+    // The database with the system selected and a connected scanner with the vehicle.
+    void connect(const QString &_Vehicle, const std::function<bool(SampleDb &)> &_Select,
+                 TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues)
+    {
         db = std::make_unique<SampleDb>(_Idioma);
         ASSERT_TRUE(db->ok());
         UseLanguage(_App);
@@ -67,12 +83,6 @@ protected:
             manager->ExecutaAcaoPendente();
         QCoreApplication::processEvents();
         ASSERT_TRUE(manager->GetConnected());
-        auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(
-            *manager, m, clock, [] {}, false);
-        menu = tela.get();
-        if (_Carrega)
-            tela->DownloadDoSistema();
-        ScreenHost::Instance().Open(std::move(tela), [this](int r) { resultado = r; });
     }
     void TearDown() override
     {
@@ -246,6 +256,28 @@ TEST_F(DiagnosisMenu, EnterOnTheInformationTabOpensTheTrackingPage)
     // Portuguese (0), model 1102 and system 102 of the selection.
     EXPECT_TRUE(abertas[0].contains("/K/T/0/")) << abertas[0].toStdString();
     EXPECT_TRUE(abertas[0].endsWith("/MTEwMg==/MTAy/" + abertas[0].section('/', -3, -3) + "/MA==/"));
+}
+
+TEST_F(DiagnosisMenu, TheLoadingManagersEntryOpensLoadsAndReportsTheClose)
+{
+    AppSettings settings;
+    settings.documentsFolder = dir.path();
+    AppObjects app(settings, clock);
+    connect(kTarven, [](SampleDb &d) { return d.selectSystem(1102, 102); });
+    app.connectionManager = std::move(manager);
+    app.mnuManager.reset(); // the test database has its tables loaded already
+    int fechados = 0;
+    TfrmMenuDiagnosticoOrva6::Abre(app, false, [&] { ++fechados; });
+    menu = qobject_cast<TfrmMenuDiagnosticoOrva6 *>(ScreenHost::Instance().Top());
+    ASSERT_TRUE(menu);
+    ready();
+    EXPECT_EQ(fechados, 0);
+    dialogs.resultAnswers = {1};
+    key(Qt::Key_Escape);
+    pump(5000);
+    Settle();
+    EXPECT_EQ(fechados, 1);
+    EXPECT_EQ(ScreenHost::Instance().Top(), nullptr);
 }
 
 TEST_F(DiagnosisMenu, AnOptionScreenRunsWithTheSupervisionPaused)
