@@ -382,6 +382,22 @@ TEST_F(Supervised, AnUnconfirmedEraseEndsAfterFiveSecondsAndResumes)
     EXPECT_EQ(fechado, 0);
 }
 
+TEST_F(Supervised, LosingTheLinkDuringAnEraseClosesWithoutResumingAnything)
+{
+    sim->SetHandler(0x15, [](const QByteArray &) { return ScannerSimulator::Ack(0x15); });
+    steps->ApagaFalhas();
+    pump(2000, [this] { return steps->GetApagando(); });
+    ASSERT_TRUE(steps->GetApagando());
+    manager->GetBrisel()->Event_PerdaComunicacao();
+    const int antesDA = sentData("DA").size();
+    pump(10000, [this] { return fechado != 0; });
+    EXPECT_EQ(fechado, 2);
+    EXPECT_FALSE(steps->GetApagando());
+    EXPECT_FALSE(steps->TmrConexaoAtiva().Enabled());
+    pump(10000);
+    EXPECT_EQ(sentData("DA").size(), antesDA);
+}
+
 TEST_F(Supervised, BackAsksThenClosesOkAndEndsTheDiagnosis)
 {
     dialogs.resultAnswers = {2};
