@@ -15,6 +15,7 @@
 #include "TfrmAtualizacoesOrva6.h"
 #include "TfrmConfiguracoesOrva6.h"
 #include "TfrmInicialOrva6.h"
+#include "TfrmMenuDiagnosticoOrva6.h"
 #include "TfrmMontadorasOrva6.h"
 #include "TdmImages.h"
 
@@ -50,8 +51,28 @@ const QString kIcones = QStringLiteral("icones");
 
 TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenBase(_Parent), FApp(_App)
 {
-    // The diagnosis menu is not part of this program yet: a loaded system ends here.
-    FCharge = std::make_unique<TClass_ChargeManager>(_App, [this](bool) { NaoDisponivel(); });
+    FCharge =
+        std::make_unique<TClass_ChargeManager>(_App, [&_App](bool _DiagnosticoSGW, std::function<void()> _AoFechar) {
+            TfrmMenuDiagnosticoOrva6::Abre(_App, _DiagnosticoSGW, std::move(_AoFechar));
+        });
+    // A generic-OBD load started here reports here; a load the systems screen started reports there.
+    FTokenCargaErro = FCharge->FEventError.Subscribe([this](const QString &_Chave) {
+        if (!std::exchange(FCargaGenerica, false))
+            return;
+        CommonDialogs::WaitStatus();
+        if (TClassConnectionManager *cm = FApp.connectionManager.get())
+            cm->DestroyDiag();
+        CommonDialogs::HideStatus();
+        CommonDialogs::Information(QStringLiteral("Atencao"), _Chave);
+    });
+    FTokenCargaFim = FCharge->FEventAfterDiagnosisClose.Subscribe([this] {
+        if (!std::exchange(FCargaGenerica, false))
+            return;
+        TClassConnectionManager *cm = FApp.connectionManager.get();
+        if (cm && cm->GetConnectionCreated() && (!cm->GetScannerPresente() || !cm->GetConnected()))
+            cm->DestroyDiag();
+        ReativaMenu();
+    });
     SetTitle(QStringLiteral("ORVA 6"));
 
     auto *lay = new QVBoxLayout(Content());
@@ -430,6 +451,7 @@ void TfrmSelecaoOrva6::AbreMontadoras(TMontadoraCategoria _Categoria)
         return;
     }
     menu->SetCategoriaSelecionada(_Categoria);
+    FCargaGenerica = false; // a generic load that stopped without a word is over
     auto tela = std::make_unique<TfrmMontadorasOrva6>(FApp, *FCharge);
     tela->LoadMontadoras();
     ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
@@ -524,8 +546,8 @@ void TfrmSelecaoOrva6::AfterConnect()
         if (menu)
             menu->SetCategoriaSelecionada(TMontadoraCategoria::montGenerico);
         if (menu && menu->SetObdGenerico()) {
-            // System loading comes with the diagnosis screens.
-            NaoDisponivel();
+            FCargaGenerica = true;
+            FCharge->HabilitaTimer(TControlStatusSistemas::taPreparaCargaSistema);
         } else {
             CommonDialogs::HideStatus();
             CommonDialogs::Information(QStringLiteral("Atencao"), QStringLiteral("modeloOuSistemaNLocal"));

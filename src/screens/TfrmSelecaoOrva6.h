@@ -129,6 +129,10 @@ private:
     EventToken FTokenAfterConnect;
     EventToken FTokenDiagDestroyed;
     EventToken FTokenEstadoScanner;
+    // The load running was started by the generic-OBD button.
+    bool FCargaGenerica = false;
+    EventToken FTokenCargaErro;
+    EventToken FTokenCargaFim;
 
     QWidget *FGrid = nullptr;
     std::array<QToolButton *, kQtdBotoes> FBotoes{};

@@ -24,8 +24,22 @@ SampleDb::~SampleDb()
 
 bool SampleDb::selectSystem(qint32 _modelo, qint32 _sistema)
 {
+    return selectSystem(_modelo, _sistema, TMontadoraCategoria::montOtto);
+}
+
+bool SampleDb::selectGeneric()
+{
     TClassMenu &m = menu();
-    m.SetCategoriaSelecionada(TMontadoraCategoria::montOtto);
+    if (!m.SetObdGenerico() || !m.SistemaSelecionadoInfo())
+        return false;
+    FManager->LoadSelectedSystem(FIdioma);
+    return true;
+}
+
+bool SampleDb::selectSystem(qint32 _modelo, qint32 _sistema, TMontadoraCategoria _categoria)
+{
+    TClassMenu &m = menu();
+    m.SetCategoriaSelecionada(_categoria);
     if (!m.SetInfoByModelID(_modelo) || !m.SetSistemaByID(_sistema) || !m.SistemaSelecionadoInfo())
         return false;
     FManager->LoadSelectedSystem(FIdioma);

@@ -25,6 +25,9 @@ public:
     TClassMenu &menu() { return *MenuModel(); }
     // Selects system _sistema of model _modelo (passenger category) and loads its tables.
     bool selectSystem(qint32 _modelo, qint32 _sistema);
+    // The same in category _categoria (heavy vehicles), or the generic OBD system.
+    bool selectSystem(qint32 _modelo, qint32 _sistema, TMontadoraCategoria _categoria);
+    bool selectGeneric();
 
 private:
     TMnuIdioma FIdioma;

@@ -70,7 +70,7 @@ protected:
         menu().LoadSearcValues(TMontadoraCategoria::montOtto);
         menu().LoadSearcValues(TMontadoraCategoria::montPesados);
         UseLanguage(TTipoIdioma::Portugues);
-        charge = std::make_unique<TClass_ChargeManager>(*app, [this](bool) { ++aberturas; });
+        charge = std::make_unique<TClass_ChargeManager>(*app, [this](bool, std::function<void()>) { ++aberturas; });
         const QString adap = app->updateManager->PathManager().PathAdap();
         const QString local = app->updateManager->PathManager().PathLocal();
         ASSERT_TRUE(QDir().mkpath(adap));

@@ -45,7 +45,8 @@ struct Declared
                                    QStringLiteral("FILE")};
     QCommandLineOption vehicle{QStringLiteral("vehicle"),
                                QStringLiteral("Vehicle behind the scanner (JSON, see data/vehicles): systems, live "
-                                              "values, faults, actuator tests and adjustments."),
+                                              "values, faults, actuator tests and adjustments. Repeat it to answer "
+                                              "the systems of several vehicles (the first gives VIN and period)."),
                                QStringLiteral("FILE")};
     QCommandLineOption livePeriod{QStringLiteral("live-period"),
                                   QStringLiteral("How often live data go out (10..60000; default from the vehicle; "
@@ -115,8 +116,13 @@ SimOptions SimOptions::Parse(const QStringList &arguments)
     }
     for (const QString &rule : parser.values(d.fault))
         o.faults.Apply(rule);
-    if (parser.isSet(d.vehicle))
-        o.vehicle = VehicleProfile::FromFile(parser.value(d.vehicle));
+    const QStringList vehicles = parser.values(d.vehicle);
+    for (const QString &file : vehicles) {
+        if (!o.vehicle)
+            o.vehicle = VehicleProfile::FromFile(file);
+        else
+            o.vehicle->Merge(VehicleProfile::FromFile(file));
+    }
     if (parser.isSet(d.livePeriod)) {
         if (!o.vehicle)
             throw ConfigError(QStringLiteral("--live-period needs --vehicle"));

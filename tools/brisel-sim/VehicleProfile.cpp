@@ -1,5 +1,7 @@
 #include "VehicleProfile.h"
 
+#include <algorithm>
+
 #include "ConfigError.h"
 #include "ScannerFiles.h"
 
@@ -67,6 +69,19 @@ const VehicleSystem *VehicleProfile::FindSystem(quint32 system) const
             return &s;
     }
     return nullptr;
+}
+
+void VehicleProfile::Merge(const VehicleProfile &other)
+{
+    for (const VehicleSystem &s : other.systems) {
+        if (!Find(s.system, s.modelFlx))
+            systems.push_back(s);
+    }
+    for (const auto &file : other.files) {
+        const bool known = std::any_of(files.begin(), files.end(), [&](const auto &f) { return f.first == file.first; });
+        if (!known)
+            files.push_back(file);
+    }
 }
 
 // ---- reading ----------------------------------------------------------------------------

@@ -128,4 +128,7 @@ public:
     // The system loaded by id (0: any) running the program model modelFlx.
     const VehicleSystem *Find(quint32 system, quint16 modelFlx) const;
     const VehicleSystem *FindSystem(quint32 system) const;
+    // Adds the systems (by id and program model) and files of another vehicle that this one
+    // lacks: one simulator for every vehicle of a demonstration.
+    void Merge(const VehicleProfile &other);
 };

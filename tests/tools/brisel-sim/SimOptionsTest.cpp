@@ -2,6 +2,9 @@
 #include "FaultPlan.h"
 #include "QtPrinters.h"
 #include "SimOptions.h"
+#include "VehicleProfile.h"
+
+#include <algorithm>
 
 #include <QDir>
 
@@ -60,6 +63,30 @@ TEST(SimOptions, OverridesApplyOnTopOfTheProfileFile)
     EXPECT_EQ(p.fixedClock(), QDateTime(QDate(2006, 5, 4), QTime(7, 8, 9)));
     // Not overridden: from the file.
     EXPECT_EQ(p.description(), "Brisel V4, firmware 04.38, no CAN FD");
+}
+
+// One simulator for several vehicles: the first file answers a system both know.
+TEST(SimOptions, RepeatedVehiclesAnswerEverySystem)
+{
+    const QDir dir(QStringLiteral(VEHICLES_DIR));
+    const SimOptions o = SimOptions::Parse(Args({"--pty", "/tmp/x", "--vehicle", dir.filePath("mirelda-orbe-14.json"),
+                                                 "--vehicle", dir.filePath("tarven-luma-16-flex.json"), "--vehicle",
+                                                 dir.filePath("mirelda-orbe-14.json")}));
+    ASSERT_TRUE(o.vehicle);
+    const VehicleProfile &v = *o.vehicle;
+    EXPECT_EQ(v.vin, "9MRORBE14GW007730");
+    ASSERT_TRUE(v.Find(101, 1));
+    EXPECT_EQ(v.Find(101, 1)->name, "INJEKTA M7");
+    ASSERT_TRUE(v.Find(101, 2));
+    EXPECT_EQ(v.Find(101, 2)->name, "MOTRONIX T4 FLEX");
+    ASSERT_TRUE(v.Find(106, 1));
+    ASSERT_TRUE(v.Find(105, 1));
+    const auto count = [&v](quint32 _system, quint16 _model) {
+        return std::count_if(v.systems.begin(), v.systems.end(),
+                             [&](const VehicleSystem &s) { return s.system == _system && s.modelFlx == _model; });
+    };
+    EXPECT_EQ(count(101, 1), 1) << "the same file twice adds nothing";
+    EXPECT_EQ(count(102, 1), 1);
 }
 
 TEST(SimOptions, BadArgumentsGiveClearMessages)

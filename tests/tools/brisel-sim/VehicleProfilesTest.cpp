@@ -59,6 +59,8 @@ TEST(VehicleProfiles, AgreeWithTheSampleDatabase)
                     for (const json &s : model.value("systems", json::array()))
                         offered.insert({s["system"].get<int>(), s.value("modelFlx", 0)});
     }
+    // The generic OBD system is made by the program itself (no tree lists it).
+    offered.insert({700, 1});
 
     const QStringList files = QDir(QStringLiteral(VEHICLES_DIR)).entryList({QStringLiteral("*.json")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
