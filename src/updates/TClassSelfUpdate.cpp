@@ -220,6 +220,43 @@ QString TClassSelfUpdate::Fetch(const QString &_Folder, const QString &_Name, co
     }
 }
 
+QString TClassSelfUpdate::ServerExeFolder(const QString &_ServerRoot)
+{
+    return WithSlash(_ServerRoot) + QStringLiteral("Orva6/files/exe/");
+}
+
+QString TClassSelfUpdate::IdeServerFolder(const QString &_ServerRoot)
+{
+    return WithSlash(_ServerRoot) + QStringLiteral("briselide/files/") + QStringLiteral("exe/");
+}
+
+std::optional<TClassJsonApp> TClassSelfUpdate::CheckProgramUpdate(const QString &_PathServidorExe,
+                                                                  const QString &_VersaoAtual, QString &_Erro)
+{
+    _Erro.clear();
+    const QString pasta = FPaths.PathFiles();
+    QFile::remove(pasta + SelfUpdateFiles::kProgramDescriptor);
+    _Erro = Fetch(_PathServidorExe, SelfUpdateFiles::kProgramDescriptor, pasta);
+    if (!_Erro.isEmpty()) {
+        AddDebug(_Erro);
+        return std::nullopt;
+    }
+    std::optional<TClassJsonApp> d = JsonAppDescriptor::LoadApp(pasta + SelfUpdateFiles::kProgramDescriptor);
+    if (!d) {
+        _Erro = QStringLiteral("Descritor de atualização inválido: ") + SelfUpdateFiles::kProgramDescriptor;
+        AddDebug(_Erro);
+        return std::nullopt;
+    }
+    try {
+        if (VersionText::IsNewer(d->FVersao, _VersaoAtual))
+            return d;
+    } catch (const std::exception &e) {
+        _Erro = QStringLiteral("****************** FALHA AO VERIFICAR ATUALIZAÇÃO WIN ") + AppError::Texto(e);
+        AddDebug(_Erro);
+    }
+    return std::nullopt;
+}
+
 bool TClassSelfUpdate::StartUpdater(QString &_Erro)
 {
     const QString updater = FPaths.PathAutoUpdate() + SelfUpdateFiles::UpdaterExeName();
@@ -376,8 +413,12 @@ void TClassSelfUpdate::CheckUpdateIDE(qint64 _nrSerie)
             return QStringLiteral("BriselIDE_") + QString(_Versao).replace(QLatin1Char('.'), QLatin1Char('_'))
                    + SelfUpdateFiles::ExeSuffix();
         };
-        const QString backup = pasta + nome(versaoInstalada);
         const QString novo = pasta + nome(escolhida->FVersao);
+        QString backup = pasta + nome(versaoInstalada);
+        // The same version on the other line: the backup must not take the new executable's name.
+        if (backup == novo)
+            backup = pasta + QFileInfo(backup).completeBaseName() + QStringLiteral("_anterior")
+                     + SelfUpdateFiles::ExeSuffix();
         QFile::remove(backup);
         QFile::copy(instalado, backup);
         if (!QFileInfo(backup).isFile()) {

@@ -75,6 +75,17 @@ public:
     // program's own arguments to start it again with).
     QStringList FUpdaterArgs;
 
+    // The program's executable-update folder and the companion tool's, under the server root.
+    static QString ServerExeFolder(const QString &_ServerRoot);
+    static QString IdeServerFolder(const QString &_ServerRoot);
+
+    // Fetches the program descriptor from _PathServidorExe into the files folder and reads it:
+    // the descriptor when its version is newer than _VersaoAtual; none when it is not, or on
+    // an error (the error text in _Erro, already logged; empty when there is simply nothing
+    // newer).
+    std::optional<TClassJsonApp> CheckProgramUpdate(const QString &_PathServidorExe, const QString &_VersaoAtual,
+                                                    QString &_Erro);
+
     // The hand-off for a program descriptor whose version is newer than _VersaoAtual. True
     // when the external updater was started: the program must end now. False with the
     // reason in _Erro (already logged).
