@@ -7,6 +7,7 @@
 #include "TClassHttpLib.h"
 #include "TClassPathManager.h"
 #include "TClassSelfUpdate.h"
+#include "TClassUpdateManager.h"
 #include "ZipBuilder.h"
 
 #include <QCryptographicHash>
@@ -280,6 +281,28 @@ TEST_F(CompanionTool, NothingHappensWithoutAnInstalledTool)
     self->CheckUpdateIDE(1500);
     EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_TRUE(stub.Paths("GET").isEmpty());
+}
+
+TEST_F(CompanionTool, TheUpdateManagerChecksTheToolInTheHomeFolderAgainstItsServer)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray antigo = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    Write(home.filePath(QStringLiteral("BriselIDE/") + SelfUpdateFiles::IdeExeName()), "old tool");
+    Write(home.filePath(QStringLiteral("BriselIDE/") + SelfUpdateFiles::IdeExeName() + ".version"), "4.2.0.1\n");
+    PublishTool("4.3.0.0", "tveOld");
+    TClassUpdateManager manager;
+    manager.PathManager().SetLocalPaths(docs.path());
+    manager.PathManager().SetServerRoot(stub.BaseUrl("update"));
+    manager.SetHttpLib(&http);
+    manager.CheckUpdateIDE(1500);
+    qputenv("HOME", antigo);
+    EXPECT_EQ(Read(home.filePath(QStringLiteral("BriselIDE/") + SelfUpdateFiles::IdeExeName())),
+              QByteArray("new tool 4.3.0.0"));
+    EXPECT_EQ(Read(home.filePath(QStringLiteral("BriselIDE/") + SelfUpdateFiles::IdeExeName() + ".version")),
+              QByteArray("4.3.0.0\n"));
+    EXPECT_EQ(Read(Installed()), QByteArray("old tool")) << "the fixture's folder is not the home folder";
 }
 
 } // namespace

@@ -24,7 +24,10 @@ int main(int argc, char **argv)
         QStringLiteral("A new version ending with an error within MS of its start is rolled back "
                        "(default 5000)."),
         QStringLiteral("MS"));
-    parser.addOptions({info, pid, bound});
+    const QCommandLineOption check(
+        QStringLiteral("check-timeout"),
+        QStringLiteral("How long the new version may take to answer --version (default 15000)."), QStringLiteral("MS"));
+    parser.addOptions({info, pid, bound, check});
     parser.addPositionalArgument(QStringLiteral("-- ARGS"),
                                  QStringLiteral("The program's arguments, to start it again."));
     const QString epilogue = QStringLiteral(
@@ -58,8 +61,10 @@ int main(int argc, char **argv)
         o.pid = parser.value(pid).toLongLong(&ok);
     if (ok && parser.isSet(bound))
         o.startBoundMs = parser.value(bound).toInt(&ok);
-    if (!ok || o.pid < 0 || o.startBoundMs < 0) {
-        std::fprintf(stderr, "orva6-updater: --pid and --start-bound take a number\n");
+    if (ok && parser.isSet(check))
+        o.checkMs = parser.value(check).toInt(&ok);
+    if (!ok || o.pid < 0 || o.startBoundMs < 0 || o.checkMs <= 0) {
+        std::fprintf(stderr, "orva6-updater: --pid, --start-bound and --check-timeout take a number\n");
         return ToolCommandLine::kUsageError;
     }
     o.programArgs = parser.positionalArguments();

@@ -203,6 +203,18 @@ bool StageBeforeSwitch(const char *_Stage)
     return QByteArray(_Stage) != "inicio";
 }
 
+TEST_F(UpdaterRun, ANewVersionThatDoesNotAnswerInTimeIsNeverMadeCurrent)
+{
+    Publish(QStringLiteral("1.1.0.0"), {{QStringLiteral("orva6"), "#!/bin/sh\nexec sleep 30\n", 0100755}});
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(RunUpdater({}, {QStringLiteral("--check-timeout"), QStringLiteral("300")}), 3) << output.constData();
+    EXPECT_LT(t.elapsed(), 10000) << "the hung version was not waited for";
+    EXPECT_EQ(Current(), QStringLiteral("versions/1.0.0.0"));
+    EXPECT_EQ(Versions(), QStringList({"1.0.0.0"}));
+    EXPECT_EQ(Started(1), QStringList({"1.0.0.0 "}));
+}
+
 class UpdaterKilled : public UpdaterRun, public ::testing::WithParamInterface<const char *>
 {};
 
