@@ -274,6 +274,18 @@ TEST_F(CompanionTool, AnArchiveWithoutTheNewExecutableLeavesTheToolInPlace)
     EXPECT_FALSE(log.contains("IDE ATUALIZADO COM SUCESSO!"));
 }
 
+TEST_F(CompanionTool, AFailedReplacementLeavesTheInstalledToolInPlace)
+{
+    PublishTool("4.3.0.0", "tveOld");
+    // The copy's working name is taken by a folder with something in it: the copy fails.
+    Write(Installed() + ".temp/blocker", "x");
+    self->CheckUpdateIDE(1500);
+    EXPECT_EQ(Read(Installed()), QByteArray("old tool"));
+    EXPECT_EQ(Read(Installed() + ".version"), QByteArray("4.2.0.1\n"));
+    EXPECT_TRUE(log.contains("****************** FALHA AO VERIFICAR ATUALIZAÇÃO WIN"));
+    EXPECT_FALSE(log.contains("IDE ATUALIZADO COM SUCESSO!"));
+}
+
 TEST_F(CompanionTool, NothingHappensWithoutAnInstalledTool)
 {
     QFile::remove(Installed());
