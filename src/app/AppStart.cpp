@@ -111,7 +111,7 @@ AppCommandLine AppStart::Parse(const QStringList &_Args)
     }
     if (parser.isSet(versao)) {
         linha.acao = AppCommandLine::Acao::Versao;
-        linha.texto = ToolCommandLine::VersionText(QStringLiteral("orva6"), QStringLiteral(ORVA6_VERSAO));
+        linha.texto = ToolCommandLine::VersionText(QStringLiteral("orva6"), SystemInfo::ProgramVersionText());
         return linha;
     }
     for (const Opcao &o : kOpcoes) {

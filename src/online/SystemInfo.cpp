@@ -1,7 +1,9 @@
 #include "SystemInfo.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 #include <QSysInfo>
@@ -12,15 +14,37 @@
 
 namespace {
 
+// Linux executables carry no version resource: an installed copy has its version in
+// "<executable>.version" beside it, written by the packaging like a resource on Windows.
+QString VersaoInstalada()
+{
+#ifndef Q_OS_WIN
+    QFile f(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath() + QStringLiteral(".version"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString v = QString::fromLatin1(f.readLine(64)).trimmed();
+        static const QRegularExpression digitos(QStringLiteral("^\\d{1,9}(\\.\\d{1,9}){0,3}$"));
+        if (digitos.match(v).hasMatch())
+            return v;
+    }
+#endif
+    return {};
+}
+
 QString VersaoDoPrograma()
 {
-    QStringList partes = QStringLiteral(ORVA6_VERSAO).split(QLatin1Char('.'));
+    QStringList partes = SystemInfo::ProgramVersionText().split(QLatin1Char('.'));
     while (partes.size() < 4)
         partes << QStringLiteral("0");
     return partes.mid(0, 4).join(QLatin1Char('.'));
 }
 
 } // namespace
+
+QString SystemInfo::ProgramVersionText()
+{
+    const QString instalada = VersaoInstalada();
+    return instalada.isEmpty() ? QStringLiteral(ORVA6_VERSAO) : instalada;
+}
 
 QString SystemInfo::FileVersion(const QString &_Arquivo)
 {

@@ -10,6 +10,9 @@ public:
     // elsewhere only the running program has one (its build version). Empty for a file
     // without a version; the running program when _Arquivo is empty.
     static QString FileVersion(const QString &_Arquivo = {});
+    // The program's version as --version prints it: the build's, or on Linux the installed
+    // copy's "<executable>.version".
+    static QString ProgramVersionText();
     // The system's descriptive name ("Debian GNU/Linux 12 (bookworm)", "Windows 10 Version 22H2").
     static QString OsName();
     // From the registry values "CurrentVersion" and "CurrentBuildNumber": "6.3" gives 10 from

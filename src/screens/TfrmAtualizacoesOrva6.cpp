@@ -1,12 +1,17 @@
 #include "TfrmAtualizacoesOrva6.h"
 
+#include "AppObjects.h"
 #include "CommonDialogs.h"
 #include "ShellOpen.h"
 #include "TClassDictionaryManager.h"
+#include "TClassSelfUpdate.h"
 #include "TClassSystemDebug.h"
+#include "TClassUpdateManager.h"
 
 #include <QHBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,7 +32,16 @@ TfrmAtualizacoesOrva6::TfrmAtualizacoesOrva6(QString _StoreUrl, QWidget *_Parent
     FRetKestStore->setFocusPolicy(Qt::NoFocus);
     FRetKestStore->setMinimumSize(U(300), U(72));
     FRetKestStore->setStyleSheet(Look().ButtonStyle(true, U(14), U(22)));
+    connect(FRetKestStore, &QPushButton::clicked, this, [this] { ShowPanel(0); });
     tabs->addWidget(FRetKestStore);
+    FRetOrva6 = new QPushButton(TraduzUpper(QStringLiteral("atualizarPrograma")), Content());
+    FRetOrva6->setObjectName(QStringLiteral("retOrva6"));
+    FRetOrva6->setFocusPolicy(Qt::NoFocus);
+    FRetOrva6->setMinimumSize(U(300), U(72));
+    FRetOrva6->setStyleSheet(Look().ButtonStyle(false, U(14), U(22)));
+    connect(FRetOrva6, &QPushButton::clicked, this, [this] { ShowPanel(1); });
+    FRetOrva6->hide();
+    tabs->addWidget(FRetOrva6);
     tabs->addStretch(1);
     lay->addLayout(tabs);
 
@@ -51,11 +65,119 @@ TfrmAtualizacoesOrva6::TfrmAtualizacoesOrva6(QString _StoreUrl, QWidget *_Parent
     panel->addStretch(1);
     lay->addWidget(FLayKestStore, 1);
     FLayKestStore->hide();
+
+    FLayOrva6 = new QWidget(Content());
+    FLayOrva6->setObjectName(QStringLiteral("layOrva6"));
+    auto *painel = new QVBoxLayout(FLayOrva6);
+    painel->setSpacing(U(32));
+    auto *texto = new QLabel(Traduz(QStringLiteral("textoAtualizarPrograma")), FLayOrva6);
+    texto->setWordWrap(true);
+    texto->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(Look().text.name()).arg(U(24)));
+    FBtnOrva6 = new QPushButton(TraduzUpper(QStringLiteral("btnAtualizarPrograma")), FLayOrva6);
+    FBtnOrva6->setObjectName(QStringLiteral("btnAtualizarPrograma"));
+    FBtnOrva6->setFocusPolicy(Qt::NoFocus);
+    FBtnOrva6->setMinimumSize(U(420), U(96));
+    FBtnOrva6->setStyleSheet(Look().ButtonStyle(true, U(20), U(26)));
+    connect(FBtnOrva6, &QPushButton::clicked, this, [this] { acnAtualizarPrograma(); });
+    painel->addWidget(texto);
+    painel->addWidget(FBtnOrva6, 0, Qt::AlignLeft);
+    painel->addStretch(1);
+    lay->addWidget(FLayOrva6, 1);
+    FLayOrva6->hide();
+}
+
+TfrmAtualizacoesOrva6::ProgramUpdate TfrmAtualizacoesOrva6::ProgramUpdateFor(AppObjects &_App,
+                                                                             std::function<void()> _Quit)
+{
+    ProgramUpdate u;
+    u.http = _App.http.get();
+    u.paths = _App.updateManager ? &_App.updateManager->PathManager() : nullptr;
+    u.serverRoot = _App.settings.updateServerRoot;
+    u.versaoAtual = _App.settings.programVersion;
+    u.executavel = QCoreApplication::applicationFilePath();
+    u.updaterArgs =
+        QStringList{QStringLiteral("--pid"), QString::number(QCoreApplication::applicationPid()), QStringLiteral("--")}
+        + QCoreApplication::arguments().mid(1);
+    u.quit = std::move(_Quit);
+    return u;
+}
+
+void TfrmAtualizacoesOrva6::SetProgramUpdate(ProgramUpdate _Update)
+{
+    FUpdate = std::move(_Update);
+    if (!FUpdate.start)
+        FUpdate.start = [](const QString &_Program, const QStringList &_Args) {
+            return QProcess::startDetached(_Program, _Args);
+        };
+    FRetOrva6->setVisible(FUpdate.http && FUpdate.paths);
+}
+
+void TfrmAtualizacoesOrva6::ShowPanel(int _Panel)
+{
+    if (_Panel == 1 && !FRetOrva6->isVisible())
+        return;
+    FPainel = _Panel;
+    FLayKestStore->setVisible(_Panel == 0);
+    FLayOrva6->setVisible(_Panel == 1);
+    FRetKestStore->setStyleSheet(Look().ButtonStyle(_Panel == 0, U(14), U(22)));
+    FRetOrva6->setStyleSheet(Look().ButtonStyle(_Panel == 1, U(14), U(22)));
+}
+
+void TfrmAtualizacoesOrva6::MoveRow(int _Delta)
+{
+    ShowPanel(_Delta > 0 ? 1 : 0);
+}
+
+void TfrmAtualizacoesOrva6::Choose()
+{
+    if (FPainel == 1)
+        acnAtualizarPrograma();
+    else
+        acnOpenKestStore();
+}
+
+void TfrmAtualizacoesOrva6::acnAtualizarPrograma()
+{
+    if (!FUpdate.http || !FUpdate.paths)
+        return;
+    AddDebug(QStringLiteral("acnAtualizarProgramaExecute"));
+    CommonDialogs::ShowStatus(QStringLiteral("Aguarde"));
+    auto self = std::make_shared<TClassSelfUpdate>(*FUpdate.http, *FUpdate.paths);
+    self->FStart = FUpdate.start;
+    self->FUpdaterArgs = FUpdate.updaterArgs;
+    const QString pasta = TClassSelfUpdate::ServerExeFolder(FUpdate.serverRoot);
+    QString erro;
+    const std::optional<TClassJsonApp> novo = self->CheckProgramUpdate(pasta, FUpdate.versaoAtual, erro);
+    CommonDialogs::HideStatus();
+    if (!erro.isEmpty()) {
+        CommonDialogs::Information(QStringLiteral("Falha"),
+                                   Traduz(QStringLiteral("atualizacaoProgramaFalhou")) + QLatin1Char(' ') + erro);
+        return;
+    }
+    if (!novo) {
+        CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("programaAtualizado"));
+        return;
+    }
+    CommonDialogs::Confirmation(
+        QStringLiteral("Informacao"), QStringLiteral("AtualizarExecutavel"),
+        [this, self, pasta, descritor = *novo](int _R) {
+            if (_R != 1)
+                return;
+            AddDebug(QStringLiteral("Atualização do programa aceita: ") + descritor.FVersao);
+            QString falha;
+            if (self->StartProgramUpdate(descritor, pasta, FUpdate.executavel, FUpdate.versaoAtual, falha)) {
+                if (FUpdate.quit)
+                    FUpdate.quit();
+                return;
+            }
+            CommonDialogs::Information(QStringLiteral("Falha"),
+                                       Traduz(QStringLiteral("atualizacaoProgramaFalhou")) + QLatin1Char(' ') + falha);
+        });
 }
 
 void TfrmAtualizacoesOrva6::Prepare()
 {
-    FLayKestStore->show();
+    ShowPanel(0);
 }
 
 QString TfrmAtualizacoesOrva6::PanelText() const

@@ -2,19 +2,46 @@
 
 #include "ScreenBase.h"
 
+#include <QStringList>
+
+#include <functional>
+
 class QLabel;
 class QPushButton;
+class TClassHttpLib;
+class TClassPathManager;
+struct AppObjects;
 
-// The updates screen: database and program update themselves at start-up; this screen
-// points the technician to the maker's online store, opened in the default browser.
+// The updates screen: the database updates itself at start-up; this screen points the
+// technician to the maker's online store, opened in the default browser, and looks for a
+// newer program on request, handing it to the external updater.
 class TfrmAtualizacoesOrva6 : public ScreenBase
 {
     Q_OBJECT
 public:
     explicit TfrmAtualizacoesOrva6(QString _StoreUrl, QWidget *_Parent = nullptr);
 
+    // What the program update needs; without it the screen shows only the store.
+    struct ProgramUpdate
+    {
+        TClassHttpLib *http = nullptr;
+        const TClassPathManager *paths = nullptr;
+        QString serverRoot;
+        QString versaoAtual;
+        QString executavel; // the running executable
+        QStringList updaterArgs; // given to the external updater
+        std::function<void()> quit; // ends the program once the updater runs
+        // Starts the updater detached; the system's unless a test replaces it.
+        std::function<bool(const QString &, const QStringList &)> start;
+    };
+    void SetProgramUpdate(ProgramUpdate _Update);
+    // The program's own: its HTTP client, folders, server and version; the updater waits for
+    // this process and starts the program again with its arguments.
+    static ProgramUpdate ProgramUpdateFor(AppObjects &_App, std::function<void()> _Quit);
+
     void Prepare();
     void acnOpenKestStore();
+    void acnAtualizarPrograma();
     void acnBack();
 
     // Opens a web address; the system browser unless a test replaces it.
@@ -22,10 +49,15 @@ public:
 
     QString PanelText() const;
     QPushButton *StoreButton() const { return FBtnKestStore; }
+    QPushButton *ProgramButton() const { return FBtnOrva6; }
+    // 0 the store, 1 the program update.
+    int Panel() const { return FPainel; }
+    void ShowPanel(int _Panel);
 
 protected:
     void Back() override { acnBack(); }
-    void Choose() override { acnOpenKestStore(); }
+    void Choose() override;
+    void MoveRow(int _Delta) override;
 
 private:
     QString FStoreUrl;
@@ -33,4 +65,9 @@ private:
     QPushButton *FRetKestStore = nullptr;
     QLabel *FLblTextoKestStore = nullptr;
     QPushButton *FBtnKestStore = nullptr;
+    QPushButton *FRetOrva6 = nullptr;
+    QWidget *FLayOrva6 = nullptr;
+    QPushButton *FBtnOrva6 = nullptr;
+    ProgramUpdate FUpdate;
+    int FPainel = 0;
 };

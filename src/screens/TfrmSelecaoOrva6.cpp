@@ -557,6 +557,10 @@ void TfrmSelecaoOrva6::AfterConnect()
     case TFormToOpen::foAtualizacoes: {
         CommonDialogs::HideStatus();
         auto tela = std::make_unique<TfrmAtualizacoesOrva6>(FApp.settings.storeUrl);
+        tela->SetProgramUpdate(TfrmAtualizacoesOrva6::ProgramUpdateFor(FApp, [this] {
+            if (FEventQuit)
+                FEventQuit(0);
+        }));
         tela->Prepare();
         ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
         // The new screen shows the time at once, not a second later.

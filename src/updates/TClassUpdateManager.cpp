@@ -6,6 +6,7 @@
 #include "SafeFileName.h"
 #include "TClassHttpLib.h"
 #include "TClassMnuManager.h"
+#include "TClassSelfUpdate.h"
 #include "TClassSystemDebug.h"
 
 #include <QFile>
@@ -312,4 +313,18 @@ QString TClassUpdateManager::DownloadFile(const TClassFileEssential &_File, cons
         QFile::remove(tempPath);
         return QStringLiteral("Exceção ao baixar arquivo: ") + nome + QStringLiteral(" - Ex: ") + AppError::Texto(e);
     }
+}
+
+// ---- companion tool
+
+void TClassUpdateManager::CheckUpdateIDE(qint64 _nrSerie)
+{
+    if (!FHttpLib)
+        return;
+    // The server root is what the path manager's "briselv6/" folder hangs from.
+    QString raiz = FPathManager->PathServerBriselV6();
+    raiz.chop(QStringLiteral("briselv6/").size());
+    TClassSelfUpdate self(*FHttpLib, *FPathManager);
+    self.FIdeServerFolder = TClassSelfUpdate::IdeServerFolder(raiz);
+    self.CheckUpdateIDE(_nrSerie);
 }

@@ -66,6 +66,10 @@ public:
     const TClassFileCrcControlManager *CrcFileMnu() const { return FCrcFileMnu.get(); }
     const TClassFileCrcControlManager *CrcFileDictionary() const { return FCrcFileDictionary.get(); }
 
+    // The companion tool's check after a scanner connection, against the update server the
+    // path manager names (see TClassSelfUpdate::CheckUpdateIDE). Failures are only logged.
+    void CheckUpdateIDE(qint64 _nrSerie);
+
     // The service-pack number of a "spctrl.txt" first line ("SP52;..." gives 52): the text
     // from the third character up to the first ";". Nothing when that is not a decimal
     // number of at least 0; _Texto then holds what was read.

@@ -57,6 +57,10 @@ struct Declared
     QCommandLineOption swDiag{QStringLiteral("sw-diag"),
                               QStringLiteral("Served as Oficial/SP<n>/sw_diag/ and Homolog/sw_diag/."),
                               QStringLiteral("DIR")};
+    QCommandLineOption programPackages{
+        QStringLiteral("program-packages"),
+        QStringLiteral("Served as Orva6/files/exe/ (program and updater descriptors and packages)."),
+        QStringLiteral("DIR")};
     QCommandLineOption sp{QStringLiteral("sp"),
                           QStringLiteral("Service pack announced by Oficial/spctrl.txt (default: the highest "
                                          "Oficial/SP<n> under --root, else 1)."),
@@ -85,8 +89,8 @@ struct Declared
         _Parser.setApplicationDescription(QStringLiteral(
             "The stand-in for the maker's servers on 127.0.0.1: the update server's folders and the portal\n"
             "services. Prints the ports it listens on as one JSON line, then serves until SIGINT or SIGTERM."));
-        _Parser.addOptions(
-            {help, version, root, mnu, dictionary, adapters, locations, swDiag, sp, answers, log, cert, key});
+        _Parser.addOptions({help, version, root, mnu, dictionary, adapters, locations, swDiag, programPackages, sp,
+                            answers, log, cert, key});
         for (const QCommandLineOption &p : ports)
             _Parser.addOption(p);
     }
@@ -128,6 +132,7 @@ StubOptions::CommandLine StubOptions::Parse(const QStringList &_Arguments, StubO
     o.adapters = parser.value(d.adapters);
     o.locations = parser.value(d.locations);
     o.swDiag = parser.value(d.swDiag);
+    o.programPackages = parser.value(d.programPackages);
     o.answers = parser.value(d.answers);
     o.log = parser.value(d.log);
     o.cert = parser.value(d.cert);
@@ -152,11 +157,9 @@ StubOptions::CommandLine StubOptions::Parse(const QStringList &_Arguments, StubO
     }
     if (o.cert.isEmpty() != o.key.isEmpty())
         return refuse(QStringLiteral("--cert and --key go together"));
-    const std::pair<const QString *, const char *> folders[] = {{&o.root, "root"},
-                                                                {&o.mnu, "mnu"},
-                                                                {&o.adapters, "adapters"},
-                                                                {&o.locations, "locations"},
-                                                                {&o.swDiag, "sw-diag"}};
+    const std::pair<const QString *, const char *> folders[] = {
+        {&o.root, "root"},           {&o.mnu, "mnu"},        {&o.adapters, "adapters"},
+        {&o.locations, "locations"}, {&o.swDiag, "sw-diag"}, {&o.programPackages, "program-packages"}};
     for (const auto &[folder, option] : folders) {
         if (!folder->isEmpty() && !QFileInfo(*folder).isDir())
             return refuse(QStringLiteral("--%1: no such folder \"%2\"").arg(QLatin1String(option), *folder));

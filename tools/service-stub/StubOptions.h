@@ -25,6 +25,7 @@ struct StubOptions
     QString adapters; // Comuns/adaptadores/
     QString locations; // Comuns/localizacoes/
     QString swDiag; // Oficial/SP<n>/sw_diag/ and Homolog/sw_diag/
+    QString programPackages; // Orva6/files/exe/: the program's and the updater's descriptors and packages
     int servicePack = -1; // -1: the highest Oficial/SP<n> under root, else 1
     QString answers; // JSON rules for the answers (read again when it changes)
     QString log; // request log file; "-" for standard output

@@ -59,6 +59,8 @@ UpdateTree::UpdateTree(const StubOptions &_Options)
         AddMount(sp + QStringLiteral("sw_diag/"), _Options.swDiag);
         AddMount(QStringLiteral("/briselv6/Homolog/sw_diag/"), _Options.swDiag);
     }
+    if (!_Options.programPackages.isEmpty())
+        AddMount(QStringLiteral("/Orva6/files/exe/"), _Options.programPackages);
     if (!_Options.adapters.isEmpty())
         AddMount(QStringLiteral("/briselv6/Comuns/adaptadores/"), _Options.adapters);
     if (!_Options.locations.isEmpty())
