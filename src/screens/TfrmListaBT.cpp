@@ -61,8 +61,8 @@ void TfrmListaBT::Prepare()
     if (FLista->count() > 0)
         FLista->setCurrentRow(0);
     // An empty list says what to check instead of leaving a blank screen.
-    FSubtitulo->setText(
-        Traduz(FLista->count() > 0 ? QStringLiteral("selecioneDispBT") : QStringLiteral("nenhumScannerBT")));
+    FSubtitulo->setText(FLista->count() > 0 ? Traduz(QStringLiteral("selecioneDispBT"))
+                                            : Traduz(QStringLiteral("nenhumScannerBT")));
 }
 
 void TfrmListaBT::Mostra(TClassConnectionManager &_manager)
