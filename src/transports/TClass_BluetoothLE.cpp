@@ -313,6 +313,16 @@ void TClass_BluetoothLE::OnValor(const QByteArray &_valor)
     // Each value is delivered once, in order, by the next read of the session.
     QMutexLocker lock(&FMutexRecepcao);
     FRecepcao.append(_valor);
+    FBytesRecepcao += _valor.size();
+    qsizetype descartados = 0;
+    while (FBytesRecepcao > kMaxRecepcao && FRecepcao.size() > 1) {
+        descartados += FRecepcao.constFirst().size();
+        FBytesRecepcao -= FRecepcao.constFirst().size();
+        FRecepcao.removeFirst();
+    }
+    if (descartados > 0)
+        AddDebug(QStringLiteral("TClass_BluetoothLE - recepção cheia, descartados ") + QString::number(descartados)
+                 + QStringLiteral(" bytes"));
 }
 
 bool TClass_BluetoothLE::LerFrame(QString &)
@@ -321,6 +331,7 @@ bool TClass_BluetoothLE::LerFrame(QString &)
     {
         QMutexLocker lock(&FMutexRecepcao);
         valores.swap(FRecepcao);
+        FBytesRecepcao = 0;
     }
     for (const QByteArray &v : valores) {
         if (!v.isEmpty() && FEvent_BytesRecebidos)

@@ -34,6 +34,8 @@ public:
     static constexpr int kEsperaConectadoMs = 3000;
     // The whole connect, however the platform answers (or does not).
     static constexpr int kTempoMaximoConexaoMs = 30000;
+    // Values waiting for a read; past this the oldest go (nobody has read for a long time).
+    static constexpr qsizetype kMaxRecepcao = 256 * 1024;
 
     // Upper case with braces, as identifiers are compared.
     static QString NormalizaUuid(const QString &_uuid);
@@ -89,5 +91,6 @@ private:
     Clock &FClock;
     QMutex FMutexRecepcao;
     QList<QByteArray> FRecepcao;
+    qsizetype FBytesRecepcao = 0;
     std::unique_ptr<QObject> FGuarda;
 };

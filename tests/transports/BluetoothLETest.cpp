@@ -293,6 +293,23 @@ TEST_F(BluetoothLE, NotificationsWaitForTheNextReadAndEachValueComesOnce)
     EXPECT_TRUE(log.contains("TClass_BluetoothLE.LerFrame"));
 }
 
+TEST_F(BluetoothLE, ValuesNobodyReadsAreBoundedAndTheNewestKept)
+{
+    Conecta();
+    const int n = int(TClass_BluetoothLE::kMaxRecepcao / 1024) + 50;
+    for (int i = 0; i < n; ++i)
+        script->current->notify(QByteArray(1024, char(i)));
+    QString erro;
+    ASSERT_TRUE(le->LerFrame(erro));
+    qsizetype total = 0;
+    for (const QByteArray &v : recebidos)
+        total += v.size();
+    EXPECT_LE(total, TClass_BluetoothLE::kMaxRecepcao);
+    EXPECT_GE(total, TClass_BluetoothLE::kMaxRecepcao - 1024);
+    EXPECT_EQ(recebidos.last(), QByteArray(1024, char(n - 1)));
+    EXPECT_TRUE(log.anyStartsWith("TClass_BluetoothLE - recepção cheia, descartados "));
+}
+
 TEST_F(BluetoothLE, AKeptTransportMakesANewComponentAfterADisconnect)
 {
     Conecta();
