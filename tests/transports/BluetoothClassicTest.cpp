@@ -1,6 +1,7 @@
 // Bluetooth classic against a scripted adapter: search, scanner list, pairing, the serial
 // service choice, connect time-outs, sending and a link that drops mid-frame.
 
+#include "Clock.h"
 #include "DebugCapture.h"
 #include "FakeBluetoothAdapter.h"
 #include "LinkError.h"
@@ -8,6 +9,7 @@
 #include "QtPrinters.h"
 #include "TClass_BluetoothLib.h"
 #include "TClass_BriselConexao.h"
+#include "TransportFactory.h"
 
 #include <QCoreApplication>
 
@@ -355,6 +357,31 @@ TEST_F(BluetoothClassic, DisconnectingFreesTheSocketWithoutNotification)
     EXPECT_FALSE(bt->Conectado());
     QCoreApplication::processEvents();
     EXPECT_EQ(desconectados, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The platform-backed transports the factory makes, on whatever this machine has (often no
+// adapter at all): they answer at once and refuse a search the adapter cannot run.
+TEST(BluetoothFactory, MakesPlatformTransportsThatAnswerWithOrWithoutAnAdapter)
+{
+    for (const TTypeConexao tipo : {TTypeConexao::tcBluetooth, TTypeConexao::tcBluetoothLE}) {
+        SCOPED_TRACE(TTypeConexaoNome(tipo).toStdString());
+        std::unique_ptr<Transport> t = TransportFactory::Create(tipo, {}, Clock::system());
+        ASSERT_NE(t, nullptr);
+        BluetoothTransport *bt = t->Bluetooth();
+        ASSERT_NE(bt, nullptr);
+        EXPECT_FALSE(t->Conectado());
+        if (!t->BTEnabled()) {
+            EXPECT_EQ(Raised([&] { bt->Localizar(6000); }),
+                      "O Bluetooth do seu dispositivo não está ativo. Verifique!");
+        }
+        EXPECT_EQ(Raised([&] { t->EnviaFrame("05 80 00 85 00"); }), "Dispositivo não conectado");
+        t->Desconectar();
+        EXPECT_FALSE(t->Conectado());
+    }
 }
 
 } // namespace
