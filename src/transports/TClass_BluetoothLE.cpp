@@ -1,7 +1,6 @@
 #include "TClass_BluetoothLE.h"
 
-#include "Clock.h"
-#include "EsperaLink.h"
+#include "EsperaCondicao.h"
 #include "LinkError.h"
 #include "TClassSystemDebug.h"
 
@@ -9,25 +8,6 @@
 #include <QObject>
 
 #include <algorithm>
-
-namespace {
-
-// Waits in the event loop until _pronto() or _ms have passed; true when ready.
-template <typename Pronto>
-bool Espera(Clock &_clock, qint64 _ms, Pronto _pronto)
-{
-    const qint64 inicio = _clock.nowMs();
-    EsperaLink espera(_clock);
-    while (!_pronto()) {
-        const qint64 passado = _clock.nowMs() - inicio;
-        if (passado >= _ms)
-            return false;
-        espera.Dormir(_ms - passado);
-    }
-    return true;
-}
-
-} // namespace
 
 QString TClass_BluetoothLE::NormalizaUuid(const QString &_uuid)
 {
@@ -188,7 +168,7 @@ void TClass_BluetoothLE::Conectar(const QString &_DeviceName)
             fim = true;
         });
         link->connectToDevice(*device);
-        const bool respondeu = Espera(FClock, restante(), [&] { return fim || !vivo(); });
+        const bool respondeu = EsperaCondicao(FClock, restante(), [&] { return fim || !vivo(); });
         if (!vivo())
             return;
         if (!respondeu) {
@@ -216,7 +196,7 @@ void TClass_BluetoothLE::Conectar(const QString &_DeviceName)
         if (servico != FUUID_Service)
             continue;
         // The scanner's module needs a moment after the service discovery.
-        Espera(FClock, std::min<qint64>(kPausaServicoMs, restante()), [&] { return !vivo(); });
+        EsperaCondicao(FClock, std::min<qint64>(kPausaServicoMs, restante()), [&] { return !vivo(); });
         if (!vivo())
             return;
         bool lidas = false;
@@ -226,8 +206,8 @@ void TClass_BluetoothLE::Conectar(const QString &_DeviceName)
             lidas = true;
         });
         link->discoverCharacteristics(servicos[i]);
-        const bool respondeu =
-            Espera(FClock, std::min<qint64>(kEsperaCaracteristicasMs, restante()), [&] { return lidas || !vivo(); });
+        const bool respondeu = EsperaCondicao(FClock, std::min<qint64>(kEsperaCaracteristicasMs, restante()),
+                                              [&] { return lidas || !vivo(); });
         if (!vivo())
             return;
         if (!respondeu && restante() == 0) {
@@ -249,8 +229,8 @@ void TClass_BluetoothLE::Conectar(const QString &_DeviceName)
             FGattRead.clear();
         }
     }
-    const bool conectado =
-        Espera(FClock, std::min<qint64>(kEsperaConectadoMs, restante()), [&] { return Conectado() || !vivo(); });
+    const bool conectado = EsperaCondicao(FClock, std::min<qint64>(kEsperaConectadoMs, restante()),
+                                          [&] { return Conectado() || !vivo(); });
     if (!vivo())
         return;
     if (conectado) {
@@ -279,11 +259,8 @@ void TClass_BluetoothLE::Desconectar()
     FtmrTimeoutSearch.stop();
     LimpaCaracteristicas();
     FTokensLink.clear();
-    try {
-        FBTLE.reset();
-    } catch (...) {
-        // The component is gone either way; the next search or connect makes another.
-    }
+    // The next search or connect makes another.
+    FBTLE.reset();
 }
 
 void TClass_BluetoothLE::EnviaFrame(const HexaString &_Frame)

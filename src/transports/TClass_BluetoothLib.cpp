@@ -1,7 +1,6 @@
 #include "TClass_BluetoothLib.h"
 
-#include "Clock.h"
-#include "EsperaLink.h"
+#include "EsperaCondicao.h"
 #include "LinkError.h"
 #include "TClassSystemDebug.h"
 
@@ -10,21 +9,6 @@
 namespace {
 
 const QString kNaoConectado = QStringLiteral("Dispositivo não conectado");
-
-// Waits in the event loop until _pronto() or _ms have passed; true when ready.
-template <typename Pronto>
-bool Espera(Clock &_clock, qint64 _ms, Pronto _pronto)
-{
-    const qint64 inicio = _clock.nowMs();
-    EsperaLink espera(_clock);
-    while (!_pronto()) {
-        const qint64 passado = _clock.nowMs() - inicio;
-        if (passado > _ms)
-            return false;
-        espera.Dormir(_ms - passado + 1);
-    }
-    return true;
-}
 
 QStringList Nomes(const QList<BluetoothDevice> &_lista)
 {
@@ -143,8 +127,8 @@ void TClass_BluetoothLib::Parear(const QString &_DeviceName)
     FBluetoothManager->requestPairing(*device);
     // The technician confirms the pairing on the scanner or in the system's dialog; a
     // request nobody answers must not hold the connection forever.
-    const bool pareado =
-        Espera(FClock, kEsperaPareamentoMs, [&] { return !falha.isEmpty() || FBluetoothManager->isPaired(*device); });
+    const bool pareado = EsperaCondicao(FClock, kEsperaPareamentoMs,
+                                        [&] { return !falha.isEmpty() || FBluetoothManager->isPaired(*device); });
     token.Reset();
     if (!falha.isEmpty()) {
         AddDebug(QStringLiteral("Falha ao parear: ") + _DeviceName + QStringLiteral(" - ") + falha);
@@ -175,7 +159,7 @@ QList<BluetoothAdapter::Service> TClass_BluetoothLib::LeServicos(const Bluetooth
             fim = true;
         });
         FBluetoothManager->readServices(_device);
-        if (!Espera(FClock, kEsperaServicosMs, [&] { return fim; }))
+        if (!EsperaCondicao(FClock, kEsperaServicosMs, [&] { return fim; }))
             erro = QStringLiteral("tempo esgotado");
         if (!erro.isEmpty()) {
             // The attempt ends here, and says why: a silent end leaves the technician
@@ -241,7 +225,7 @@ void TClass_BluetoothLib::Conectar(const QString &_DeviceName)
         Status(QStringLiteral("Socket com service ") + escolhido.uuid
                + QStringLiteral(" criado com sucesso. Tentando conexão!"));
         FSocket->connectToService();
-        conectado = Espera(FClock, kEsperaConexaoMs, [this] { return Conectado(); });
+        conectado = EsperaCondicao(FClock, kEsperaConexaoMs, [this] { return Conectado(); });
     } catch (const std::exception &) {
         throw LinkError(QStringLiteral("Falha ao conectar com o device ") + _DeviceName + QStringLiteral(" (")
                         + escolhido.name + QLatin1Char(')'));
@@ -280,11 +264,7 @@ void TClass_BluetoothLib::Desconectar()
     ++FGeracao;
     FTokenQueda.Reset();
     std::unique_ptr<BluetoothSocket> socket = std::move(FSocket);
-    try {
-        socket.reset();
-    } catch (...) {
-        // Closing a socket the platform already dropped may fail; it is gone either way.
-    }
+    socket.reset();
 }
 
 bool TClass_BluetoothLib::Conectado() const
