@@ -28,6 +28,9 @@ public:
         QByteArray written;
         QByteArray incoming;
         FakeBluetoothSocket *socket = nullptr;
+        // The other end: hears every accepted write, and may add bytes before each read.
+        std::function<void(const QByteArray &)> onWrite;
+        std::function<void()> beforeRead;
     };
 
     explicit FakeBluetoothSocket(std::shared_ptr<Shared> _s) : s(std::move(_s)) { s->socket = this; }
@@ -51,9 +54,16 @@ public:
         if (s->refuseWrites)
             return false;
         s->written += bytes;
+        if (s->onWrite)
+            s->onWrite(bytes);
         return true;
     }
-    QByteArray readAll() override { return std::exchange(s->incoming, {}); }
+    QByteArray readAll() override
+    {
+        if (s->beforeRead)
+            s->beforeRead();
+        return std::exchange(s->incoming, {});
+    }
     QString errorString() const override { return QStringLiteral("fake socket error"); }
 
     // The other end went away.
@@ -127,6 +137,8 @@ public:
         socket->service = serviceUuid;
         socket->clock = &clock;
         socket->connectAfterMs = connectAfterMs;
+        if (onSocket)
+            onSocket(socket);
         return std::make_unique<FakeBluetoothSocket>(socket);
     }
 
@@ -157,4 +169,6 @@ public:
     QString pairingAddress;
     qint64 pairingStartedMs = -1;
     std::shared_ptr<FakeBluetoothSocket::Shared> socket;
+    // Called with every socket made (to put a scanner at its other end).
+    std::function<void(const std::shared_ptr<FakeBluetoothSocket::Shared> &)> onSocket;
 };
