@@ -31,6 +31,8 @@ TClass_BluetoothLib::TClass_BluetoothLib(std::unique_ptr<BluetoothAdapter> _adap
             FGuarda.get(),
             [this] {
                 FDeviceList = FBluetoothManager->discoveredDevices();
+                // A discovery also tells the platform which known devices are paired.
+                FPairedList = FBluetoothManager->pairedDevices();
                 if (FEvent_FimBusca)
                     FEvent_FimBusca();
             },

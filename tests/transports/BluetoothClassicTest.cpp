@@ -130,6 +130,19 @@ TEST_F(BluetoothClassic, ScannerListHasPairedFirstOnceAndOnlyBtNames)
     EXPECT_FALSE(lista[1].FPareado);
 }
 
+TEST_F(BluetoothClassic, APairedScannerTheDiscoveryRevealsIsListedAsPaired)
+{
+    bt->LocalizarDevices(6000);
+    EXPECT_TRUE(bt->PairedNames().isEmpty());
+    // The platform learns of the paired scanner only while discovering.
+    adapter->paired = {kScanner};
+    adapter->discovered = {kScanner};
+    adapter->finishDiscovery();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bt->PairedNames(), QStringList{"BT-1234"});
+    EXPECT_TRUE(bt->IsPaired("BT-1234"));
+}
+
 TEST_F(BluetoothClassic, DeviceByNamePrefersThePairedEntry)
 {
     Busca({{"BT-1", "AA"}}, {{"BT-1", "BB"}, {"BT-2", "CC"}});
