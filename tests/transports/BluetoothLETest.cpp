@@ -356,7 +356,7 @@ TEST_F(SessionOverLE, AReplyNotifiedWhileACommandWaitsAnswersIt)
 {
     const HexaString resposta = BuildFrame("55", "80");
     // The scanner answers in two notifications, as a small transfer unit splits it.
-    script->onWrite = [&](FakeBleLink &link, const QByteArray &) {
+    script->onWrite = [resposta](FakeBleLink &link, const QByteArray &) {
         const QByteArray r = HexaToBytes(resposta);
         link.later([&link, r] {
             link.notify(r.left(3));
@@ -373,7 +373,7 @@ TEST_F(SessionOverLE, AReplyNotifiedWhileACommandWaitsAnswersIt)
 TEST_F(SessionOverLE, ALinkThatDropsMidReplyEndsTheWaitAsLost)
 {
     const HexaString resposta = BuildFrame("55", "80");
-    script->onWrite = [&](FakeBleLink &link, const QByteArray &) {
+    script->onWrite = [resposta](FakeBleLink &link, const QByteArray &) {
         const QByteArray r = HexaToBytes(resposta);
         link.later([&link, r] {
             link.notify(r.left(3)); // half the frame, then the scanner is gone
