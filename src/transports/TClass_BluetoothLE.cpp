@@ -190,7 +190,7 @@ void TClass_BluetoothLE::Conectar(const QString &_DeviceName)
     for (const QString &s : servicos)
         FServiceList << NormalizaUuid(s);
     for (int i = 0; i < FServiceList.size(); ++i) {
-        const QString &servico = FServiceList[i];
+        const QString servico = FServiceList[i];
         if (servico == QLatin1String(kUuidFirmware))
             Status(QStringLiteral("Firmware Bluetooth: ") + servico);
         if (servico != FUUID_Service)
