@@ -261,7 +261,13 @@ void TClassConnectionManager::AcaoSearchDevices()
     }
     Dialogs().ShowStatus(QStringLiteral("localizandoBT"));
     brisel.LimpaBTBriselList();
-    brisel.LocalizarBTBrisel();
+    try {
+        brisel.LocalizarBTBrisel();
+    } catch (const std::exception &e) {
+        // The adapter went off between the check and the search.
+        AddDebug(QStringLiteral("AcaoSearchDevices: ") + AppError::Texto(e));
+        FalhaComMensagem(kInformacao, QStringLiteral("bluetoothDisponivel"));
+    }
 }
 
 void TClassConnectionManager::AcaoConnectDevice()
@@ -476,6 +482,8 @@ void TClassConnectionManager::OnFimBuscaBT()
             }
         }
     }
+    // The search status would sit over the picker and take its keys.
+    Dialogs().HideStatus();
     if (Event_MostraListaBT)
         Event_MostraListaBT();
     else

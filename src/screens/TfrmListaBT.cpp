@@ -60,6 +60,9 @@ void TfrmListaBT::Prepare()
     }
     if (FLista->count() > 0)
         FLista->setCurrentRow(0);
+    // An empty list says what to check instead of leaving a blank screen.
+    FSubtitulo->setText(FLista->count() > 0 ? Traduz(QStringLiteral("selecioneDispBT"))
+                                            : Traduz(QStringLiteral("nenhumScannerBT")));
 }
 
 void TfrmListaBT::Mostra(TClassConnectionManager &_manager)
