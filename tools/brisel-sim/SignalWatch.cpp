@@ -23,6 +23,14 @@ SignalWatch::SignalWatch(std::initializer_list<int> watched)
     }
 }
 
+int SignalWatch::Next()
+{
+    signalfd_siginfo info;
+    if (::read(m_fd, &info, sizeof info) == ssize_t(sizeof info))
+        return int(info.ssi_signo);
+    return 0;
+}
+
 SignalWatch::~SignalWatch()
 {
     // Consume what arrived, or unblocking would deliver it with its default action.

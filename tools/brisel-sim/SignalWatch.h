@@ -16,6 +16,8 @@ public:
     SignalWatch &operator=(const SignalWatch &) = delete;
 
     int Fd() const { return m_fd; }
+    // The next signal that arrived, or 0 when none is waiting.
+    int Next();
 
 private:
     int m_fd = -1;

@@ -78,7 +78,8 @@ void VehicleProfile::Merge(const VehicleProfile &other)
             systems.push_back(s);
     }
     for (const auto &file : other.files) {
-        const bool known = std::any_of(files.begin(), files.end(), [&](const auto &f) { return f.first == file.first; });
+        const bool known =
+            std::any_of(files.begin(), files.end(), [&](const auto &f) { return f.first == file.first; });
         if (!known)
             files.push_back(file);
     }

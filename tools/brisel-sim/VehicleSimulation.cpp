@@ -245,8 +245,21 @@ VehicleSimulation::Response VehicleSimulation::StartCommunication(const QByteArr
 {
     if (!TakesM(data))
         return ScannerSimulator::Reply(0xFD, data);
-    m_sim.SendUnsolicited(m_current->communicates ? 0x40 : 0x41, M(), std::max(protocolDelayMs, 1));
+    m_sim.SendUnsolicited(m_current->communicates && !m_silent ? 0x40 : 0x41, M(), std::max(protocolDelayMs, 1));
     return ScannerSimulator::Ack(0x12);
+}
+
+void VehicleSimulation::DropEcu()
+{
+    if (m_current)
+        m_sim.SendUnsolicited(0x41, M(), 1);
+}
+
+void VehicleSimulation::SetEcuSilent(bool silent)
+{
+    m_silent = silent;
+    if (silent)
+        DropEcu();
 }
 
 VehicleSimulation::Response VehicleSimulation::EcuIdentification(const QByteArray &data)

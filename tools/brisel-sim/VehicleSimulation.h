@@ -33,6 +33,13 @@ public:
 
     // State, for tests and the trace.
     const VehicleSystem *Current() const { return m_current; }
+    // The ECU drops out now (a protocol-inactive report); the next start of communication
+    // finds it again unless it has gone silent.
+    void DropEcu();
+    // A silent ECU answers no start of communication (the ECU wait runs out, reconnections
+    // fail) until it speaks again.
+    void SetEcuSilent(bool silent);
+    bool EcuSilent() const { return m_silent; }
     bool Streaming() const { return m_streaming; }
     // Faults the ECU holds now.
     int ActiveFaults() const { return int(m_activeFaults.size()); }
@@ -99,6 +106,7 @@ private:
     qint64 m_onMs;
     quint32 m_loadedSystem = 0;
     const VehicleSystem *m_current = nullptr;
+    bool m_silent = false;
     QByteArray m_m;
     std::vector<VehicleFault> m_activeFaults;
     std::vector<quint16> m_selected;

@@ -51,6 +51,8 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     try {
         const SignalWatch stop({SIGTERM, SIGINT, SIGHUP});
+        // SIGUSR1: the ECU drops out once; SIGUSR2: it goes silent, or speaks again.
+        SignalWatch ecu({SIGUSR1, SIGUSR2});
         auto link = std::make_unique<PtyLink>(options.ptyPath);
         PtyLink &pty = *link;
         ScannerSimulator sim(options.profile, std::move(link), Clock::system());
@@ -75,7 +77,24 @@ int main(int argc, char **argv)
         }
         std::fputs(("ready " + options.ptyPath + "\n").toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
-        pty.Serve(stop.Fd(), [&sim] { sim.Poll(); });
+        pty.Serve(stop.Fd(), [&] {
+            sim.Poll();
+            while (const int signal = ecu.Next()) {
+                if (!vehicle)
+                    continue;
+                QString note;
+                if (signal == SIGUSR1) {
+                    vehicle->DropEcu();
+                    note = QStringLiteral("# SIGUSR1: the ECU drops out");
+                } else {
+                    vehicle->SetEcuSilent(!vehicle->EcuSilent());
+                    note = vehicle->EcuSilent() ? QStringLiteral("# SIGUSR2: the ECU goes silent")
+                                                : QStringLiteral("# SIGUSR2: the ECU speaks again");
+                }
+                if (sim.onTrace)
+                    sim.onTrace(note);
+            }
+        });
         return ToolCommandLine::kOk;
     } catch (const ConfigError &e) {
         printErr(e.message());

@@ -69,9 +69,9 @@ TEST(SimOptions, OverridesApplyOnTopOfTheProfileFile)
 TEST(SimOptions, RepeatedVehiclesAnswerEverySystem)
 {
     const QDir dir(QStringLiteral(VEHICLES_DIR));
-    const SimOptions o = SimOptions::Parse(Args({"--pty", "/tmp/x", "--vehicle", dir.filePath("mirelda-orbe-14.json"),
-                                                 "--vehicle", dir.filePath("tarven-luma-16-flex.json"), "--vehicle",
-                                                 dir.filePath("mirelda-orbe-14.json")}));
+    const SimOptions o = SimOptions::Parse(
+        Args({"--pty", "/tmp/x", "--vehicle", dir.filePath("mirelda-orbe-14.json"), "--vehicle",
+              dir.filePath("tarven-luma-16-flex.json"), "--vehicle", dir.filePath("mirelda-orbe-14.json")}));
     ASSERT_TRUE(o.vehicle);
     const VehicleProfile &v = *o.vehicle;
     EXPECT_EQ(v.vin, "9MRORBE14GW007730");

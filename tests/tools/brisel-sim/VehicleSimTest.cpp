@@ -404,6 +404,33 @@ TEST_F(VehicleSim, ModelWithoutProgramIsRefused)
 
 // ---- profiles -------------------------------------------------------------------------------
 
+// The demonstration's ECU controls: a drop is one protocol-inactive report and the next start
+// finds the ECU again; a silent ECU answers no start until it speaks again.
+TEST_F(VehicleSim, EcuDropsOutAndGoesSilentOnDemand)
+{
+    int inactive = 0;
+    tokens.push_back(b().Event_ProtocoloInativo.Subscribe([&inactive] { ++inactive; }));
+    StartSystem(101, 2);
+    vehicle->DropEcu();
+    ASSERT_TRUE(Pump(500, [&] { return inactive == 1; }));
+    EXPECT_EQ(b().GetProtocoloAtivo(), TTypeStatusProtocolo::protInativo);
+
+    protocolActive = 0;
+    ASSERT_TRUE(b().ResetDiagnostico());
+    StartSystem(101, 2);
+
+    vehicle->SetEcuSilent(true);
+    ASSERT_TRUE(Pump(500, [&] { return b().GetProtocoloAtivo() == TTypeStatusProtocolo::protInativo; }));
+    protocolActive = 0;
+    ASSERT_TRUE(b().ResetDiagnostico());
+    ASSERT_NO_THROW(b().InicioComunicacao());
+    EXPECT_FALSE(Pump(2000, [&] { return protocolActive > 0; })) << "a silent ECU never answers";
+
+    vehicle->SetEcuSilent(false);
+    ASSERT_TRUE(b().ResetDiagnostico());
+    StartSystem(101, 2);
+}
+
 TEST(VehicleProfiles, RefusalsNameThePlace)
 {
     const struct
