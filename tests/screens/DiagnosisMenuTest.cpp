@@ -13,6 +13,7 @@
 #include "QtPrinters.h"
 #include "RecordingDialogs.h"
 #include "SampleDb.h"
+#include "SimulatedVehicleConnection.h"
 #include "ScannerSimulator.h"
 #include "ScreenHost.h"
 #include "ScreenList.h"
@@ -64,25 +65,7 @@ protected:
         ASSERT_TRUE(_Select(*db));
         TClassMenu &m = db->menu();
         m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
-        conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "USB");
-        conf.AddString("EQUIPAMENTO", "PORTA_USB", "ttyUSB0");
-        manager = std::make_unique<TClassConnectionManager>(dir.path(), clock);
-        manager->SetConfLocal(&conf, QDir(dir.path()).filePath("conf_locais.jsn"));
-        manager->SetDiagFactory([this, _Vehicle](TTypeConexao tipo) {
-            auto t = std::make_unique<LoopbackTransport>(clock);
-            t->ports = {"ttyUSB0"};
-            sim =
-                std::make_unique<ScannerSimulator>(ScannerProfile(), std::make_unique<LoopbackLink>(*t, clock), clock);
-            vehicle = std::make_unique<VehicleSimulation>(VehicleProfile::FromFile(_Vehicle), *sim, clock);
-            return std::make_unique<TClassDiagBrisel>(
-                std::make_unique<TClass_Brisel>(std::make_unique<TClass_BriselConexao>(tipo, std::move(t)), clock));
-        });
-        manager->LoadInfoLocal();
-        manager->CreateConnection();
-        for (int i = 0; i < 20 && manager->GetAcaoPendente() != TTypeAction::aacNone; ++i)
-            manager->ExecutaAcaoPendente();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(manager->GetConnected());
+        ConnectSimulatedVehicle(_Vehicle, dir.path(), clock, conf, manager, sim, vehicle);
     }
     void TearDown() override
     {
