@@ -461,7 +461,11 @@ TEST_F(ChargeManagerTest, AdapterChoice)
         carrega();
         const QStringList escolhas = dialogs.calls.filter("TwoChoice");
         EXPECT_EQ(escolhas, c.pergunta.isEmpty() ? QStringList{} : QStringList{c.pergunta}) << todos().toStdString();
-        EXPECT_EQ(aberturas, c.selecionado ? QList<bool>{false} : QList<bool>{});
+        // Two empty QLists are not compared: Qt 6.4 hands memcmp a null pointer (UBSan).
+        EXPECT_EQ(aberturas.size(), c.selecionado ? 1 : 0);
+        if (c.selecionado) {
+            EXPECT_EQ(aberturas, QList<bool>{false});
+        }
         if (c.selecionado) {
             EXPECT_EQ(adaptadorSelecionado(), c.selecionado);
         }
@@ -545,7 +549,10 @@ TEST_F(ChargeManagerTest, GatewayLoginResults)
         if (!c.linha.isEmpty()) {
             EXPECT_TRUE(log.contains(c.linha));
         }
-        EXPECT_EQ(aberturas, c.abre ? QList<bool>{true} : QList<bool>{});
+        EXPECT_EQ(aberturas.size(), c.abre ? 1 : 0);
+        if (c.abre) {
+            EXPECT_EQ(aberturas, QList<bool>{true});
+        }
         if (c.abre) {
             EXPECT_EQ(adaptadorSelecionado(), 93u);
             EXPECT_TRUE(sgwNoConnectionManager);
