@@ -17,11 +17,6 @@
 
 namespace {
 const QString kProtocoloInativoGen = QStringLiteral("ProtocoloInativoGen");
-
-QString Mensagem(const std::exception &_E)
-{
-    return QString::fromStdString(_E.what());
-}
 } // namespace
 
 DiagnosisSteps::Pausa::Pausa(DiagnosisSteps &_Steps) : FVivo(_Steps.FVivo), FSteps(&_Steps)
@@ -299,7 +294,7 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
         try {
             Brisel()->GetUCE();
         } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção no protocolo ativo: ") + Mensagem(e));
+            AddDebug(QStringLiteral("Exceção no protocolo ativo: ") + AppError::Texto(e));
         }
         if (FDiagnosticoSGW) {
             // The unlock runs through the gateway service, which this build does not hold.
@@ -360,7 +355,7 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
         try {
             Brisel()->ApagaFalhas();
         } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("ApagaFalhas: ") + Mensagem(e));
+            AddDebug(QStringLiteral("ApagaFalhas: ") + AppError::Texto(e));
         }
         FTmrTimeoutApagarFalhas.Arm(0);
         break;
@@ -419,7 +414,7 @@ void DiagnosisSteps::ConfiguraEquipamento()
                                      adaptador ? adaptador->GetProgramacaoAsHex() : QString()))
             erro = QString::fromLatin1(kErros[7]);
     } catch (const std::exception &e) {
-        erro = QStringLiteral("Exceção ao configurar equipamento: ") + Mensagem(e);
+        erro = QStringLiteral("Exceção ao configurar equipamento: ") + AppError::Texto(e);
     }
     if (!erro.isEmpty()) {
         AddDebug(erro);
@@ -481,7 +476,7 @@ void DiagnosisSteps::Perguntas(bool _Respondida)
                             try {
                                 Brisel()->RespondeInfoAdicional(ComandoInfo(atual.FID_INFO), _Valor);
                             } catch (const std::exception &e) {
-                                AddDebug(QStringLiteral("RespondeInfoAdicional: ") + Mensagem(e));
+                                AddDebug(QStringLiteral("RespondeInfoAdicional: ") + AppError::Texto(e));
                             }
                             Perguntas(true);
                         });
@@ -535,12 +530,13 @@ void DiagnosisSteps::IniciaComunicacao()
 
 void DiagnosisSteps::Pronto()
 {
+    QString versaoFLX;
     try {
-        FVersaoFLX = Brisel()->GetVersaoFLX();
+        versaoFLX = Brisel()->GetVersaoFLX();
     } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("GetVersaoFLX: ") + Mensagem(e));
+        AddDebug(QStringLiteral("GetVersaoFLX: ") + AppError::Texto(e));
     }
-    FEventPronto(FVersaoFLX);
+    FEventPronto(versaoFLX);
     ProgressoCarga(kEtapasCarga);
     FimCancelamento();
     Dialogs().CloseProgress();
@@ -608,7 +604,7 @@ void DiagnosisSteps::tmrTimeoutComunicOKTimer()
             FechaPerda();
         }
     } catch (const std::exception &ex) {
-        AddDebug(QStringLiteral("Perda comunicação busca autom: ") + Mensagem(ex));
+        AddDebug(QStringLiteral("Perda comunicação busca autom: ") + AppError::Texto(ex));
         FechaPerda();
     }
 }
@@ -957,7 +953,7 @@ void DiagnosisSteps::Fecha()
             if (b->GetEmAtuador())
                 FConexao.FinalizaAtuador();
         } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("FinalizaDiagnostico: ") + Mensagem(e));
+            AddDebug(QStringLiteral("FinalizaDiagnostico: ") + AppError::Texto(e));
         }
     }
     if (FConexao.GetConnected()) {
@@ -966,7 +962,7 @@ void DiagnosisSteps::Fecha()
             Brisel()->Reset();
             Brisel()->Delay(500);
         } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("FinalizaDiagnostico: ") + Mensagem(e));
+            AddDebug(QStringLiteral("FinalizaDiagnostico: ") + AppError::Texto(e));
         }
     } else {
         FConexao.DestroyDiag();

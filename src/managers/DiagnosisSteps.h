@@ -110,19 +110,14 @@ public:
 
     // State (tests and the screen read it).
     bool GetEmCarga() const { return FEmCarga; }
-    bool GetClosing() const { return FClosing; }
-    bool GetFechado() const { return FFechado; }
     bool GetStopTimers() const { return FStopTimers; }
     bool GetApagando() const { return FTmrTimeoutApagarFalhas.Enabled(); }
     bool GetDiagnosticoSGW() const { return FDiagnosticoSGW; }
-    int GetCloseResult() const { return FCloseResult; }
-    int GetQtdCargas() const { return FQtdCargas; }
     int GetQtdDAFault() const { return FQtdDAFault; }
     int GetQtdTentativasReconexao() const { return FQtdTentativasReconexao; }
     bool GetKeepAlivePausado() const { return FKeepAlivePausado; }
     bool GetApagaFalhasRecebida() const { return FApagaFalhasRecebida; }
     const std::vector<TClassInfoUCE> &GetInfoUCEList() const { return FInfoUCEList; }
-    QString GetVersaoFLX() const { return FVersaoFLX; }
     int SistemaID() const;
     TClass_Brisel *Brisel() const;
     // The one fault manager of this diagnosis (made on first use; freed when the menu closes).
@@ -131,7 +126,6 @@ public:
     StepTimer &TmrControl() { return FTmrControl; }
     StepTimer &TmrConexaoAtiva() { return FTmrConexaoAtiva; }
     StepTimer &TmrTimeoutComunicOK() { return FTmrTimeoutComunicOK; }
-    StepTimer &TmrTimeoutApagarFalhas() { return FTmrTimeoutApagarFalhas; }
     // Runs every timer that is due (tests on the manual clock).
     void RunDue();
 
@@ -204,7 +198,6 @@ private:
     int FQtdTentativasReconexao = kTentativasReconexao;
     int FCloseResult = 1;
     qint64 FControlDateTime = 0;
-    QString FVersaoFLX;
     std::vector<TClassInfoUCE> FInfoUCEList;
     // The questions still to ask, copied from the menu model when the asking starts: the
     // model's list is left whole, so a reconnection asks them all again.

@@ -62,12 +62,6 @@ TClass_ChargeManager::TClass_ChargeManager(AppObjects &_App, TAbreDiagnostico _A
 {
 }
 
-TClass_ChargeManager::TClass_ChargeManager(AppObjects &_App, TAbreDiagnostico _AbreDiagnostico, GatewayLogin &_Gateway)
-    : TClass_ChargeManager(_App, std::move(_AbreDiagnostico))
-{
-    FGateway = &_Gateway;
-}
-
 TClass_ChargeManager::~TClass_ChargeManager()
 {
     FTmrControl.Stop();
@@ -185,7 +179,7 @@ void TClass_ChargeManager::tmrControlTimer(int _Estado)
         Protegido(QStringLiteral("Exceção ao criar conexão. Ex: "), [this] { CreateConnection(); });
         break;
     case TControlStatusSistemas::taPreparaCargaSistema:
-        PreparaCargaSistema();
+        Protegido(QStringLiteral("Exceção ao preparar carga do sistema. Ex: "), [this] { PreparaCargaSistema(); });
         break;
     case TControlStatusSistemas::taVerificaAdaptador:
         Protegido(QStringLiteral("Exceção ao verificar adaptador. Ex: "), [this] { VerificaAdaptador(); });
@@ -241,30 +235,25 @@ void TClass_ChargeManager::PreparaCargaSistema()
     Dialogs().WaitStatus();
     if (!SelecaoValida())
         return;
-    try {
-        TClass_Brisel &brisel = Sessao();
-        if (brisel.GetVersaoServicePack() <= kUltimoServicePackAntigo) {
-            EncerraCarga();
-            Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("AtualizarEquipamento"));
-            return;
-        }
-        const TClassMenu &menu = *MenuModel();
-        const TClassAssocSistema &sistema = *menu.SistemaSelecionado();
-        AddDebug(QStringLiteral("Carregando sistema: ") + sistema.FNome + QStringLiteral(" (")
-                 + QString::number(sistema.FID) + QStringLiteral(") ") + NomeOuVazio(menu.MontadoraSelecionada())
-                 + QStringLiteral(" / ") + NomeOuVazio(menu.GrupoSelecionado()) + QLatin1Char(' ')
-                 + NomeOuVazio(menu.ModeloSelecionado()));
-        if (!brisel.Reset()) {
-            EncerraCarga();
-            Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("falhaReset"));
-            FApp.connectionManager->DestroyDiag();
-            return;
-        }
-        Avanca(TControlStatusSistemas::taVerificaAdaptador);
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("Exceção ao preparar carga do sistema. Ex: ") + AppError::Texto(e));
-        Reporta(QStringLiteral("falhaCarga"));
+    TClass_Brisel &brisel = Sessao();
+    if (brisel.GetVersaoServicePack() <= kUltimoServicePackAntigo) {
+        EncerraCarga();
+        Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("AtualizarEquipamento"));
+        return;
     }
+    const TClassMenu &menu = *MenuModel();
+    const TClassAssocSistema &sistema = *menu.SistemaSelecionado();
+    AddDebug(QStringLiteral("Carregando sistema: ") + sistema.FNome + QStringLiteral(" (")
+             + QString::number(sistema.FID) + QStringLiteral(") ") + NomeOuVazio(menu.MontadoraSelecionada())
+             + QStringLiteral(" / ") + NomeOuVazio(menu.GrupoSelecionado()) + QLatin1Char(' ')
+             + NomeOuVazio(menu.ModeloSelecionado()));
+    if (!brisel.Reset()) {
+        EncerraCarga();
+        Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("falhaReset"));
+        FApp.connectionManager->DestroyDiag();
+        return;
+    }
+    Avanca(TControlStatusSistemas::taVerificaAdaptador);
 }
 
 void TClass_ChargeManager::VerificaAdaptador()
@@ -413,7 +402,6 @@ void TClass_ChargeManager::ChamaDiagnostico()
             EncerraCarga();
             Dialogs().Information(QStringLiteral("Informacao"), QStringLiteral("sagenNaoPossivel"));
             FApp.connectionManager->DestroyDiag();
-            Dialogs().HideStatus();
             return;
         }
     }

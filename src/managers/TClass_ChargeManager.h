@@ -37,8 +37,6 @@ public:
     using TAbreDiagnostico = std::function<void(bool _DiagnosticoSGW, std::function<void()> _AoFechar)>;
 
     TClass_ChargeManager(AppObjects &_App, TAbreDiagnostico _AbreDiagnostico);
-    // The same with the security-gateway service (not owned; it outlives the manager).
-    TClass_ChargeManager(AppObjects &_App, TAbreDiagnostico _AbreDiagnostico, GatewayLogin &_Gateway);
     ~TClass_ChargeManager();
     TClass_ChargeManager(const TClass_ChargeManager &) = delete;
     TClass_ChargeManager &operator=(const TClass_ChargeManager &) = delete;

@@ -24,14 +24,11 @@ public:
 
     bool BackHome() const { return FBackHome; }
     QPushButton *HomeButton() const { return FHome; }
-    QPushButton *SearchButton() const { return FSearch; }
 
     void acnHome();
     virtual void acnSearch() {}
 
 protected:
-    // The row above the content's own widgets, holding Home and Search on its right.
-    QHBoxLayout *BarraTopo() const { return FBarra; }
     // Opens _Tela above this one; Home from it closes this one with Home, anything else
     // runs _AoVoltar.
     void AbreTela(std::unique_ptr<ScreenBase> _Tela, std::function<void()> _AoVoltar);

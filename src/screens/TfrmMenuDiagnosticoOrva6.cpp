@@ -13,6 +13,9 @@
 #include "TClassSystemDebug.h"
 #include "TClass_Brisel.h"
 #include "TTipoValor.h"
+#include "TextChecks.h"
+#include "AppError.h"
+#include "OnlineEnderecos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,7 +143,7 @@ QString TfrmMenuDiagnosticoOrva6::UrlRastreamento(const QString &_Site, int _Idi
                                                   const QString &_Identificador, int _Modelo, int _Sistema,
                                                   const QString &_VIN)
 {
-    const auto b = [](const QString &_Texto) { return QString::fromLatin1(_Texto.toUtf8().toBase64()); };
+    const auto b = &TextChecks::Base64Encode;
     QString site = _Site;
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
@@ -164,13 +167,14 @@ void TfrmMenuDiagnosticoOrva6::AbreRastreamento()
         serie = b->GetNrSerie();
         identificador = b->GetUUID();
     } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("Rastreamento: ") + QString::fromStdString(e.what()));
+        AddDebug(QStringLiteral("Rastreamento: ") + AppError::Texto(e));
     }
     if (vin.isEmpty())
         vin = QStringLiteral("0");
     const TClassModelo *modelo = FMenu.ModeloSelecionado();
-    const QString url = UrlRastreamento(QStringLiteral(ORVA6_TRACKING_SITE), int(DictionaryManager()->IdiomaApp()),
-                                        serie, identificador, modelo ? modelo->FID : 0, FSteps->SistemaID(), vin);
+    const QString url =
+        UrlRastreamento(QString::fromLatin1(OnlineEnderecos::Rastreador), int(DictionaryManager()->IdiomaApp()), serie,
+                        identificador, modelo ? modelo->FID : 0, FSteps->SistemaID(), vin);
     AddDebug(QStringLiteral("Rastreamento: ") + url);
     if (FAbreUrl)
         FAbreUrl(url);

@@ -75,8 +75,6 @@ public:
     QString ScannerText() const;
     QToolButton *Button(int _Position) const { return FBotoes[_Position]; }
     int CountLogoClicked() const { return FTroca ? FTroca->CountLogoClicked() : 0; }
-    // The one system-loading manager, shared by every screen that starts a diagnosis.
-    TClass_ChargeManager &ChargeManager() const { return *FCharge; }
 
     // Connects the scanner as the buttons do, then only refreshes the last-connection line
     // and calls _Done (the screenshot run).

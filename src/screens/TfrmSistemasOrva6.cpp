@@ -12,6 +12,7 @@
 #include "TClassMenu.h"
 #include "TClassSystemDebug.h"
 #include "TClassUpdateManager.h"
+#include "TextChecks.h"
 #include "TClass_ChargeManager.h"
 #include "TfrmPesquisaModeloSistemaOrva6.h"
 
@@ -32,11 +33,6 @@ constexpr int kPrimeiroGrupoAdaptador = 200;
 bool AdaptadorGateway(int _Numero)
 {
     return _Numero >= 93 && _Numero <= 95;
-}
-
-QString Base64(const QString &_Texto)
-{
-    return QString::fromLatin1(_Texto.toUtf8().toBase64());
 }
 
 } // namespace
@@ -651,14 +647,14 @@ QString TfrmSistemasOrva6::EnderecoKestParts() const
     }
     identificador.remove(QLatin1Char('-'));
     const int idioma = FApp.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
-    const QString menos1 = Base64(QStringLiteral("-1"));
+    const QString menos1 = TextChecks::Base64Encode(QStringLiteral("-1"));
     QString site = QString::fromLatin1(OnlineEnderecos::LojaPecas);
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
-    return site + QStringLiteral("/K/D/") + QString::number(idioma) + QLatin1Char('/') + Base64(serie)
-           + QLatin1Char('/') + Base64(identificador) + QLatin1Char('/') + menos1 + QLatin1Char('/')
-           + Base64(QString::number(menu->ModeloSelecionado()->FID)) + QLatin1Char('/') + menos1 + QLatin1Char('/')
-           + menos1;
+    return site + QStringLiteral("/K/D/") + QString::number(idioma) + QLatin1Char('/') + TextChecks::Base64Encode(serie)
+           + QLatin1Char('/') + TextChecks::Base64Encode(identificador) + QLatin1Char('/') + menos1 + QLatin1Char('/')
+           + TextChecks::Base64Encode(QString::number(menu->ModeloSelecionado()->FID)) + QLatin1Char('/') + menos1
+           + QLatin1Char('/') + menos1;
 }
 
 void TfrmSistemasOrva6::acnKestParts()

@@ -105,12 +105,6 @@ bool TClass_BluetoothLib::IsPaired(const QString &_Name) const
     return device && FBluetoothManager->isPaired(*device);
 }
 
-QString TClass_BluetoothLib::Address() const
-{
-    const std::optional<BluetoothDevice> device = GetDeviceByName(FDeviceName);
-    return device ? device->address : QString();
-}
-
 void TClass_BluetoothLib::Parear(const QString &_DeviceName)
 {
     FDeviceName = _DeviceName;

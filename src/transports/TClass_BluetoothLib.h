@@ -42,7 +42,6 @@ public:
     bool IsPaired(const QString &_Name) const override;
     void Parear(const QString &_DeviceName) override;
     QString StoredDeviceName() const override { return FDeviceName; }
-    QString Address() const;
 
     // The serial-port service of a scanner among a device's services, as the scanners name
     // it; null when none is. _ultimoNome gets the last name looked at.

@@ -3,17 +3,13 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
-
-QString WithSlash(QString path)
+QString TClassPathManager::WithSlash(QString path)
 {
     path = QDir::fromNativeSeparators(path);
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;
 }
-
-} // namespace
 
 QString TClassPathManager::DocumentsFolder()
 {

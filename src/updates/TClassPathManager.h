@@ -8,6 +8,9 @@
 class TClassPathManager
 {
 public:
+    // _Path with '/' separators and one trailing '/' (empty stays empty).
+    static QString WithSlash(QString _Path);
+
     // The program's own folder under the user's documents folder.
     static constexpr const char *kDocFolderName = "{3f9e2a61-8c47-4d0b-a5e2-6b1c94d07f38}";
 

@@ -36,14 +36,6 @@ bool Rename(const QString &_From, const QString &_To)
     return !ec;
 }
 
-QString WithSlash(QString _Path)
-{
-    _Path = QDir::fromNativeSeparators(_Path);
-    if (!_Path.isEmpty() && !_Path.endsWith(QLatin1Char('/')))
-        _Path += QLatin1Char('/');
-    return _Path;
-}
-
 } // namespace
 
 // ---- hand-off record
@@ -110,7 +102,7 @@ std::optional<TClassExeAutoUpdate> TClassExeAutoUpdate::FromJson(const QByteArra
 
 bool TClassExeAutoUpdate::Write(const QString &_Folder, QString *_Erro) const
 {
-    const QString path = WithSlash(_Folder) + SelfUpdateFiles::kInfoFile;
+    const QString path = TClassPathManager::WithSlash(_Folder) + SelfUpdateFiles::kInfoFile;
     QSaveFile f(path);
     const QByteArray texto = QString::fromUtf8(ToJson()).toLocal8Bit();
     if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit()) {
@@ -153,7 +145,7 @@ QString IdeFolder()
 #ifdef Q_OS_WIN
     return QStringLiteral("c:/BriselIDE/");
 #else
-    return WithSlash(QDir::homePath()) + QStringLiteral("BriselIDE/");
+    return TClassPathManager::WithSlash(QDir::homePath()) + QStringLiteral("BriselIDE/");
 #endif
 }
 
@@ -222,12 +214,12 @@ QString TClassSelfUpdate::Fetch(const QString &_Folder, const QString &_Name, co
 
 QString TClassSelfUpdate::ServerExeFolder(const QString &_ServerRoot)
 {
-    return WithSlash(_ServerRoot) + QStringLiteral("Orva6/files/exe/");
+    return TClassPathManager::WithSlash(_ServerRoot) + QStringLiteral("Orva6/files/exe/");
 }
 
 QString TClassSelfUpdate::IdeServerFolder(const QString &_ServerRoot)
 {
-    return WithSlash(_ServerRoot) + QStringLiteral("briselide/files/") + QStringLiteral("exe/");
+    return TClassPathManager::WithSlash(_ServerRoot) + QStringLiteral("briselide/files/") + QStringLiteral("exe/");
 }
 
 std::optional<TClassJsonApp> TClassSelfUpdate::CheckProgramUpdate(const QString &_PathServidorExe,
@@ -353,7 +345,7 @@ bool TClassSelfUpdate::StartProgramUpdate(const TClassJsonApp &_Descritor, const
 
 void TClassSelfUpdate::CheckUpdateIDE(qint64 _nrSerie)
 {
-    const QString pasta = WithSlash(FIdeFolder);
+    const QString pasta = TClassPathManager::WithSlash(FIdeFolder);
     const QString instalado = pasta + SelfUpdateFiles::IdeExeName();
     if (!QFileInfo(instalado).isFile())
         return;

@@ -566,8 +566,9 @@ TEST_F(ChargeManagerTest, GatewayLoginResults)
 TEST_F(ChargeManagerTest, LateGatewayAnswerAfterTheManagerWentIsHarmless)
 {
     gateway.guardaResposta = true;
-    charge = std::make_unique<TClass_ChargeManager>(
-        *app, [this](bool _sgw, std::function<void()>) { aberturas << _sgw; }, gateway);
+    charge =
+        std::make_unique<TClass_ChargeManager>(*app, [this](bool _sgw, std::function<void()>) { aberturas << _sgw; });
+    charge->SetGatewayLogin(&gateway);
     conecta();
     montaMenu(93);
     carrega();

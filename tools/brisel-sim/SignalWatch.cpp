@@ -34,8 +34,7 @@ int SignalWatch::Next()
 SignalWatch::~SignalWatch()
 {
     // Consume what arrived, or unblocking would deliver it with its default action.
-    signalfd_siginfo info;
-    while (::read(m_fd, &info, sizeof info) == ssize_t(sizeof info)) {
+    while (Next() != 0) {
     }
     ::close(m_fd);
     pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
