@@ -133,14 +133,6 @@ void TClass_ChargeManager::Reporta(const QString &_Chave)
         FEventError(_Chave);
 }
 
-void TClass_ChargeManager::Interrompe(const QString &_Chave)
-{
-    EncerraCarga();
-    Dialogs().Information(QStringLiteral("Atencao"), _Chave);
-    if (FEventError)
-        FEventError(_Chave);
-}
-
 template <typename Fn>
 void TClass_ChargeManager::Protegido(const QString &_Contexto, Fn &&_Fn)
 {
@@ -166,7 +158,7 @@ bool TClass_ChargeManager::SelecaoValida()
     if (MenuModel() && MenuModel()->SistemaSelecionado())
         return true;
     AddDebug(QStringLiteral("Carga do sistema: nenhum sistema selecionado"));
-    Interrompe(QStringLiteral("sistemaNaoSelecionado"));
+    Reporta(QStringLiteral("sistemaNaoSelecionado"));
     return false;
 }
 
@@ -268,7 +260,7 @@ void TClass_ChargeManager::VerificaAdaptador()
         FAdap1 = AdaptadorPorNumero(menu, numero);
         if (!FAdap1) {
             AddDebug(QStringLiteral("Adaptador não encontrado: ") + QString::number(numero));
-            Interrompe(QStringLiteral("adaptadorNaoEncontrado"));
+            Reporta(QStringLiteral("adaptadorNaoEncontrado"));
             return;
         }
         TrataAdaptadorEscolhido(QStringLiteral("0"));
@@ -281,7 +273,7 @@ void TClass_ChargeManager::VerificaAdaptador()
     }
     if (!FAdap1 || !FAdap2) {
         AddDebug(QStringLiteral("Grupo de adaptadores incompleto: ") + QString::number(numero));
-        Interrompe(QStringLiteral("adaptadorNaoEncontrado"));
+        Reporta(QStringLiteral("adaptadorNaoEncontrado"));
         return;
     }
     Dialogs().HideStatus();

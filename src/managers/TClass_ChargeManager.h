@@ -68,8 +68,6 @@ private:
     void EncerraCarga();
     // Ends the load and tells the screen that started it.
     void Reporta(const QString &_Chave);
-    // Ends the load with an information message and the same key to the screen.
-    void Interrompe(const QString &_Chave);
     // Runs one piece of the load; an exception ends it with "falhaCarga".
     template <typename Fn>
     void Protegido(const QString &_Contexto, Fn &&_Fn);

@@ -415,7 +415,8 @@ TEST_F(ChargeManagerTest, MissingSelectionStopsWithAMessage)
             MenuModel()->SetSistemaSelecionado(nullptr);
         lembraUsb();
         carrega(c.inicio);
-        EXPECT_TRUE(dialogs.called("Information Atencao/sistemaNaoSelecionado")) << todos().toStdString();
+        // Reported once: the screen that started the load shows it (a second dialog would repeat it).
+        EXPECT_FALSE(dialogs.called("Information Atencao/sistemaNaoSelecionado")) << todos().toStdString();
         EXPECT_EQ(erros, QStringList{"sistemaNaoSelecionado"});
         EXPECT_TRUE(comandos().isEmpty()) << "the scanner was not even looked for";
         EXPECT_FALSE(charge->CargaEmAndamento());
@@ -471,7 +472,7 @@ TEST_F(ChargeManagerTest, AdapterChoice)
         }
         EXPECT_EQ(erros, c.erro.isEmpty() ? QStringList{} : QStringList{c.erro});
         EXPECT_EQ(log.contains("****** Não foi possível acessar api SGW!"), c.erro == "semAcessoServerSGW");
-        EXPECT_EQ(dialogs.called("Information Atencao/adaptadorNaoEncontrado"), c.erro == "adaptadorNaoEncontrado");
+        EXPECT_FALSE(dialogs.called("Information Atencao/adaptadorNaoEncontrado")) << "the starting screen shows it";
         EXPECT_FALSE(charge->CargaEmAndamento());
         EXPECT_TRUE(dialogs.valueAnswers.empty());
     }
