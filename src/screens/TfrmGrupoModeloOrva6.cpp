@@ -42,7 +42,13 @@ TfrmGrupoModeloOrva6::TfrmGrupoModeloOrva6(AppObjects &_App, TClass_ChargeManage
         FocoGrupos();
     });
     connect(FLstModelo, &QListWidget::itemClicked, this, [this](QListWidgetItem *_Item) {
-        SelecionaModelo(FLstModelo->row(_Item));
+        // On a touch screen a tap is the only gesture: a tap on the highlighted model opens it.
+        const int linha = FLstModelo->row(_Item);
+        if (linha == FIndexModelo && FocoNosModelos()) {
+            AbreSistemas();
+            return;
+        }
+        SelecionaModelo(linha);
         FocoModelos();
     });
     connect(FLstModelo, &QListWidget::itemDoubleClicked, this, [this] { AbreSistemas(); });

@@ -269,6 +269,22 @@ TEST_F(Selecao, GroupAndModelListsWrapAndMoveTheFocus)
     // Back goes one screen down; Escape on the manufacturers ends at the caller.
     Tecla(s, Qt::Key_Escape);
     EXPECT_EQ(ScreenHost::Instance().Top(), g);
+
+    // By touch: a tap picks a model, a tap on the picked model opens it.
+    const auto tap = [g](int _Linha) {
+        QListWidget *l = g->ListaModelo();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(_Linha)).center());
+    };
+    tap(1);
+    EXPECT_EQ(g->IndexModelo(), 1);
+    EXPECT_EQ(ScreenHost::Instance().Top(), g);
+    tap(1);
+    auto *s2 = Top<TfrmSistemasOrva6>();
+    ASSERT_NE(s2, nullptr);
+    EXPECT_EQ(menu().ModeloSelecionado()->FID, 6102u);
+    Tecla(s2, Qt::Key_Escape);
+    EXPECT_EQ(ScreenHost::Instance().Top(), g);
+
     Tecla(g, Qt::Key_Backspace);
     EXPECT_EQ(ScreenHost::Instance().Top(), m);
 }
