@@ -4,14 +4,19 @@
 #include "CommonDialogs.h"
 #include "ShellOpen.h"
 #include "TClassDictionaryManager.h"
+#include "TClassHttpLib.h"
+#include "TClassPathManager.h"
 #include "TClassSelfUpdate.h"
 #include "TClassSystemDebug.h"
 #include "TClassUpdateManager.h"
 
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
+#include <QThreadPool>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -136,43 +141,80 @@ void TfrmAtualizacoesOrva6::Choose()
         acnOpenKestStore();
 }
 
+bool TfrmAtualizacoesOrva6::IniciaAtualizacaoPrograma(const ProgramUpdate &_Update, const TClassJsonApp &_Descritor,
+                                                      QString &_Erro)
+{
+    if (!_Update.http || !_Update.paths) {
+        _Erro = QStringLiteral("Atualização do programa não configurada");
+        return false;
+    }
+    TClassSelfUpdate self(*_Update.http, *_Update.paths);
+    self.FStart = _Update.start ? _Update.start : [](const QString &_Program, const QStringList &_Args) {
+        return QProcess::startDetached(_Program, _Args);
+    };
+    self.FUpdaterArgs = _Update.updaterArgs;
+    AddDebug(QStringLiteral("Atualização do programa aceita: ") + _Descritor.FVersao);
+    if (!self.StartProgramUpdate(_Descritor, TClassSelfUpdate::ServerExeFolder(_Update.serverRoot), _Update.executavel,
+                                 _Update.versaoAtual, _Erro))
+        return false;
+    if (_Update.quit)
+        _Update.quit();
+    return true;
+}
+
 void TfrmAtualizacoesOrva6::acnAtualizarPrograma()
 {
-    if (!FUpdate.http || !FUpdate.paths)
+    if (!FUpdate.http || !FUpdate.paths || FVerificando)
         return;
     AddDebug(QStringLiteral("acnAtualizarProgramaExecute"));
     CommonDialogs::ShowStatus(QStringLiteral("Aguarde"));
-    auto self = std::make_shared<TClassSelfUpdate>(*FUpdate.http, *FUpdate.paths);
-    self->FStart = FUpdate.start;
-    self->FUpdaterArgs = FUpdate.updaterArgs;
+    FVerificando = true;
+    // The look at the server runs beside the window, on a downloader of its own: the screen
+    // keeps painting and its result comes back as a queued call, dropped if the screen went.
     const QString pasta = TClassSelfUpdate::ServerExeFolder(FUpdate.serverRoot);
-    QString erro;
-    const std::optional<TClassJsonApp> novo = self->CheckProgramUpdate(pasta, FUpdate.versaoAtual, erro);
+    const TClassHttpLib::Limites limites = FUpdate.http->GetLimites();
+    const TClassPathManager paths = *FUpdate.paths;
+    const QString versao = FUpdate.versaoAtual;
+    QPointer<TfrmAtualizacoesOrva6> eu(this);
+    QThreadPool::globalInstance()->start([eu, pasta, limites, paths, versao] {
+        TClassHttpLib http(limites);
+        TClassSelfUpdate self(http, paths);
+        QString erro;
+        const std::optional<TClassJsonApp> novo = self.CheckProgramUpdate(pasta, versao, erro);
+        QMetaObject::invokeMethod(
+            qApp,
+            [eu, novo, erro] {
+                if (eu)
+                    eu->ResultadoVerificacao(novo, erro);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfrmAtualizacoesOrva6::ResultadoVerificacao(const std::optional<TClassJsonApp> &_Novo, const QString &_Erro)
+{
+    FVerificando = false;
     CommonDialogs::HideStatus();
-    if (!erro.isEmpty()) {
+    if (!_Erro.isEmpty()) {
         CommonDialogs::Information(QStringLiteral("Falha"),
-                                   Traduz(QStringLiteral("atualizacaoProgramaFalhou")) + QLatin1Char(' ') + erro);
+                                   Traduz(QStringLiteral("atualizacaoProgramaFalhou")) + QLatin1Char(' ') + _Erro);
         return;
     }
-    if (!novo) {
+    if (!_Novo) {
         CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("programaAtualizado"));
         return;
     }
-    CommonDialogs::Confirmation(
-        QStringLiteral("Informacao"), QStringLiteral("AtualizarExecutavel"),
-        [this, self, pasta, descritor = *novo](int _R) {
-            if (_R != 1)
-                return;
-            AddDebug(QStringLiteral("Atualização do programa aceita: ") + descritor.FVersao);
-            QString falha;
-            if (self->StartProgramUpdate(descritor, pasta, FUpdate.executavel, FUpdate.versaoAtual, falha)) {
-                if (FUpdate.quit)
-                    FUpdate.quit();
-                return;
-            }
-            CommonDialogs::Information(QStringLiteral("Falha"),
-                                       Traduz(QStringLiteral("atualizacaoProgramaFalhou")) + QLatin1Char(' ') + falha);
-        });
+    CommonDialogs::Confirmation(QStringLiteral("Informacao"), QStringLiteral("AtualizarExecutavel"),
+                                [this, descritor = *_Novo](int _R) {
+                                    if (_R != 1)
+                                        return;
+                                    QString falha;
+                                    if (IniciaAtualizacaoPrograma(FUpdate, descritor, falha))
+                                        return;
+                                    CommonDialogs::Information(QStringLiteral("Falha"),
+                                                               Traduz(QStringLiteral("atualizacaoProgramaFalhou"))
+                                                                   + QLatin1Char(' ') + falha);
+                                });
 }
 
 void TfrmAtualizacoesOrva6::Prepare()

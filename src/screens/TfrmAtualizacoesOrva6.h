@@ -5,12 +5,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
 class TClassHttpLib;
 class TClassPathManager;
 struct AppObjects;
+struct TClassJsonApp;
 
 // The updates screen: the database updates itself at start-up; this screen points the
 // technician to the maker's online store, opened in the default browser, and looks for a
@@ -38,6 +40,12 @@ public:
     // The program's own: its HTTP client, folders, server and version; the updater waits for
     // this process and starts the program again with its arguments.
     static ProgramUpdate ProgramUpdateFor(AppObjects &_App, std::function<void()> _Quit);
+    // The hand-off of an accepted newer program (here and at start-up): true when the external
+    // updater runs and _Update.quit was called; false with the reason in _Erro.
+    static bool IniciaAtualizacaoPrograma(const ProgramUpdate &_Update, const TClassJsonApp &_Descritor,
+                                          QString &_Erro);
+    // A look for a newer program is under way (it runs beside the window).
+    bool Verificando() const { return FVerificando; }
 
     void Prepare();
     void acnOpenKestStore();
@@ -68,6 +76,9 @@ private:
     QPushButton *FRetOrva6 = nullptr;
     QWidget *FLayOrva6 = nullptr;
     QPushButton *FBtnOrva6 = nullptr;
+    void ResultadoVerificacao(const std::optional<TClassJsonApp> &_Novo, const QString &_Erro);
+
     ProgramUpdate FUpdate;
     int FPainel = 0;
+    bool FVerificando = false;
 };

@@ -10,6 +10,7 @@
 #include "TClassMenu.h"
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
+#include "TClassSelfUpdate.h"
 #include "TClassUpdateManager.h"
 #include "TdmImages.h"
 #include "TfrmListaBT.h"
@@ -17,8 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -85,11 +84,6 @@ int TfrmInicialOrva6::IdiomaBanco() const
     if (!DictionaryManager() || FApp.homologacao)
         return 0;
     return int(DictionaryManager()->IdiomaApp());
-}
-
-QString TfrmInicialOrva6::PathServerExe(const QString &_PathServerBriselV6)
-{
-    return _PathServerBriselV6 + QStringLiteral("Oficial/win/");
 }
 
 bool TfrmInicialOrva6::DadosLocaisCompletos() const
@@ -184,47 +178,21 @@ void TfrmInicialOrva6::Step1()
     }
 }
 
-std::optional<TfrmInicialOrva6::TJsonApp> TfrmInicialOrva6::ReadDescriptor(const QString &_File)
-{
-    QFile f(_File);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
-        return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    if (!doc.isObject())
-        return std::nullopt;
-    const QJsonObject o = doc.object();
-    if (!o.value(QStringLiteral("versao")).isString())
-        return std::nullopt;
-    return TJsonApp{o.value(QStringLiteral("versao")).toString(), o.value(QStringLiteral("fileName")).toString()};
-}
-
-int TfrmInicialOrva6::CompareVersions(const QString &_A, const QString &_B)
-{
-    const QStringList a = _A.split(QLatin1Char('.'));
-    const QStringList b = _B.split(QLatin1Char('.'));
-    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const qlonglong x = i < a.size() ? a[i].trimmed().toLongLong() : 0;
-        const qlonglong y = i < b.size() ? b[i].trimmed().toLongLong() : 0;
-        if (x != y)
-            return x > y ? 1 : -1;
-    }
-    return 0;
-}
-
 void TfrmInicialOrva6::Step2()
 {
     try {
-        const TClassPathManager &paths = FApp.updateManager->PathManager();
-        const QString local = paths.PathFiles() + kArquivoUpdatePrograma;
-        QFile::remove(local);
+        if (!FProgramUpdate)
+            FProgramUpdate = TfrmAtualizacoesOrva6::ProgramUpdateFor(FApp, [this] {
+                if (FEventQuit)
+                    FEventQuit();
+            });
+        const TfrmAtualizacoesOrva6::ProgramUpdate &u = *FProgramUpdate;
+        TClassSelfUpdate self(*FApp.http, FApp.updateManager->PathManager());
         QString erro;
-        if (!FApp.http->GetFile(PathServerExe(paths.PathServerBriselV6()), paths.PathFiles(), QString(),
-                                kArquivoUpdatePrograma))
-            erro = QStringLiteral("Falha ao baixar arquivo:") + kArquivoUpdatePrograma;
-        else if (!QFileInfo(local).isFile())
-            erro = QStringLiteral("Falha ao baixar arquivo: ") + kArquivoUpdatePrograma;
-        if (!erro.isEmpty()) {
-            AddDebug(erro);
+        bool falhaDownload = false;
+        FJsonAutoUpdateWin =
+            self.CheckProgramUpdate(TClassSelfUpdate::ServerExeFolder(u.serverRoot), u.versaoAtual, erro, &falhaDownload);
+        if (falhaDownload) {
             SaveDebugFile(QStringLiteral("InicializacaoErroTratado"), false);
             FFinalizando = true;
             CommonDialogs::Information(
@@ -237,28 +205,20 @@ void TfrmInicialOrva6::Step2()
                 });
             return;
         }
-        FJsonAutoUpdateWin = ReadDescriptor(local);
-        if (!FJsonAutoUpdateWin) {
-            // Without a readable descriptor there is nothing to offer: the program goes on.
-            AddDebug(QStringLiteral("Descritor de atualização inválido: ") + kArquivoUpdatePrograma);
+        // An unreadable descriptor or the same version: nothing to offer, the program goes on.
+        if (!FJsonAutoUpdateWin)
             return FTmrControl.Arm(kStepBancoDados);
-        }
-        if (CompareVersions(FJsonAutoUpdateWin->FVersao, FApp.settings.programVersion) > 0) {
-            CommonDialogs::Confirmation(
-                QStringLiteral("Informacao"), QStringLiteral("AtualizarExecutavel"), [this](int _R) {
-                    if (_R == 1) {
-                        // The hand-off to the external updater is not part of this program yet.
-                        AddDebug(QStringLiteral("Atualização do programa aceita: ") + FJsonAutoUpdateWin->FVersao);
-                        CommonDialogs::Information(QStringLiteral("Informacao"),
-                                                   QStringLiteral("atualizacaoProgramaIndisponivel"),
-                                                   [this](int) { FTmrControl.Arm(kStepBancoDados); });
-                    } else {
-                        FTmrControl.Arm(kStepBancoDados);
-                    }
-                });
-            return;
-        }
-        FTmrControl.Arm(kStepBancoDados);
+        CommonDialogs::Confirmation(QStringLiteral("Informacao"), QStringLiteral("AtualizarExecutavel"), [this](int _R) {
+            if (_R != 1)
+                return FTmrControl.Arm(kStepBancoDados);
+            QString falha;
+            if (TfrmAtualizacoesOrva6::IniciaAtualizacaoPrograma(*FProgramUpdate, *FJsonAutoUpdateWin, falha))
+                return; // the updater runs; the program is ending
+            // The program still works as it is: say why and go on.
+            CommonDialogs::Information(QStringLiteral("Falha"),
+                                       Traduz(QStringLiteral("atualizacaoProgramaFalhou")) + QLatin1Char(' ') + falha,
+                                       [this](int) { FTmrControl.Arm(kStepBancoDados); });
+        });
     } catch (const std::exception &e) {
         AddDebug(QStringLiteral("****************** FALHA AO VERIFICAR ATUALIZAÇÃO WIN ") + AppError::Texto(e));
         FTmrControl.Arm(kStepBancoDados);

@@ -2,6 +2,8 @@
 
 #include "ScreenBase.h"
 #include "StepTimer.h"
+#include "TClassJsonApp.h"
+#include "TfrmAtualizacoesOrva6.h"
 
 #include <QString>
 
@@ -20,20 +22,11 @@ class TfrmInicialOrva6 : public ScreenBase
 {
     Q_OBJECT
 public:
-    // The program-update descriptor ("update_Orva6.json").
-    struct TJsonApp
-    {
-        QString FVersao;
-        QString FFileName;
-    };
-
     static constexpr int kStepIdle = 0;
     static constexpr int kStepCriacao = 1;
     static constexpr int kStepAtualizacaoPrograma = 2;
     static constexpr int kStepBancoDados = 3;
     static constexpr int kStepFim = 4;
-
-    static inline const QString kArquivoUpdatePrograma = QStringLiteral("update_Orva6.json");
 
     explicit TfrmInicialOrva6(AppObjects &_App, QWidget *_Parent = nullptr);
     ~TfrmInicialOrva6() override;
@@ -46,15 +39,10 @@ public:
     std::function<void()> FEventQuit;
 
     StepTimer &Timer() { return FTmrControl; }
-    const std::optional<TJsonApp> &JsonAutoUpdateWin() const { return FJsonAutoUpdateWin; }
-
-    // Compares dotted versions number by number from the left: >0 when _A is higher, <0
-    // when lower, 0 when equal. Missing or non-numeric parts count as 0.
-    static int CompareVersions(const QString &_A, const QString &_B);
-    // The executable-update folder of the update server.
-    static QString PathServerExe(const QString &_PathServerBriselV6);
-    // The descriptor's fields, or nothing when the file is not a readable descriptor.
-    static std::optional<TJsonApp> ReadDescriptor(const QString &_File);
+    const std::optional<TClassJsonApp> &JsonAutoUpdateWin() const { return FJsonAutoUpdateWin; }
+    // What the hand-off of an accepted newer program needs; the program's own (ending through
+    // FEventQuit) unless a test replaces it.
+    void SetProgramUpdate(TfrmAtualizacoesOrva6::ProgramUpdate _Update) { FProgramUpdate = std::move(_Update); }
 
 protected:
     void Back() override {}
@@ -75,7 +63,8 @@ private:
 
     AppObjects &FApp;
     StepTimer FTmrControl;
-    std::optional<TJsonApp> FJsonAutoUpdateWin;
+    std::optional<TClassJsonApp> FJsonAutoUpdateWin;
+    std::optional<TfrmAtualizacoesOrva6::ProgramUpdate> FProgramUpdate;
     QLabel *FStatus = nullptr;
     bool FFinalizando = false;
 };

@@ -223,13 +223,18 @@ QString TClassSelfUpdate::IdeServerFolder(const QString &_ServerRoot)
 }
 
 std::optional<TClassJsonApp> TClassSelfUpdate::CheckProgramUpdate(const QString &_PathServidorExe,
-                                                                  const QString &_VersaoAtual, QString &_Erro)
+                                                                  const QString &_VersaoAtual, QString &_Erro,
+                                                                  bool *_FalhaDownload)
 {
     _Erro.clear();
+    if (_FalhaDownload)
+        *_FalhaDownload = false;
     const QString pasta = FPaths.PathFiles();
     QFile::remove(pasta + SelfUpdateFiles::kProgramDescriptor);
     _Erro = Fetch(_PathServidorExe, SelfUpdateFiles::kProgramDescriptor, pasta);
     if (!_Erro.isEmpty()) {
+        if (_FalhaDownload)
+            *_FalhaDownload = true;
         AddDebug(_Erro);
         return std::nullopt;
     }

@@ -82,9 +82,10 @@ public:
     // Fetches the program descriptor from _PathServidorExe into the files folder and reads it:
     // the descriptor when its version is newer than _VersaoAtual; none when it is not, or on
     // an error (the error text in _Erro, already logged; empty when there is simply nothing
-    // newer).
+    // newer). _FalhaDownload tells a descriptor that could not be fetched from one that could
+    // not be read.
     std::optional<TClassJsonApp> CheckProgramUpdate(const QString &_PathServidorExe, const QString &_VersaoAtual,
-                                                    QString &_Erro);
+                                                    QString &_Erro, bool *_FalhaDownload = nullptr);
 
     // The hand-off for a program descriptor whose version is newer than _VersaoAtual. True
     // when the external updater was started: the program must end now. False with the

@@ -326,5 +326,7 @@ void TClassUpdateManager::CheckUpdateIDE(qint64 _nrSerie)
     raiz.chop(QStringLiteral("briselv6/").size());
     TClassSelfUpdate self(*FHttpLib, *FPathManager);
     self.FIdeServerFolder = TClassSelfUpdate::IdeServerFolder(raiz);
+    if (!FIdeFolder.isEmpty())
+        self.FIdeFolder = FIdeFolder;
     self.CheckUpdateIDE(_nrSerie);
 }

@@ -69,6 +69,8 @@ public:
     // The companion tool's check after a scanner connection, against the update server the
     // path manager names (see TClassSelfUpdate::CheckUpdateIDE). Failures are only logged.
     void CheckUpdateIDE(qint64 _nrSerie);
+    // Where the companion tool is installed (SelfUpdateFiles::IdeFolder() unless set).
+    void SetIdeFolder(const QString &_Folder) { FIdeFolder = _Folder; }
 
     // The service-pack number of a "spctrl.txt" first line ("SP52;..." gives 52): the text
     // from the third character up to the first ";". Nothing when that is not a decimal
@@ -105,4 +107,5 @@ private:
     TClassHttpLib *FHttpLib = nullptr;
     const TClassMnuManager *FMnuManager = nullptr;
     std::unique_ptr<TClassMnuManager> FOwnMnuManager;
+    QString FIdeFolder;
 };

@@ -86,7 +86,7 @@ bool AppRun::StartStub(const QStringList &_Extra)
 
 void AppRun::WriteDescriptor(const QString &_Versao)
 {
-    const QString dir = server.filePath(QStringLiteral("briselv6/Oficial/win"));
+    const QString dir = server.filePath(QStringLiteral("Orva6/files/exe"));
     QDir().mkpath(dir);
     QFile f(dir + QStringLiteral("/update_Orva6.json"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -170,6 +170,8 @@ AppRun::Outcome AppRun::Start()
     TfrmInicialOrva6 *raw = screen.get();
     startup = raw;
     raw->FEventResultInit = [&finished](bool _Ok) { finished = _Ok; };
+    if (prepareStartup)
+        prepareStartup(*raw);
     raw->Init();
     ScreenHost::Instance().Open(std::move(screen));
     const Outcome o = RunStartup(*raw, &finished);
@@ -177,12 +179,13 @@ AppRun::Outcome AppRun::Start()
     return o;
 }
 
-bool AppRun::StartSim()
+bool AppRun::StartSim(const QStringList &_Extra)
 {
     simLink = docs.filePath(QStringLiteral("scanner%1").arg(::getpid()));
     sim.setProgram(QStringLiteral(BRISEL_SIM_EXE));
     sim.setArguments(
-        {QStringLiteral("--pty"), simLink, QStringLiteral("--profile"), QStringLiteral(ORVA6_SCANNER_PROFILE)});
+        QStringList{QStringLiteral("--pty"), simLink, QStringLiteral("--profile"), QStringLiteral(ORVA6_SCANNER_PROFILE)}
+        + _Extra);
     sim.start();
     if (!sim.waitForStarted(15000))
         return false;

@@ -51,7 +51,8 @@ protected:
     Outcome Start();
 
     // The scanner simulator on a pseudo-terminal; the next start remembers its port.
-    bool StartSim();
+    // _Extra: more brisel-sim options (vehicles behind the scanner).
+    bool StartSim(const QStringList &_Extra = {});
     // The main menu on the system clock, through the real start-up. Null when the start-up
     // did not end within a minute.
     TfrmSelecaoOrva6 *OpenMenu();
@@ -75,6 +76,8 @@ protected:
     // Given to the next start as extra candidate ports.
     QStringList extraPorts;
     std::unique_ptr<TfrmSelecaoOrva6> menu;
+    // Runs on each start-up screen before it starts (a test replaces what it reaches).
+    std::function<void(TfrmInicialOrva6 &)> prepareStartup;
     int quitCode = -1;
     QPointer<TfrmInicialOrva6> startup;
 };

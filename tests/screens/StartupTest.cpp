@@ -1,4 +1,7 @@
 #include "AppRun.h"
+#include "TfrmAtualizacoesOrva6.h"
+#include "ZipBuilder.h"
+#include "TClassSelfUpdate.h"
 #include "ScreensTestSupport.h"
 
 #include "CommonDialogs.h"
@@ -130,7 +133,7 @@ TEST_F(AppRun, FirstStartFetchesEverythingLaterStartsOnlyWhatChanged)
     EXPECT_NE(Traduz(QStringLiteral("ConfirmaFecharSW")), QStringLiteral("ConfirmaFecharSW"));
     const QStringList first = DataGets(stub);
     EXPECT_GE(first.size(), 2);
-    EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselv6/Oficial/win/update_Orva6.json")));
+    EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/Orva6/files/exe/update_Orva6.json")));
 
     const int before = DataGets(stub).size();
     ASSERT_EQ(Start(), Outcome::Finished);
@@ -242,29 +245,30 @@ TEST_F(AppRun, OfflineWithFilesPendingStops)
     EXPECT_EQ(CommonDialogs::ShownMessageKey(), Traduz(QStringLiteral("dadosPendentesServidor")));
 }
 
-TEST(VersionCompare, NumberByNumberFromTheLeft)
+// A newer program on the server is offered; the same or an older version never is. Accepted,
+// it is handed to the external updater and the program ends; when the hand-off fails the
+// technician is told why and the start goes on with the program as it is.
+TEST_F(AppRun, NewerProgramVersionIsOfferedAndHandedToTheUpdater)
 {
-    struct Caso
-    {
-        const char *a;
-        const char *b;
-        int esperado;
+    QStringList started;
+    int quits = 0;
+    prepareStartup = [&](TfrmInicialOrva6 &_Tela) {
+        TfrmAtualizacoesOrva6::ProgramUpdate u = TfrmAtualizacoesOrva6::ProgramUpdateFor(*app, [&quits] { ++quits; });
+        u.updaterArgs = {QStringLiteral("--pid"), QStringLiteral("7")};
+        u.start = [&started](const QString &_Program, const QStringList &_Args) {
+            started << _Program + QLatin1Char(' ') + _Args.join(QLatin1Char(' '));
+            return true;
+        };
+        _Tela.SetProgramUpdate(std::move(u));
     };
-    for (const Caso &c : {Caso{"1.10.0", "1.9.5", 1}, Caso{"1.9.5", "1.10.0", -1}, Caso{"6.0.0.0", "6.0.0.0", 0},
-                          Caso{"6.0.1", "6.0.0.9", 1}, Caso{"6.0", "6.0.0.0", 0}, Caso{"5.9.9.9", "6.0.0.0", -1}})
-        EXPECT_EQ(TfrmInicialOrva6::CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.esperado)
-            << c.a << " vs " << c.b;
-}
-
-// A newer program on the server is offered; accepting says the hand-off is not there yet
-// and the start goes on. The same or an older version is never offered.
-TEST_F(AppRun, NewerProgramVersionIsOffered)
-{
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
     for (const char *v : {"6.0.0.0", "5.9.12.1"}) {
         WriteDescriptor(QString::fromLatin1(v));
         ASSERT_EQ(Start(), Outcome::Finished) << v;
     }
+    EXPECT_TRUE(started.isEmpty());
+
+    // No updater published yet: the hand-off fails and says why.
     WriteDescriptor(QStringLiteral("6.0.10.0"));
     ASSERT_EQ(Start(), Outcome::Message);
     EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("AtualizarExecutavel"));
@@ -272,19 +276,41 @@ TEST_F(AppRun, NewerProgramVersionIsOffered)
     EXPECT_EQ(startup->JsonAutoUpdateWin()->FFileName, QStringLiteral("orva6-6.0.10.0.zip"));
     CommonDialogs::Message()->PressRight();
     Settle();
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("atualizacaoProgramaIndisponivel"));
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), Traduz(QStringLiteral("atualizacaoProgramaFalhou"))
+                                                    + QStringLiteral(" Falha ao baixar arquivo:autoupdate.json"));
     CommonDialogs::Message()->PressRight();
     Settle();
     bool finished = false;
     startup->FEventResultInit = [&finished](bool _Ok) { finished = _Ok; };
     EXPECT_EQ(RunStartup(*startup, &finished), Outcome::Finished);
     EXPECT_NE(MenuModel(), nullptr);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(quits, 0);
+
+    // With the updater on the server the hand-off starts it and the program ends.
+    const QString exe = server.filePath(QStringLiteral("Orva6/files/exe/"));
+    ASSERT_TRUE(WriteZip(exe + QStringLiteral("orva6-updater-6.0.0.1.zip"),
+                         {{SelfUpdateFiles::UpdaterExeName(), "#!/bin/sh\n", 0100755}}));
+    {
+        QFile d(exe + QStringLiteral("autoupdate.json"));
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write(R"({"fileName":"orva6-updater-6.0.0.1.zip","versao":"6.0.0.1"})");
+    }
+    ASSERT_EQ(Start(), Outcome::Message);
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("AtualizarExecutavel"));
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    const QString updater = app->updateManager->PathManager().PathAutoUpdate() + SelfUpdateFiles::UpdaterExeName();
+    EXPECT_EQ(started, QStringList{updater + QStringLiteral(" --pid 7")});
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(CommonDialogs::MessageShowing());
+    EXPECT_TRUE(QFileInfo::exists(app->updateManager->PathManager().PathAutoUpdate() + SelfUpdateFiles::kInfoFile));
 }
 
 // The descriptor is essential: when it cannot be fetched the program says so and ends.
 TEST_F(AppRun, MissingProgramDescriptorEndsWithItsMessage)
 {
-    ASSERT_TRUE(QFile::remove(server.filePath(QStringLiteral("briselv6/Oficial/win/update_Orva6.json"))));
+    ASSERT_TRUE(QFile::remove(server.filePath(QStringLiteral("Orva6/files/exe/update_Orva6.json"))));
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
     DebugOn();
     ASSERT_EQ(Start(), Outcome::Message);

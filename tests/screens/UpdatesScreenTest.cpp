@@ -17,7 +17,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +56,19 @@ protected:
         const QByteArray hash = QCryptographicHash::hash(z.readAll(), QCryptographicHash::Sha256).toHex();
         Write(QStringLiteral("autoupdate.json"),
               R"({"fileName":"orva6-updater-6.0.0.1.zip","versao":"6.0.0.1","sha256":")" + hash + "\"}");
+    }
+
+    // The look at the server runs beside the window: wait for its answer to come back.
+    static void AwaitCheck(TfrmAtualizacoesOrva6 *_Tela)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (_Tela->Verificando() && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        ASSERT_FALSE(_Tela->Verificando());
+        Settle();
     }
 
     TfrmAtualizacoesOrva6 *Open()
@@ -95,7 +110,9 @@ TEST_F(UpdatesScreen, ANewerProgramIsHandedToTheUpdaterByKeyboardAlone)
     EXPECT_EQ(tela->Panel(), 1);
     DebugCapture log;
     QTest::keyClick(tela, Qt::Key_Return);
-    Settle();
+    EXPECT_TRUE(tela->Verificando());
+    EXPECT_TRUE(CommonDialogs::StatusShowing()) << "the window shows it is waiting";
+    AwaitCheck(tela);
     ASSERT_TRUE(CommonDialogs::MessageShowing());
     EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("AtualizarExecutavel"));
     EXPECT_TRUE(started.isEmpty()) << "nothing happens before the technician agrees";
@@ -116,7 +133,7 @@ TEST_F(UpdatesScreen, TheSameOrAnOlderVersionIsNotOffered)
         QPointer<TfrmAtualizacoesOrva6> tela = Open();
         tela->ShowPanel(1);
         QTest::mouseClick(tela->ProgramButton(), Qt::LeftButton);
-        Settle();
+        AwaitCheck(tela);
         ASSERT_TRUE(CommonDialogs::MessageShowing());
         EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("programaAtualizado"));
         CommonDialogs::Message()->PressRight();
