@@ -59,8 +59,6 @@ void SelecaoVeiculoBase::AbreTela(std::unique_ptr<ScreenBase> _Tela, std::functi
         if (aoVoltar)
             aoVoltar();
     });
-    // The new screen shows the time at once.
-    UpdateClock(ClockText());
 }
 
 bool SelecaoVeiculoBase::TeclaComum(QKeyEvent *_Event)

@@ -265,5 +265,4 @@ void TfrmGrupoModeloOrva6::acnSearch()
         }
         Reativa();
     });
-    UpdateClock(ClockText());
 }

@@ -17,6 +17,8 @@
 #include "AppError.h"
 #include "OnlineEnderecos.h"
 
+#include "TdmImages.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -42,12 +44,21 @@ TfrmMenuDiagnosticoOrva6::TfrmMenuDiagnosticoOrva6(TClassConnectionManager &_Con
 
     auto *tabs = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
-        FTabs[i] = new QPushButton(QString::fromLatin1(kTabKeys[i]), Content());
-        FTabs[i]->setMinimumSize(U(120), U(64));
+        // The tab is its picture; the letter stays as the button's name for screen readers.
+        FTabs[i] = new QPushButton(Content());
+        FTabs[i]->setAccessibleName(QString::fromLatin1(kTabKeys[i]));
+        FTabs[i]->setFixedSize(U(120), U(80));
+        FTabs[i]->setIconSize(QSize(U(120), U(80)));
         FTabs[i]->setFocusPolicy(Qt::NoFocus);
         FTabs[i]->setCheckable(true);
         tabs->addWidget(FTabs[i]);
-        connect(FTabs[i], &QPushButton::clicked, this, [this, i] { MostraTab(TMenuOptionTCUI(i)); });
+        connect(FTabs[i], &QPushButton::clicked, this, [this, i] {
+            MostraTab(TMenuOptionTCUI(i));
+            // A click that changed nothing (options not ready yet) must not leave its own check.
+            for (int j = 0; j < 4; ++j)
+                FTabs[j]->setChecked(j == int(FTCUIOptionSelected));
+            PintaTabs();
+        });
     }
     tabs->addStretch(1);
     layout->addLayout(tabs);
@@ -198,9 +209,34 @@ bool TfrmMenuDiagnosticoOrva6::TemSagen() const
     return tipo == TType_Equipamento::BriselV6 || tipo == TType_Equipamento::BriselV6S || b->GetSagenAvailable();
 }
 
-void TfrmMenuDiagnosticoOrva6::AddItem(const QString &_Key, int _Opcao)
+void TfrmMenuDiagnosticoOrva6::AddItem(const QString &_Key, const QString &_Imagem, int _Opcao)
 {
-    FLista->AddLine(TraduzUpper(_Key), QString(), QPixmap(), _Opcao, true);
+    const int lado = int(U(32) * devicePixelRatioF());
+    QPixmap figura = TdmImages::Instance().Image(QStringLiteral("opcoes"), _Imagem, QSize(lado, lado));
+    figura.setDevicePixelRatio(devicePixelRatioF());
+    FLista->AddLine(TraduzUpper(_Key), QString(), figura, _Opcao, true);
+}
+
+QString TfrmMenuDiagnosticoOrva6::NomeImagemTab(TMenuOptionTCUI _Tab, bool _Ligada, TMontadoraCategoria _Categoria)
+{
+    QString nome = QStringLiteral("btn") + QLatin1String(kTabKeys[int(_Tab)]);
+    if (!_Ligada)
+        return nome + QStringLiteral("off");
+    nome += QStringLiteral("on");
+    if (_Categoria == TMontadoraCategoria::montPesados)
+        nome += QLatin1Char('D');
+    else if (_Categoria == TMontadoraCategoria::montGenerico)
+        nome += QLatin1Char('G');
+    return nome;
+}
+
+void TfrmMenuDiagnosticoOrva6::PintaTabs()
+{
+    const TMontadoraCategoria categoria = Look().categoria;
+    for (int i = 0; i < 4; ++i)
+        FTabs[i]->setIcon(TdmImages::Instance().Image(
+            QStringLiteral("abas"), NomeImagemTab(TMenuOptionTCUI(i), FTabs[i]->isChecked(), categoria),
+            QSize(U(120), U(80)) * devicePixelRatioF()));
 }
 
 void TfrmMenuDiagnosticoOrva6::MostraTab(TMenuOptionTCUI _Tab)
@@ -213,6 +249,7 @@ void TfrmMenuDiagnosticoOrva6::MostraTab(TMenuOptionTCUI _Tab)
         FTabs[i]->show();
         FTabs[i]->setChecked(i == int(_Tab));
     }
+    PintaTabs();
     FLista->clear();
     FPainelInfo->hide();
     FLista->show();
@@ -220,25 +257,25 @@ void TfrmMenuDiagnosticoOrva6::MostraTab(TMenuOptionTCUI _Tab)
     case TMenuOptionTCUI::optionT:
         FTituloLista->setText(TraduzUpper(QStringLiteral("testes")));
         if (TemSagen())
-            AddItem(QStringLiteral("menuTCUI_Sagen"), toSagenMain);
-        AddItem(QStringLiteral("menuTCUI_Falhas"), toDTC);
+            AddItem(QStringLiteral("menuTCUI_Sagen"), QStringLiteral("sagen"), toSagenMain);
+        AddItem(QStringLiteral("menuTCUI_Falhas"), QStringLiteral("falhas"), toDTC);
         if (!FMenu.FListaAssocGrupoAtuBySystem.empty())
-            AddItem(QStringLiteral("menuTCUI_Atuadores"), toActuators);
+            AddItem(QStringLiteral("menuTCUI_Atuadores"), QStringLiteral("atuadores"), toActuators);
         if (!FMenu.FListaAssocGrupoAjuBySystem.empty())
-            AddItem(QStringLiteral("menuTCUI_Ajustes"), toAdjusts);
+            AddItem(QStringLiteral("menuTCUI_Ajustes"), QStringLiteral("ajustes"), toAdjusts);
         break;
     case TMenuOptionTCUI::optionC:
         FTituloLista->setText(TraduzUpper(QStringLiteral("continuo")));
-        AddItem(QStringLiteral("menuTCUI_Numerico"), toContinuous);
+        AddItem(QStringLiteral("menuTCUI_Numerico"), QStringLiteral("numerico"), toContinuous);
         if (!FMenu.FListaVisualgraph.empty()) {
-            AddItem(QStringLiteral("menuTCUI_VG"), toVisualgraph);
-            AddItem(QStringLiteral("menuTCUI_Grafico"), toGraph);
+            AddItem(QStringLiteral("menuTCUI_VG"), QStringLiteral("visualgraph"), toVisualgraph);
+            AddItem(QStringLiteral("menuTCUI_Grafico"), QStringLiteral("grafico"), toGraph);
         }
         break;
     case TMenuOptionTCUI::optionU:
         FTituloLista->setText(TraduzUpper(QStringLiteral("unidadeComando")));
-        AddItem(QStringLiteral("menuTCUI_Informacoes"), toInfoCar);
-        AddItem(QStringLiteral("menuTCUI_ApagarFalhas"), toEraseDtc);
+        AddItem(QStringLiteral("menuTCUI_Informacoes"), QStringLiteral("informacoes"), toInfoCar);
+        AddItem(QStringLiteral("menuTCUI_ApagarFalhas"), QStringLiteral("apagar"), toEraseDtc);
         break;
     case TMenuOptionTCUI::optionI: {
         auto pausa = FSteps->PausaSupervisao();
@@ -275,13 +312,13 @@ void TfrmMenuDiagnosticoOrva6::MostraSubMenu(TSubMenuOption _Nivel)
     const bool disponivel = !v6 || (b && b->GetSagenAvailable());
     if (_Nivel == TSubMenuOption::smSagen_Level1) {
         if (disponivel)
-            AddItem(QStringLiteral("subMenuSagen_AnParam"), toSagenPidsMain);
-        AddItem(QStringLiteral("subMenuSagen_AssistenteRep"), toSagenSmart);
+            AddItem(QStringLiteral("subMenuSagen_AnParam"), QStringLiteral("sagen"), toSagenPidsMain);
+        AddItem(QStringLiteral("subMenuSagen_AssistenteRep"), QStringLiteral("sagen"), toSagenSmart);
         if (disponivel)
-            AddItem(QStringLiteral("subMenuSagen_FalhasSistema"), toSagenDTC);
+            AddItem(QStringLiteral("subMenuSagen_FalhasSistema"), QStringLiteral("sagen"), toSagenDTC);
     } else {
-        AddItem(QStringLiteral("subMenuSagen_ExecParam"), toSagenPidsRun);
-        AddItem(QStringLiteral("subMenuSagen_ExecUltAnalise"), toSagenPidsReport);
+        AddItem(QStringLiteral("subMenuSagen_ExecParam"), QStringLiteral("sagen"), toSagenPidsRun);
+        AddItem(QStringLiteral("subMenuSagen_ExecUltAnalise"), QStringLiteral("sagen"), toSagenPidsReport);
     }
     FLista->setCurrentRow(0);
 }
@@ -418,7 +455,8 @@ void TfrmMenuDiagnosticoOrva6::LookChanged()
                                           " QPushButton:checked { background: %2; color: %1; }"
                                           " QPushButton:disabled { color: gray; }");
     for (QPushButton *b : FTabs)
-        b->setStyleSheet(estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(28)).arg(U(16)));
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; }"));
+    PintaTabs();
     FRastreamento->setStyleSheet(
         estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(20)).arg(U(16)));
 }

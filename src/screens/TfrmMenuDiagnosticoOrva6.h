@@ -2,6 +2,7 @@
 
 #include "DiagnosisSteps.h"
 #include "ScreenBase.h"
+#include "TMnuTipo.h"
 
 #include <functional>
 #include <map>
@@ -79,6 +80,9 @@ public:
     bool OpcaoAberta() const { return FOpcaoAberta; }
 
     void MostraTab(TMenuOptionTCUI _Tab);
+    // The tab's picture: "btnToff" off; on, "btnTon" for passenger cars, "btnTonD" for heavy
+    // vehicles, "btnTonG" for generic OBD (likewise C, U, I).
+    static QString NomeImagemTab(TMenuOptionTCUI _Tab, bool _Ligada, TMontadoraCategoria _Categoria);
     void EscolheOpcao(int _Opcao);
 
 protected:
@@ -92,7 +96,8 @@ private:
     void MostraSubMenu(TSubMenuOption _Nivel);
     void HabilitaOpcoes(bool _Habilita);
     void AbreOpcao(TTestOption _Opcao);
-    void AddItem(const QString &_Key, int _Opcao);
+    void AddItem(const QString &_Key, const QString &_Imagem, int _Opcao);
+    void PintaTabs();
     bool TemSagen() const;
 
     TClassConnectionManager &FConexao;

@@ -225,7 +225,6 @@ void TfrmMontadorasOrva6::acnSearch()
         if (!SeguePesquisa())
             Reativa();
     });
-    UpdateClock(ClockText());
 }
 
 bool TfrmMontadorasOrva6::SeguePesquisa()

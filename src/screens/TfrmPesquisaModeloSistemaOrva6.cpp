@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QLabel>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -77,6 +78,13 @@ TfrmPesquisaModeloSistemaOrva6::TfrmPesquisaModeloSistemaOrva6(QWidget *_Parent)
     connect(FLstResultado, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *_Item) { Escolhe(FLstResultado->row(_Item)); });
     lay->addWidget(FLstResultado, 1);
+    // A search that finds nothing says so, rather than leaving an empty list.
+    FLblSemResultado = new QLabel(Traduz(QStringLiteral("buscaSemResultado")), Content());
+    FLblSemResultado->setAlignment(Qt::AlignCenter);
+    FLblSemResultado->setWordWrap(true);
+    FLblSemResultado->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(Look().detailText.name()).arg(U(22)));
+    FLblSemResultado->hide();
+    lay->addWidget(FLblSemResultado);
     SetTitle(TraduzUpper(QStringLiteral("frmPesquisaModeloSistemaOrva6")));
     LookChanged();
 }
@@ -162,6 +170,7 @@ void TfrmPesquisaModeloSistemaOrva6::acnSearch()
 {
     if (FormVazio()) {
         FLstResultado->clear();
+        FLblSemResultado->hide();
         CommonDialogs::Information(QStringLiteral("Atencao"), QStringLiteral("buscaVazia"));
         FocaCampo(cpMontadora);
         return;
@@ -172,6 +181,7 @@ void TfrmPesquisaModeloSistemaOrva6::acnSearch()
 void TfrmPesquisaModeloSistemaOrva6::Pesquisa()
 {
     FLstResultado->clear();
+    FLblSemResultado->hide();
     TClassMenu *menu = MenuModel();
     if (!menu || FormVazio())
         return;
@@ -214,6 +224,7 @@ void TfrmPesquisaModeloSistemaOrva6::Pesquisa()
     FLstResultado->setCurrentRow(-1);
     FLstResultado->clearSelection();
     FLstResultado->scrollToTop();
+    FLblSemResultado->setVisible(FLstResultado->count() == 0);
 }
 
 void TfrmPesquisaModeloSistemaOrva6::Escolhe(int _Row)

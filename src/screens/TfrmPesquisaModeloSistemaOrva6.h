@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QLabel;
 class ScreenList;
 class TClassMontGrupoModSis;
 
@@ -36,6 +37,8 @@ public:
 
     QLineEdit *Campo(TCampo _Campo) const { return FCampos[_Campo]; }
     ScreenList *Resultados() const { return FLstResultado; }
+    // "Nothing found" under the list, shown when a search found nothing.
+    QLabel *SemResultado() const { return FLblSemResultado; }
     QPushButton *Lupa() const { return FLupa; }
     TOriginSearchEnum Origin() const { return FOrigin; }
 
@@ -59,4 +62,5 @@ private:
     std::array<QLineEdit *, 4> FCampos{};
     QPushButton *FLupa = nullptr;
     ScreenList *FLstResultado = nullptr;
+    QLabel *FLblSemResultado = nullptr;
 };

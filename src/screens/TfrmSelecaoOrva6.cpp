@@ -11,6 +11,7 @@
 #include "TClassMenu.h"
 #include "TClassSystemDebug.h"
 #include "TClassUpdateManager.h"
+#include "TClass_Brisel.h"
 #include "TClass_ChargeManager.h"
 #include "TfrmAtualizacoesOrva6.h"
 #include "TfrmConfiguracoesOrva6.h"
@@ -454,9 +455,7 @@ void TfrmSelecaoOrva6::AbreMontadoras(TMontadoraCategoria _Categoria)
     FCargaGenerica = false; // a generic load that stopped without a word is over
     auto tela = std::make_unique<TfrmMontadorasOrva6>(FApp, *FCharge);
     tela->LoadMontadoras();
-    ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
-    // The new screen shows the time at once, not a second later.
-    UpdateClock(ClockText());
+    AbreTela(std::move(tela));
 }
 
 void TfrmSelecaoOrva6::acnUltAcessados()
@@ -504,6 +503,20 @@ void TfrmSelecaoOrva6::acnConectar()
     cm->CreateConnection();
 }
 
+void TfrmSelecaoOrva6::VerificaAtualizacaoIDE()
+{
+    TClassConnectionManager *cm = FApp.connectionManager.get();
+    TClass_Brisel *b = cm ? cm->GetBrisel() : nullptr;
+    if (!b || !FApp.updateManager)
+        return;
+    try {
+        FApp.updateManager->CheckUpdateIDE(qint64(b->GetNrSerie()));
+    } catch (const std::exception &e) {
+        // The companion tool never stands in the way of the work with the scanner.
+        AddDebug(QStringLiteral("****************** FALHA AO VERIFICAR ATUALIZAÇÃO WIN ") + AppError::Texto(e));
+    }
+}
+
 void TfrmSelecaoOrva6::ConnectOnly(std::function<void()> _Done)
 {
     FOnlyConnect = std::move(_Done);
@@ -512,6 +525,7 @@ void TfrmSelecaoOrva6::ConnectOnly(std::function<void()> _Done)
 
 void TfrmSelecaoOrva6::AfterConnect()
 {
+    VerificaAtualizacaoIDE();
     AtualizaUltimoAcessado();
     if (FOnlyConnect) {
         CommonDialogs::HideStatus();
@@ -526,9 +540,7 @@ void TfrmSelecaoOrva6::AfterConnect()
         // A new language applies from the next start: the exit sequence saves and ends.
         tela->FEventQuit = [this] { Finaliza(kSaidaReinicio); };
         CommonDialogs::HideStatus();
-        ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
-        // The new screen shows the time at once, not a second later.
-        UpdateClock(ClockText());
+        AbreTela(std::move(tela));
         break;
     }
     case TFormToOpen::foUltAcessados: {
@@ -562,9 +574,7 @@ void TfrmSelecaoOrva6::AfterConnect()
                 FEventQuit(0);
         }));
         tela->Prepare();
-        ScreenHost::Instance().Open(std::move(tela), [this](int) { ReativaMenu(); });
-        // The new screen shows the time at once, not a second later.
-        UpdateClock(ClockText());
+        AbreTela(std::move(tela));
         break;
     }
     }
@@ -576,10 +586,22 @@ void TfrmSelecaoOrva6::DiagDestroyed()
         AtualizaUltimoAcessado();
 }
 
+void TfrmSelecaoOrva6::AbreTela(std::unique_ptr<ScreenBase> _Tela)
+{
+    ScreenHost::Instance().Open(std::move(_Tela), [this](int) { ReativaMenu(); });
+    // The new screen shows the time at once, not a second later.
+    UpdateClock(ClockText());
+}
+
 void TfrmSelecaoOrva6::ReativaMenu()
 {
     if (FClosing)
         return;
+    // Back at the main menu no category is chosen: its dialogs take the plain look again,
+    // not the colours of the last diagnosis.
+    if (ScreenHost::Instance().Depth() == 0)
+        if (TClassMenu *menu = MenuModel())
+            menu->SetCategoriaSelecionada(TMontadoraCategoria::montOtto);
     raise();
     activateWindow();
     setFocus();

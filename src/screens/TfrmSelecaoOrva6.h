@@ -99,6 +99,10 @@ private:
     void MoveTo(int _Position);
     void RunAction(int _Position);
     void AfterConnect();
+    // Opens a screen over the main menu, which comes back when it closes.
+    void AbreTela(std::unique_ptr<ScreenBase> _Tela);
+    // The companion tool's update for the connected scanner; failures are only logged.
+    void VerificaAtualizacaoIDE();
     void DiagDestroyed();
     void AtualizaUltimoAcessado();
     void AtualizaEstadoScanner();

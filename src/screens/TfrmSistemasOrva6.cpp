@@ -685,7 +685,6 @@ void TfrmSistemasOrva6::acnSearch()
         activateWindow();
         FLstSistemas->setFocus();
     });
-    UpdateClock(ClockText());
 }
 
 QString TfrmSistemasOrva6::Adap1Caption() const

@@ -14,6 +14,9 @@ ScreenHost &ScreenHost::Instance()
 ScreenBase *ScreenHost::Open(std::unique_ptr<ScreenBase> _Screen, OnClosed _OnClosed)
 {
     ScreenBase *screen = _Screen.release();
+    // The new screen shows the time at once, not at the next tick of the clock.
+    if (ScreenBase *below = Top())
+        screen->UpdateClock(below->ClockText());
     FOpen.push_back({screen, std::move(_OnClosed)});
     screen->OpenedByHost();
     // Under a bare window system a full-screen request keeps the default size: set it first.

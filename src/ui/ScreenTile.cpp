@@ -1,6 +1,10 @@
 #include "ScreenTile.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 ScreenTile::ScreenTile(int _Tag, QWidget *_Parent) : QPushButton(_Parent), FTag(_Tag)
@@ -22,6 +26,36 @@ ScreenTile::ScreenTile(int _Tag, QWidget *_Parent) : QPushButton(_Parent), FTag(
 void ScreenTile::SetCaption(const QString &_Text)
 {
     FCaption->setText(_Text);
+    Paint();
+}
+
+void ScreenTile::resizeEvent(QResizeEvent *_Event)
+{
+    QPushButton::resizeEvent(_Event);
+    if (FittedFontPx() != FCaptionPx)
+        Paint();
+}
+
+int ScreenTile::FittedFontPx() const
+{
+    const QMargins m = layout()->contentsMargins();
+    const int largura = width() - m.left() - m.right();
+    const QStringList palavras =
+        FCaption->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (largura <= 0 || palavras.isEmpty())
+        return FFontPx;
+    QFont fonte = FCaption->font();
+    fonte.setBold(true);
+    for (int px = FFontPx; px > FFontPx / 2; --px) {
+        fonte.setPixelSize(px);
+        const QFontMetrics fm(fonte);
+        int maior = 0;
+        for (const QString &p : palavras)
+            maior = std::max(maior, fm.horizontalAdvance(p));
+        if (maior <= largura)
+            return px;
+    }
+    return FFontPx / 2;
 }
 
 QString ScreenTile::Caption() const
@@ -46,8 +80,9 @@ void ScreenTile::SetSelected(bool _Selected)
 
 void ScreenTile::Paint()
 {
+    FCaptionPx = FittedFontPx();
     setStyleSheet(FLook.ButtonStyle(FSelected, FRadiusPx, FFontPx));
     FCaption->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold; background: transparent;")
                                 .arg((FSelected ? FLook.accentText : FLook.plainButtonText).name())
-                                .arg(FFontPx));
+                                .arg(FCaptionPx));
 }

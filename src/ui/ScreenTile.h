@@ -24,8 +24,16 @@ public:
     void SetSelected(bool _Selected);
     bool Selected() const { return FSelected; }
 
+    // The caption's font size now: the tile's, made smaller (down to half) while its longest
+    // word would not fit the width, so that a long single word is never cut.
+    int CaptionFontPx() const { return FCaptionPx; }
+
+protected:
+    void resizeEvent(QResizeEvent *_Event) override;
+
 private:
     void Paint();
+    int FittedFontPx() const;
 
     int FTag = 0;
     bool FSelected = false;
@@ -33,4 +41,5 @@ private:
     CategoryLook FLook;
     int FFontPx = 18;
     int FRadiusPx = 8;
+    int FCaptionPx = 18;
 };

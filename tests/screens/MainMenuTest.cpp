@@ -1,10 +1,13 @@
 #include "AppRun.h"
 #include "ScreensTestSupport.h"
 
+#include "CategoryLook.h"
 #include "CommonDialogs.h"
 #include "DialogService.h"
 #include "OrvaDialogService.h"
 #include "ConfLocal.h"
+#include "DebugCapture.h"
+#include "TClassSelfUpdate.h"
 #include "ScreenHost.h"
 
 #include "TClassConnectionManager.h"
@@ -15,15 +18,20 @@
 #include "TfrmEntradaDadosOrva6.h"
 #include "TfrmMsgOrva6.h"
 #include "TfrmGrupoModeloOrva6.h"
+#include "TfrmMenuDiagnosticoOrva6.h"
 #include "TfrmMontadorasOrva6.h"
 #include "TfrmSistemasOrva6.h"
 #include "TClassMenu.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -128,6 +136,8 @@ TEST_F(AppRun, CategoryTilesOpenTheirManufacturersAndTheKeysReachASystem)
     Settle();
     EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
     EXPECT_TRUE(m->isVisible());
+    EXPECT_EQ(CategoryLook::Current().categoria, TMontadoraCategoria::montOtto)
+        << "the main menu's dialogs no longer wear the heavy vehicles' colours";
     // Updates while the server cannot be reached: no scanner is looked for.
     StopStub();
     m->ClickButton(2);
@@ -242,12 +252,97 @@ TEST_F(AppRun, ClockReachesOpenScreensOnly)
 
 // "Conectar" finds the simulated scanner on its remembered port and opens the settings with
 // the scanner's identity; the connection is then remembered on the main menu.
+// The technician's whole path by keys alone: the heavy-vehicle tile, a manufacturer, a model,
+// a system, Enter. The loading manager connects the scanner (the simulator on a
+// pseudo-terminal), the diagnosis menu loads the system until the ECU answers, and closing it
+// returns to the systems, with the scanner still connected.
+TEST_F(AppRun, FromTheMainMenuToACommunicatingEcuAndBack)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    const QString carro = QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json");
+    ASSERT_TRUE(StartSim({QStringLiteral("--vehicle"), carro, QStringLiteral("--any-system"), carro}));
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    auto tecla = [](Qt::Key _Key) {
+        ScreenBase *top = ScreenHost::Instance().Top();
+        QWidget *alvo = top ? (top->focusWidget() ? top->focusWidget() : top) : nullptr;
+        ASSERT_NE(alvo, nullptr);
+        QTest::keyClick(alvo, _Key);
+        Settle();
+    };
+    Keys(m, "D");
+    QTest::keyClick(m, Qt::Key_Return);
+    Settle();
+    ASSERT_NE(dynamic_cast<TfrmMontadorasOrva6 *>(ScreenHost::Instance().Top()), nullptr);
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Right);
+    tecla(Qt::Key_Return);
+    auto *sis = dynamic_cast<TfrmSistemasOrva6 *>(ScreenHost::Instance().Top());
+    ASSERT_NE(sis, nullptr);
+    tecla(Qt::Key_Right);
+    ASSERT_NE(MenuModel()->SistemaSelecionado(), nullptr);
+    tecla(Qt::Key_Return);
+
+    // On the way the technician may be asked to confirm (the adapter, the connection): OK.
+    QStringList perguntas;
+    TfrmMenuDiagnosticoOrva6 *diag = nullptr;
+    const bool pronto = WaitFor(
+        [&] {
+            if (CommonDialogs::MessageShowing() && CommonDialogs::Message()->isVisible()) {
+                perguntas << CommonDialogs::ShownMessageKey();
+                CommonDialogs::Message()->PressRight();
+            }
+            diag = dynamic_cast<TfrmMenuDiagnosticoOrva6 *>(ScreenHost::Instance().Top());
+            return diag && diag->Tab(TMenuOptionTCUI::optionT)->isEnabled();
+        },
+        90000);
+    ASSERT_TRUE(pronto) << perguntas.join(QLatin1Char('|')).toStdString() << " "
+                        << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_EQ(diag->Look().categoria, TMontadoraCategoria::montPesados);
+    EXPECT_EQ(diag->Steps().SistemaID(), int(MenuModel()->SistemaSelecionado()->FID));
+    EXPECT_FALSE(diag->VersaoLabel()->text().isEmpty()) << "the ready step shows the scanner program's version";
+    EXPECT_TRUE(app->connectionManager->GetConnected());
+
+    // Escape asks to end the diagnosis; OK ends it in the scanner and goes back to the systems.
+    QTest::keyClick(diag, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([] { return CommonDialogs::MessageShowing(); }, 5000));
+    CommonDialogs::Message()->PressRight();
+    ASSERT_TRUE(WaitFor([sis] { return ScreenHost::Instance().Top() == sis; }, 30000))
+        << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_TRUE(app->connectionManager->GetConnected());
+    // The reminder after a diagnosis, then the keys are the systems screen's again.
+    ASSERT_TRUE(CommonDialogs::MessageShowing());
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("NaoEsquecaScanner"));
+    CommonDialogs::Message()->PressRight();
+    Settle();
+    EXPECT_FALSE(CommonDialogs::StatusShowing()) << CommonDialogs::StatusKey().toStdString();
+    tecla(Qt::Key_Home);
+    EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
+}
+
+// After the scanner connects, the companion tool installed on this machine is checked against
+// the server's list for that scanner's serial number (the simulator's is 123456) before the
+// settings open.
 TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
 {
+    const QString ide = docs.filePath(QStringLiteral("BriselIDE/"));
+    ASSERT_TRUE(QDir().mkpath(ide));
+    auto write = [](const QString &_File, const QByteArray &_Bytes) {
+        QFile f(_File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(_Bytes);
+    };
+    write(ide + SelfUpdateFiles::IdeExeName(), "#!/bin/sh\n");
+    write(ide + SelfUpdateFiles::IdeExeName() + QStringLiteral(".version"), "5.1.0.0\n");
+    ASSERT_TRUE(QDir().mkpath(server.filePath(QStringLiteral("briselide/files/exe"))));
+    write(server.filePath(QStringLiteral("briselide/files/exe/update_bside.json")),
+          R"({"appVersions":[{"serialEnabled":[123456],"tipoVersao":"tveNew","fileName":"BriselIDE_5_1_0_0.zip","versao":"5.1.0.0"}]})");
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
     ASSERT_TRUE(StartSim());
     TfrmSelecaoOrva6 *m = OpenMenu();
     ASSERT_NE(m, nullptr);
+    app->updateManager->SetIdeFolder(ide);
+    DebugCapture log;
     Keys(m, "DRR");
     QTest::keyClick(m, Qt::Key_Return);
     ASSERT_TRUE(
@@ -268,6 +363,11 @@ TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
             historico.push_back(r.value("path", ""));
     ASSERT_EQ(historico.size(), 1u);
     EXPECT_EQ(historico[0].rfind("/v1/GER_CF_HIST_SW/v2/Orva6Pc/123456/", 0), 0u) << historico[0];
+    EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselide/files/exe/update_bside.json")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Brisel IDE instalado - verificando versão")));
+    EXPECT_TRUE(log.contains(QStringLiteral("****************** IDE ATUALIZADO"))) << "chosen for serial 123456";
+    EXPECT_FALSE(CommonDialogs::MessageShowing()) << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_FALSE(CommonDialogs::StatusShowing()) << CommonDialogs::StatusKey().toStdString();
     QTest::keyClick(conf, Qt::Key_Escape);
     Settle();
     EXPECT_EQ(ScreenHost::Instance().Top(), nullptr);

@@ -27,6 +27,7 @@
 #include "TfrmPesquisaModeloSistemaOrva6.h"
 #include "TfrmSistemasOrva6.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -717,14 +718,19 @@ TEST_F(Selecao, SearchFollowsTheTypingAndCollapsesDuplicates)
     EXPECT_EQ(p->Resultados()->item(0)->data(TfrmPesquisaModeloSistemaOrva6::kDet1Role + 1).toString(),
               QStringLiteral("LIVOR 1.6"));
 
-    // Typing that matches nothing empties the list; deleting it back refills it.
+    EXPECT_FALSE(p->SemResultado()->isVisible());
+
+    // Typing that matches nothing empties the list and says so; deleting it back refills it.
     QTest::keyClicks(p->Campo(TfrmPesquisaModeloSistemaOrva6::cpModelo), QStringLiteral("XYZ"));
     Settle();
     EXPECT_EQ(p->Resultados()->count(), 0);
+    EXPECT_TRUE(p->SemResultado()->isVisible());
+    EXPECT_EQ(p->SemResultado()->text(), Traduz(QStringLiteral("buscaSemResultado")));
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(p->Campo(TfrmPesquisaModeloSistemaOrva6::cpModelo), Qt::Key_Backspace);
     Settle();
     EXPECT_EQ(p->Resultados()->count(), 1);
+    EXPECT_FALSE(p->SemResultado()->isVisible());
     EXPECT_TRUE(p->isVisible()); // Backspace edits the field, it does not go back
 
     // Tab cycles the fields; Down enters the results; Escape there goes back to the typing.

@@ -7,11 +7,15 @@
 #include "ScreenHost.h"
 #include "ScreenList.h"
 #include "ScreenMetrics.h"
+#include "ScreenTile.h"
 #include "ScreensTestSupport.h"
 #include "TClassMenu.h"
 #include "TdmImages.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -172,6 +176,8 @@ TEST(ImageModuleTest, NamedPicturesRenderAtTheAskedSize)
         {"logo", "orva6"},  {"icones", "close_white"}, {"icones", "close_black"}, {"icones", "check_black"},
         {"icones", "info"}, {"icones", "question"},    {"icones", "warning"},     {"icones", "error"},
         {"icones", "wait"}, {"categorias", "auto"},    {"categorias", "heavy"},   {"categorias", "gen"},
+        {"abas", "btnToff"}, {"abas", "btnConD"},      {"abas", "btnIonG"},       {"opcoes", "falhas"},
+        {"opcoes", "apagar"}, {"opcoes", "grafico"},
     };
     for (const auto &[collection, name] : named) {
         SCOPED_TRACE(name);
@@ -190,6 +196,29 @@ TEST(ImageModuleTest, NamedPicturesRenderAtTheAskedSize)
     EXPECT_TRUE(images.Names("icones").contains("close_white"));
     EXPECT_TRUE(images.Image("icones", "sem_nome", QSize(32, 32)).isNull());
     EXPECT_TRUE(images.Image("icones", "info", QSize()).isNull());
+}
+
+// A long single word (the German "KOMBIINSTRUMENT") is never cut: the caption gets smaller
+// until it fits, and a short one, or a wider tile, keeps the tile's size.
+TEST(ScreenTileTest, ALongWordShrinksTheCaptionUntilItFits)
+{
+    ScreenTile t(0);
+    t.SetLook(CategoryLook::For(TMontadoraCategoria::montOtto), 28, 8);
+    t.resize(300, 120);
+    t.show();
+    QCoreApplication::processEvents();
+    t.SetCaption(QStringLiteral("ABS"));
+    EXPECT_EQ(t.CaptionFontPx(), 28);
+    t.SetCaption(QStringLiteral("KOMBIINSTRUMENT"));
+    ASSERT_LT(t.CaptionFontPx(), 28);
+    QFont f = t.font();
+    f.setBold(true);
+    f.setPixelSize(t.CaptionFontPx());
+    const QMargins m = t.layout()->contentsMargins();
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(QStringLiteral("KOMBIINSTRUMENT")), 300 - m.left() - m.right());
+    t.resize(900, 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.CaptionFontPx(), 28);
 }
 
 TEST(ScreenListTest, LinesKeepTextDetailPictureAndTag)

@@ -48,6 +48,10 @@ struct Declared
                                               "values, faults, actuator tests and adjustments. Repeat it to answer "
                                               "the systems of several vehicles (the first gives VIN and period)."),
                                QStringLiteral("FILE")};
+    QCommandLineOption anySystem{QStringLiteral("any-system"),
+                                 QStringLiteral("Play every system no vehicle describes with the first system of "
+                                                "FILE (a data/vehicles file; needs --vehicle)."),
+                                 QStringLiteral("FILE")};
     QCommandLineOption livePeriod{QStringLiteral("live-period"),
                                   QStringLiteral("How often live data go out (10..60000; default from the vehicle; "
                                                  "needs --vehicle)."),
@@ -73,7 +77,8 @@ struct Declared
             QStringLiteral("Plays a scanner on a pseudo-terminal: PATH becomes a symbolic link to its port.\n"
                            "Prints \"ready PATH\" once serving; SIGTERM or SIGINT removes PATH and ends.\n"
                            "Options from --model on override the profile."));
-        parser.addOptions({help, version, pty, profileFile, vehicle, livePeriod, readyDelay, files, trace, fault});
+        parser.addOptions(
+            {help, version, pty, profileFile, vehicle, anySystem, livePeriod, readyDelay, files, trace, fault});
         for (const Override &o : kOverrides) {
             overrides << QCommandLineOption(QString::fromLatin1(o.option),
                                             QStringLiteral("Profile override: %1.").arg(QString::fromUtf8(o.help)),
@@ -122,6 +127,14 @@ SimOptions SimOptions::Parse(const QStringList &arguments)
             o.vehicle = VehicleProfile::FromFile(file);
         else
             o.vehicle->Merge(VehicleProfile::FromFile(file));
+    }
+    if (parser.isSet(d.anySystem)) {
+        if (!o.vehicle)
+            throw ConfigError(QStringLiteral("--any-system needs --vehicle"));
+        const VehicleProfile any = VehicleProfile::FromFile(parser.value(d.anySystem));
+        if (any.systems.empty())
+            throw ConfigError(QStringLiteral("--any-system: %1 describes no system").arg(parser.value(d.anySystem)));
+        o.vehicle->anySystem = any.systems.front();
     }
     if (parser.isSet(d.livePeriod)) {
         if (!o.vehicle)

@@ -124,6 +124,9 @@ public:
     std::vector<VehicleSystem> systems;
     // Files the scanner holds ("scannerFiles": name -> the JSON body of a record file).
     std::vector<std::pair<QString, QByteArray>> files;
+    // Plays every system the vehicles do not describe (under that system's number and the
+    // model the program asks for), so that any system of the database loads in a demo.
+    std::optional<VehicleSystem> anySystem;
 
     // The system loaded by id (0: any) running the program model modelFlx.
     const VehicleSystem *Find(quint32 system, quint16 modelFlx) const;

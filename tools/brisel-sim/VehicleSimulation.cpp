@@ -216,7 +216,8 @@ VehicleSimulation::Response VehicleSimulation::LoadProgram(const QByteArray &dat
     // The program named in the command may also be a file put on the scanner (--files).
     const qsizetype end = data.indexOf('\0', 2);
     const QString program = end > 2 ? QString::fromLatin1(data.mid(2, end - 2)) : QString();
-    if (m_profile.FindSystem(m_loadedSystem) || (!program.isEmpty() && m_sim.Files().Find(program)))
+    if (m_profile.FindSystem(m_loadedSystem) || m_profile.anySystem
+        || (!program.isEmpty() && m_sim.Files().Find(program)))
         m_sim.SendUnsolicited(0x00, {}, std::max(readyDelayMs, 1));
     else
         m_sim.SendUnsolicited(0x5A, {}, std::max(readyDelayMs, 1)); // no program for this system
@@ -229,6 +230,15 @@ VehicleSimulation::Response VehicleSimulation::ProgramModel(const QByteArray &da
         return ScannerSimulator::Reply(0xFF, {});
     const quint16 model = quint16((quint8(data[0]) << 8) | quint8(data[1]));
     const VehicleSystem *s = m_loadedSystem ? m_profile.Find(m_loadedSystem, model) : m_profile.Find(0, model);
+    if (!s && m_profile.anySystem) {
+        if (m_current != &m_substitute || m_substitute.system != m_loadedSystem || m_substitute.modelFlx != model) {
+            m_substitute = *m_profile.anySystem;
+            m_substitute.system = m_loadedSystem;
+            m_substitute.modelFlx = model;
+            m_current = nullptr;
+        }
+        s = &m_substitute;
+    }
     if (!s)
         return ScannerSimulator::Reply(0xFD, data);
     if (s != m_current) {

@@ -26,6 +26,8 @@ public:
     VehicleSimulation &operator=(const VehicleSimulation &) = delete;
 
     void SetLivePeriodMs(int ms) { m_profile.livePeriodMs = ms; }
+    // Who plays the systems the vehicle does not describe (none: they do not load).
+    void SetAnySystem(std::optional<VehicleSystem> system) { m_profile.anySystem = std::move(system); }
     const VehicleProfile &Profile() const { return m_profile; }
 
     // Sends what is due by now: live-data frames, the next steps of a running test.
@@ -101,6 +103,8 @@ private:
     const VehicleTest *FindTest(quint8 cmd, quint16 id) const;
 
     VehicleProfile m_profile;
+    // The profile's anySystem playing the system loaded now.
+    VehicleSystem m_substitute;
     ScannerSimulator &m_sim;
     Clock &m_clock;
     qint64 m_onMs;

@@ -397,6 +397,26 @@ TEST_F(VehicleSim, EcuIdentificationComesFromTheSystem)
     EXPECT_EQ(infos, (QStringList{"1=BR9-1022-A", "2=ABS 4.1"}));
 }
 
+// With a stand-in for the systems no vehicle describes (--any-system) every system of the
+// database loads: an unknown number communicates with the stand-in's faults under its own.
+TEST_F(VehicleSim, AnySystemPlaysTheSystemsNoVehicleDescribes)
+{
+    const SimOptions o =
+        SimOptions::Parse({"brisel-sim", "--pty", "/tmp/x", "--vehicle", kTarven, "--any-system", kTarven});
+    ASSERT_TRUE(o.vehicle.has_value());
+    ASSERT_TRUE(o.vehicle->anySystem.has_value());
+    EXPECT_EQ(o.vehicle->anySystem->system, o.vehicle->systems.front().system);
+    ASSERT_FALSE(o.vehicle->anySystem->faults.empty());
+    EXPECT_THROW(SimOptions::Parse({"brisel-sim", "--pty", "/tmp/x", "--any-system", kTarven}), ConfigError);
+
+    vehicle->SetAnySystem(o.vehicle->anySystem);
+    StartSystem(4321, 9);
+    ASSERT_NE(vehicle->Current(), nullptr);
+    EXPECT_EQ(vehicle->Current()->system, 4321u);
+    EXPECT_EQ(vehicle->Current()->modelFlx, 9);
+    EXPECT_EQ(vehicle->ActiveFaults(), int(o.vehicle->anySystem->faults.size()));
+}
+
 TEST_F(VehicleSim, ModelWithoutProgramIsRefused)
 {
     EXPECT_THROW(b().ProgramarModeloFLX(7), LinkError);
