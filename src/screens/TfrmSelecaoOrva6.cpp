@@ -194,6 +194,15 @@ void TfrmSelecaoOrva6::showEvent(QShowEvent *_Event)
         StartStartup();
 }
 
+TfrmAtualizacoesOrva6::ProgramUpdate TfrmSelecaoOrva6::AtualizacaoPrograma()
+{
+    // Handing over to the updater is a normal end (status 0), not a failed start.
+    return TfrmAtualizacoesOrva6::ProgramUpdateFor(FApp, [this] {
+        if (FEventQuit)
+            FEventQuit(0);
+    });
+}
+
 void TfrmSelecaoOrva6::StartStartup()
 {
     if (FStartupRequested)
@@ -207,6 +216,7 @@ void TfrmSelecaoOrva6::StartStartup()
         if (FEventQuit)
             FEventQuit(1);
     };
+    FInicial->SetProgramUpdate(AtualizacaoPrograma());
     FInicial->Init();
     ScreenHost::Instance().Open(std::move(inicial));
 }
@@ -569,10 +579,7 @@ void TfrmSelecaoOrva6::AfterConnect()
     case TFormToOpen::foAtualizacoes: {
         CommonDialogs::HideStatus();
         auto tela = std::make_unique<TfrmAtualizacoesOrva6>(FApp.settings.storeUrl);
-        tela->SetProgramUpdate(TfrmAtualizacoesOrva6::ProgramUpdateFor(FApp, [this] {
-            if (FEventQuit)
-                FEventQuit(0);
-        }));
+        tela->SetProgramUpdate(AtualizacaoPrograma());
         tela->Prepare();
         AbreTela(std::move(tela));
         break;

@@ -2,6 +2,7 @@
 
 #include "EventSlot.h"
 #include "ScreenBase.h"
+#include "TfrmAtualizacoesOrva6.h"
 #include "TClassTrocaHomologacao.h"
 #include "TfrmInicialOrva6.h"
 
@@ -99,6 +100,8 @@ private:
     void MoveTo(int _Position);
     void RunAction(int _Position);
     void AfterConnect();
+    // The program's self-update, ending the program normally once the updater runs.
+    TfrmAtualizacoesOrva6::ProgramUpdate AtualizacaoPrograma();
     // Opens a screen over the main menu, which comes back when it closes.
     void AbreTela(std::unique_ptr<ScreenBase> _Tela);
     // The companion tool's update for the connected scanner; failures are only logged.
