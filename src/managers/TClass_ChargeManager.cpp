@@ -36,17 +36,10 @@ TClassAdaptador *AdaptadorPorNumero(TClassMenu &_Menu, quint32 _Numero)
     return _Menu.GetAdaptadorByID(qint32(_Numero == 0 ? kAdaptadorPadrao : _Numero));
 }
 
-// The scanners that may carry a CAN FD adapter.
-bool FamiliaX(TType_Equipamento _Tipo)
-{
-    return _Tipo == TType_Equipamento::BriselV5X || _Tipo == TType_Equipamento::BriselPad3X
-           || _Tipo == TType_Equipamento::BriselV6 || _Tipo == TType_Equipamento::BriselV6S;
-}
-
 // The scanners that run the AI diagnosis.
 bool FazDiagnosticoIA(TType_Equipamento _Tipo)
 {
-    return _Tipo == TType_Equipamento::BriselV5 || _Tipo == TType_Equipamento::BriselPad3 || FamiliaX(_Tipo);
+    return _Tipo == TType_Equipamento::BriselV5 || _Tipo == TType_Equipamento::BriselPad3 || TClass_ChargeManager::FamiliaX(_Tipo);
 }
 
 QString NomeOuVazio(const TClassDefaultMnuValue *_Item)
@@ -350,6 +343,12 @@ void TClass_ChargeManager::OnResultadoGateway(GatewayLogin::Result _Resultado, c
         EncerraCarga();
         break;
     }
+}
+
+bool TClass_ChargeManager::FamiliaX(TType_Equipamento _Tipo)
+{
+    return _Tipo == TType_Equipamento::BriselV5X || _Tipo == TType_Equipamento::BriselPad3X
+           || _Tipo == TType_Equipamento::BriselV6 || _Tipo == TType_Equipamento::BriselV6S;
 }
 
 void TClass_ChargeManager::VerificaFamiliaX()

@@ -3,6 +3,7 @@
 #include "EventSlot.h"
 #include "GatewayLogin.h"
 #include "StepTimer.h"
+#include "TType_Equipamento.h"
 
 #include <QString>
 
@@ -31,6 +32,8 @@ enum class TControlStatusSistemas {
 class TClass_ChargeManager
 {
 public:
+    // The scanners that may carry a CAN FD adapter (the X family).
+    static bool FamiliaX(TType_Equipamento _Tipo);
     // Opens the diagnosis menu for the loaded system; _AoFechar runs once it has closed (the
     // menu lives in the event loop, no nested loop). Given by whoever composes the screens: a
     // manager knows no screen. _DiagnosticoSGW: the chosen adapter is a security-gateway adapter.

@@ -40,18 +40,10 @@ bool AdaptadorGateway(int _Numero)
 TfrmSistemasOrva6::TCanFD TfrmSistemasOrva6::AvaliaCanFD(bool _Conectado, TType_Equipamento _Tipo,
                                                          const std::function<bool()> &_CanFdOk)
 {
-    if (!_Conectado)
+    if (!_Conectado || !TClass_ChargeManager::FamiliaX(_Tipo))
         return TCanFD::Aviso;
-    switch (_Tipo) {
-    case TType_Equipamento::BriselV5X:
-    case TType_Equipamento::BriselPad3X:
-    case TType_Equipamento::BriselV6:
-    case TType_Equipamento::BriselV6S:
-        // An X-family scanner without CAN FD programmed still needs the warning.
-        return (_CanFdOk && _CanFdOk()) ? TCanFD::ComoObd : TCanFD::Aviso;
-    default:
-        return TCanFD::Aviso;
-    }
+    // An X-family scanner without CAN FD programmed still needs the warning.
+    return (_CanFdOk && _CanFdOk()) ? TCanFD::ComoObd : TCanFD::Aviso;
 }
 
 TfrmSistemasOrva6::TfrmSistemasOrva6(AppObjects &_App, TClass_ChargeManager &_Charge, QWidget *_Parent)
