@@ -72,10 +72,11 @@ public:
             // The side text keeps its whole width up to half the line; the main text gives way.
             QFont fs = f;
             fs.setPixelSize(detailPx + 2);
-            const QFontMetrics ms(fs);
-            const int w = qMin(ms.horizontalAdvance(side), textArea.width() / 2);
-            const QRect sideArea(right - w, r.top(), w, detail.isEmpty() ? r.height() : r.height() / 2);
             p->setFont(fs);
+            // Measured on the painter: its device may differ from the screen's.
+            const QFontMetrics ms = p->fontMetrics();
+            const int w = qMin(ms.horizontalAdvance(side) + 2, textArea.width() / 2);
+            const QRect sideArea(right - w, r.top(), w, detail.isEmpty() ? r.height() : r.height() / 2);
             p->setPen(fg);
             p->drawText(sideArea, Qt::AlignRight | (detail.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
                         ms.elidedText(side, Qt::ElideRight, w));

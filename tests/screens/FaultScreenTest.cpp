@@ -3,6 +3,7 @@
 // with its vehicle data, the workshop assistant, erasing, and screenshots in Portuguese and
 // German.
 
+#include "DebugCapture.h"
 #include "FaultReportSender.h"
 #include "QtPrinters.h"
 #include "RecordingDialogs.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -88,6 +90,7 @@ protected:
     // Chooses the faults on the T tab with the keyboard and waits for the list.
     void openFaults()
     {
+        ASSERT_TRUE(menu);
         menu->MostraTab(TMenuOptionTCUI::optionT);
         menu->Lista()->setCurrentRow(menu->Lista()->RowOfTag(toDTC));
         QTest::keyClick(menu, Qt::Key_Return);
@@ -99,8 +102,10 @@ protected:
             urls << _Url;
             return true;
         });
-        pump(10000, [this] { return falhas->PageCount() >= 0; });
-        ASSERT_GE(falhas->PageCount(), 0) << dialogs.calls.join('\n').toStdString();
+        // The in-process link hands over one frame per read and the manager reads once a
+        // second: twelve faults take some seconds of the manual clock.
+        pump(45000, [this] { return falhas->PageCount() >= 0; });
+        ASSERT_GE(falhas->PageCount(), 0) << log.lines().mid(std::max<qsizetype>(0, log.lines().size() - 60)).join('\n').toStdString();
     }
     void TearDown() override
     {
@@ -129,6 +134,9 @@ protected:
         QTest::keyClick(falhas, Qt::Key(_Key));
         pump(100);
     }
+    // Where the keys of the fault screen's window go (the offscreen platform activates no
+    // window): the report-data dialog's field while it is open.
+    QWidget *focused() const { return falhas->window()->focusWidget(); }
     QStringList texts() const
     {
         QStringList r;
@@ -146,6 +154,7 @@ protected:
     }
 
     RecordingDialogs dialogs;
+    DebugCapture log;
     ManualClock clock;
     QTemporaryDir dir;
     TClass_JsonIni conf;
@@ -353,14 +362,14 @@ TEST_P(ReportFlow, TheReportGoesWithWhatWasTypedUnlessNothingWas)
         ASSERT_TRUE(d);
         ASSERT_TRUE(d->Showing());
         // The plate field has the keys; Tab walks the fields.
-        QTest::keyClicks(QApplication::focusWidget(), c.placa);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), c.ano);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), c.odometer);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), c.vin);
-        QTest::keyClick(QApplication::focusWidget(), c.escape ? Qt::Key_Escape : Qt::Key_Return);
+        QTest::keyClicks(focused(), c.placa);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), c.ano);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), c.odometer);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), c.vin);
+        QTest::keyClick(focused(), c.escape ? Qt::Key_Escape : Qt::Key_Return);
         pump(100);
         EXPECT_FALSE(falhas->RelatorioInfo() && falhas->RelatorioInfo()->Showing());
     }
@@ -421,8 +430,8 @@ TEST_F(FaultScreen, TheWorkshopAssistantTakesTheSelectedFaultOnAClick)
 
 TEST_F(FaultScreen, OnAScannerOtherThanTheV6TheWorkshopAssistantIsRefused)
 {
-    ScannerProfile v4;
-    v4.setModel(8);
+    const ScannerProfile v4 =
+        ScannerProfile::FromFile(QFileInfo(QStringLiteral(ORVA6_SCANNER_PROFILE)).dir().filePath("brisel-v4.json"));
     open(kSistemaDozeFalhas, TMnuIdioma::mnuPT, TTipoIdioma::Portugues, v4);
     openFaults();
     QTest::mouseClick(falhas->BotaoTuvora(), Qt::LeftButton);
@@ -509,10 +518,10 @@ TEST_P(FaultScreenshots, FaultsNoFaultsAndTheReportData)
     key(Qt::Key_Return);
     TfrmRelatorioInfoOrva6 *d = falhas->RelatorioInfo();
     ASSERT_TRUE(d);
-    QTest::keyClicks(QApplication::focusWidget(), "abc1234");
+    QTest::keyClicks(focused(), "abc1234");
     shot(QStringLiteral("report-data-") + c.sufixo);
     EXPECT_EQ(d->Label(TfrmRelatorioInfoOrva6::cpPlaca)->text(), alemao ? "KENNZEICHEN" : "PLACA");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(focused(), Qt::Key_Escape);
     key(Qt::Key_Escape);
     pump(1000);
     // Erase, then the no-fault reading.

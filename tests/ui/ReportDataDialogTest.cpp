@@ -101,10 +101,18 @@ protected:
         delete d;
         DialogTest::TearDown();
     }
-    void type(const QString &_Text) { QTest::keyClicks(QApplication::focusWidget(), _Text); }
+    // Where the keys of the dialog's window go (the offscreen platform activates no window).
+    QWidget *focused() const { return d->window()->focusWidget(); }
+    void type(const QString &_Text) { QTest::keyClicks(focused(), _Text); }
     void press(int _Key)
     {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(_Key));
+        QTest::keyClick(focused(), Qt::Key(_Key));
+        Settle();
+    }
+    void answerMessage()
+    {
+        ASSERT_TRUE(CommonDialogs::Message());
+        QTest::keyClick(CommonDialogs::Message(), Qt::Key_Return);
         Settle();
     }
 
@@ -120,7 +128,7 @@ TEST_F(ReportDataDialog, OpensOnThePlateWithOkHighlightedAndItsTexts)
     EXPECT_EQ(d->LeftButton()->text(), "CANCELAR");
     EXPECT_EQ(d->RightButton()->text(), "OK");
     EXPECT_EQ(d->OpcaoEscolhida(), TTypeOpcaoBtnInfoRel::obOk);
-    EXPECT_EQ(QApplication::focusWidget(), d->Edit(R::cpPlaca));
+    EXPECT_EQ(focused(), d->Edit(R::cpPlaca));
     for (R::Campo c : {R::cpPlaca, R::cpAno, R::cpOdometer, R::cpVin})
         EXPECT_TRUE(d->Edit(c)->text().isEmpty());
 }
@@ -140,7 +148,7 @@ TEST_F(ReportDataDialog, KeyboardAloneFillsEveryFieldWithinItsLength)
     EXPECT_EQ(d->Edit(R::cpVin)->text(), "9VLQNT13TB0005518");
     // Up goes back a field; Enter anywhere presses OK.
     press(Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), d->Edit(R::cpOdometer));
+    EXPECT_EQ(focused(), d->Edit(R::cpOdometer));
     press(Qt::Key_Return);
     EXPECT_EQ(results, std::vector<int>{1});
     EXPECT_EQ(d->FPlaca, "ABC-1234");
@@ -161,10 +169,10 @@ TEST_F(ReportDataDialog, ARefusedYearIsExplainedAndTheDialogStaysOnIt)
     ASSERT_TRUE(CommonDialogs::MessageShowing());
     EXPECT_EQ(CommonDialogs::ShownMessageKey(), "anoInvalido");
     // The message takes the keys; once it goes, the year has them back.
-    press(Qt::Key_Return);
+    answerMessage();
     EXPECT_FALSE(CommonDialogs::MessageShowing());
     EXPECT_TRUE(d->Showing());
-    EXPECT_EQ(QApplication::focusWidget(), d->Edit(R::cpAno));
+    EXPECT_EQ(focused(), d->Edit(R::cpAno));
     type("2021");
     press(Qt::Key_Return);
     EXPECT_EQ(results, std::vector<int>{1});
@@ -177,8 +185,8 @@ TEST_F(ReportDataDialog, ARefusedPlateKeepsTheDialogOpenOnThePlate)
     press(Qt::Key_Return);
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(CommonDialogs::ShownMessageKey(), "placaInvalida");
-    press(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), d->Edit(R::cpPlaca));
+    answerMessage();
+    EXPECT_EQ(focused(), d->Edit(R::cpPlaca));
 }
 
 TEST_F(ReportDataDialog, EscapeCancelsWithEverythingEmpty)
@@ -198,7 +206,7 @@ TEST_F(ReportDataDialog, PastTheLastFieldLeftAndRightChooseTheButton)
     type("abc1234");
     for (int i = 0; i < 4; ++i)
         press(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), d);
+    EXPECT_EQ(focused(), d);
     press(Qt::Key_Left);
     EXPECT_EQ(d->OpcaoEscolhida(), TTypeOpcaoBtnInfoRel::obCancelar);
     EXPECT_TRUE(d->LeftButton()->property("highlighted").toBool());
