@@ -35,7 +35,6 @@ TfrmFalhasOrva6::TfrmFalhasOrva6(TClassConnectionManager &_Conexao, TClassMenu &
       FTmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _Clock),
       FRelatorio(std::make_shared<FaultReportSender>()), FAssistente(std::make_shared<WorkshopAssistant>())
 {
-    UpdateClock(QString());
     UpdateFooter();
     SetTitle(TraduzUpper(QStringLiteral("aplicationName")));
     FAbreUrl = [](const QString &_Url) { return ShellOpen::Open(_Url); };

@@ -3,6 +3,8 @@
 // with its vehicle data, the workshop assistant, erasing, and screenshots in Portuguese and
 // German.
 
+#include "AppObjects.h"
+#include "TClassMnuManager.h"
 #include "DebugCapture.h"
 #include "FaultReportSender.h"
 #include "QtPrinters.h"
@@ -70,15 +72,10 @@ protected:
     void open(int _Sistema, TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues,
               const ScannerProfile &_Scanner = ScannerProfile())
     {
-        db = std::make_unique<SampleDb>(_Idioma);
-        ASSERT_TRUE(db->ok());
-        UseLanguage(_App);
-        ASSERT_TRUE(db->selectSystem(kModelo, _Sistema));
-        TClassMenu &m = db->menu();
-        m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
-        ConnectSimulatedVehicle(kVelora, dir.path(), clock, conf, manager, sim, vehicle, _Scanner);
+        connect(_Sistema, _Idioma, _App, _Scanner);
         if (HasFatalFailure())
             return;
+        TClassMenu &m = db->menu();
         auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(*manager, m, clock, [] {}, false);
         menu = tela.get();
         menu->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*manager, m, menu->Steps(), clock));
@@ -86,6 +83,18 @@ protected:
         ScreenHost::Instance().Open(std::move(tela), [](int) {});
         pump(60000, [this] { return menu->Tab(TMenuOptionTCUI::optionT)->isEnabled(); });
         ASSERT_TRUE(menu->Tab(TMenuOptionTCUI::optionT)->isEnabled()) << dialogs.calls.join('\n').toStdString();
+    }
+    // The database with _Sistema of the Velora selected and a connected scanner.
+    void connect(int _Sistema, TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues,
+                 const ScannerProfile &_Scanner = ScannerProfile())
+    {
+        db = std::make_unique<SampleDb>(_Idioma);
+        ASSERT_TRUE(db->ok());
+        UseLanguage(_App);
+        ASSERT_TRUE(db->selectSystem(kModelo, _Sistema));
+        TClassMenu &m = db->menu();
+        m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
+        ConnectSimulatedVehicle(kVelora, dir.path(), clock, conf, manager, sim, vehicle, _Scanner);
     }
     // Chooses the faults on the T tab with the keyboard and waits for the list.
     void openFaults()
@@ -209,6 +218,33 @@ TEST_F(FaultScreen, TwelveFaultsMakePagesOfFiveFiveAndTwoTurnedByPageUpAndPageDo
     key(Qt::Key_PageDown);
     EXPECT_EQ(falhas->Page(), 0);
     EXPECT_EQ(texts().first(), "001/012 - Cód.: P1105");
+}
+
+TEST_F(FaultScreen, TheApplicationsDiagnosisMenuOpensTheFaultScreenForTheFaultOption)
+{
+    AppSettings settings;
+    settings.documentsFolder = dir.path();
+    AppObjects app(settings, clock);
+    connect(kSistemaDozeFalhas);
+    ASSERT_FALSE(HasFatalFailure());
+    app.connectionManager = std::move(manager);
+    app.mnuManager.reset(); // the test database has its tables loaded already
+    TfrmMenuDiagnosticoOrva6::Abre(app, false);
+    menu = qobject_cast<TfrmMenuDiagnosticoOrva6 *>(ScreenHost::Instance().Top());
+    ASSERT_TRUE(menu);
+    pump(60000, [this] { return menu->Tab(TMenuOptionTCUI::optionT)->isEnabled(); });
+    openFaults();
+    EXPECT_EQ(falhas->PageCount(), 3);
+    // The ECU lines the menu collected while loading go with the screen.
+    EXPECT_EQ(falhas->InfoUCE().size(), menu->Steps().GetInfoUCEList().size());
+    ASSERT_FALSE(falhas->InfoUCE().empty());
+    EXPECT_EQ(falhas->InfoUCE().front().FValue, "VX3-ECU-6101");
+    // Everything closes while the application's objects still live.
+    while (ScreenBase *top = ScreenHost::Instance().Top()) {
+        top->Finish(0);
+        Settle();
+    }
+    menu = nullptr;
 }
 
 TEST_F(FaultScreen, ALineShowsDescriptionMessageAndStateInTheStatesColour)
@@ -490,6 +526,8 @@ TEST_F(FaultScreen, AReadingLeftBeforeItEndsLeavesNoWaitBehind)
     falhas->Finish(0);
     pump(60000);
     EXPECT_FALSE(dialogs.called("Information Informacao/FalhaRespostaFalhas"));
+    EXPECT_FALSE(dialogs.StatusShowing());
+    EXPECT_FALSE(menu->OpcaoAberta());
 }
 
 struct ShotCase
