@@ -30,6 +30,16 @@ void TClass_FalhasManager::SolicitaFalhas()
     VaiPara(psSolicita);
 }
 
+void TClass_FalhasManager::Cancela()
+{
+    if (!FTmrControl.Enabled() && !FTmrAguardaFalhas.Enabled())
+        return;
+    AddDebug(QStringLiteral("Leitura de falhas cancelada"));
+    FTmrControl.Stop();
+    FTmrAguardaFalhas.Stop();
+    Dialogs().HideStatus();
+}
+
 void TClass_FalhasManager::VaiPara(int _passo)
 {
     FTmrControl.Arm(_passo);

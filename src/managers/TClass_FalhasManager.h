@@ -40,6 +40,9 @@ public:
 
     // Starts a reading.
     void SolicitaFalhas();
+    // Drops the reading under way (its screen has closed): no more waiting, no late message
+    // and no list-ready event for it. Faults not yet reported go with the next reading.
+    void Cancela();
 
     bool GetFalhasRecebidas() const { return FFalhasRecebidas; }
     int GetContadorEspera() const { return FContadorEspera; }

@@ -11,6 +11,7 @@
 #include "TClassMenu.h"
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
+#include "TfrmFalhasOrva6.h"
 #include "TClass_Brisel.h"
 #include "TTipoValor.h"
 #include "TextChecks.h"
@@ -143,6 +144,7 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                 mnu->LoadSelectedSystem(TMnuIdioma(int(DictionaryManager()->IdiomaApp())));
         },
         _DiagnosticoSGW);
+    tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock));
     tela->DownloadDoSistema();
     ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
         if (_AoFechar)

@@ -41,8 +41,13 @@ public:
             p->drawPixmap(pic, picture);
             x += picturePx + pad;
         }
+        const QColor own = index.data(ScreenList::kColorRole).value<QColor>();
+        if (own.isValid()) {
+            // The mark stays when the line is selected, so the state is seen on the accent too.
+            p->fillRect(QRect(r.left(), r.top(), qMax(4, lineHeight / 10), r.height()), own);
+        }
         int right = r.right() - pad;
-        const QColor fg = selected ? look.accentText : look.text;
+        const QColor fg = selected ? look.accentText : (own.isValid() ? own : look.text);
         if (index.data(ScreenList::kChevronRole).toBool()) {
             const int c = lineHeight / 5;
             QPainterPath chevron;
@@ -56,12 +61,27 @@ public:
         }
         const QString text = index.data(Qt::DisplayRole).toString();
         const QString detail = index.data(ScreenList::kDetailRole).toString();
+        const QString side = index.data(ScreenList::kSideRole).toString();
         QFont f = opt.font;
         f.setPixelSize(textPx);
         f.setBold(true);
         QFont fd = opt.font;
         fd.setPixelSize(detailPx);
-        const QRect textArea(x, r.top(), right - x, r.height());
+        QRect textArea(x, r.top(), right - x, r.height());
+        if (!side.isEmpty()) {
+            // The side text keeps its whole width up to half the line; the main text gives way.
+            QFont fs = f;
+            fs.setPixelSize(detailPx + 2);
+            p->setFont(fs);
+            // Measured on the painter: its device may differ from the screen's.
+            const QFontMetrics ms = p->fontMetrics();
+            const int w = qMin(ms.horizontalAdvance(side) + 2, textArea.width() / 2);
+            const QRect sideArea(right - w, r.top(), w, detail.isEmpty() ? r.height() : r.height() / 2);
+            p->setPen(fg);
+            p->drawText(sideArea, Qt::AlignRight | (detail.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
+                        ms.elidedText(side, Qt::ElideRight, w));
+            textArea.setRight(right - w - pad);
+        }
         p->setPen(fg);
         p->setFont(f);
         if (detail.isEmpty()) {
@@ -73,8 +93,9 @@ public:
                         QFontMetrics(f).elidedText(text, Qt::ElideRight, textArea.width()));
             p->setFont(fd);
             p->setPen(selected ? look.accentText : look.detailText);
-            p->drawText(textArea.adjusted(0, h + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                        QFontMetrics(fd).elidedText(detail, Qt::ElideRight, textArea.width()));
+            const QRect detailArea(x, r.top() + h + 2, right - x, r.height() - h - 2);
+            p->drawText(detailArea, Qt::AlignLeft | Qt::AlignTop,
+                        QFontMetrics(fd).elidedText(detail, Qt::ElideRight, detailArea.width()));
         }
         p->restore();
     }
@@ -115,6 +136,30 @@ QString ScreenList::Detail(int _Row) const
 {
     const QListWidgetItem *it = item(_Row);
     return it ? it->data(kDetailRole).toString() : QString();
+}
+
+void ScreenList::SetSide(int _Row, const QString &_Text)
+{
+    if (QListWidgetItem *it = item(_Row))
+        it->setData(kSideRole, _Text);
+}
+
+QString ScreenList::Side(int _Row) const
+{
+    const QListWidgetItem *it = item(_Row);
+    return it ? it->data(kSideRole).toString() : QString();
+}
+
+void ScreenList::SetLineColor(int _Row, const QColor &_Color)
+{
+    if (QListWidgetItem *it = item(_Row))
+        it->setData(kColorRole, _Color);
+}
+
+QColor ScreenList::LineColor(int _Row) const
+{
+    const QListWidgetItem *it = item(_Row);
+    return it ? it->data(kColorRole).value<QColor>() : QColor();
 }
 
 qint64 ScreenList::CurrentTag() const

@@ -19,6 +19,13 @@ public:
                 bool _Chevron = false);
     qint64 Tag(int _Row) const;
     QString Detail(int _Row) const;
+    // A short text at the right end of the line's first row (a state, a value).
+    void SetSide(int _Row, const QString &_Text);
+    QString Side(int _Row) const;
+    // The line's own colour: its text and a mark at its left edge (a fault's state); an
+    // invalid colour gives the look's.
+    void SetLineColor(int _Row, const QColor &_Color);
+    QColor LineColor(int _Row) const;
     // Tag of the selected line, or -1.
     qint64 CurrentTag() const;
     // Row of the first line with _Tag, or -1.
@@ -31,4 +38,6 @@ public:
     static constexpr int kDetailRole = Qt::UserRole + 1;
     static constexpr int kTagRole = Qt::UserRole + 2;
     static constexpr int kChevronRole = Qt::UserRole + 3;
+    static constexpr int kSideRole = Qt::UserRole + 4;
+    static constexpr int kColorRole = Qt::UserRole + 5;
 };

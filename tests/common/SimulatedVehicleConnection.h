@@ -22,20 +22,22 @@
 
 // _Manager is made in _Folder and connected; every connection it makes (a reconnection too)
 // gets a new simulator playing _Vehicle (a data/vehicles file), kept in _Sim and _Vehicle.
-// Fails the test when it does not connect.
+// Fails the test when it does not connect. _Scanner: what the simulated scanner says about
+// itself (a Brisel V6 by default).
 inline void ConnectSimulatedVehicle(const QString &_Vehicle, const QString &_Folder, ManualClock &_Clock,
                                     TClass_JsonIni &_Conf, std::unique_ptr<TClassConnectionManager> &_Manager,
                                     std::unique_ptr<ScannerSimulator> &_Sim,
-                                    std::unique_ptr<VehicleSimulation> &_VehicleSim)
+                                    std::unique_ptr<VehicleSimulation> &_VehicleSim,
+                                    const ScannerProfile &_Scanner = ScannerProfile())
 {
     _Conf.AddString("EQUIPAMENTO", "TIPO_CONEXAO", "USB");
     _Conf.AddString("EQUIPAMENTO", "PORTA_USB", "ttyUSB0");
     _Manager = std::make_unique<TClassConnectionManager>(_Folder, _Clock);
     _Manager->SetConfLocal(&_Conf, QDir(_Folder).filePath("conf_locais.jsn"));
-    _Manager->SetDiagFactory([&_Clock, &_Sim, &_VehicleSim, _Vehicle](TTypeConexao tipo) {
+    _Manager->SetDiagFactory([&_Clock, &_Sim, &_VehicleSim, _Vehicle, _Scanner](TTypeConexao tipo) {
         auto t = std::make_unique<LoopbackTransport>(_Clock);
         t->ports = {"ttyUSB0"};
-        _Sim = std::make_unique<ScannerSimulator>(ScannerProfile(), std::make_unique<LoopbackLink>(*t, _Clock), _Clock);
+        _Sim = std::make_unique<ScannerSimulator>(_Scanner, std::make_unique<LoopbackLink>(*t, _Clock), _Clock);
         _VehicleSim = std::make_unique<VehicleSimulation>(VehicleProfile::FromFile(_Vehicle), *_Sim, _Clock);
         return std::make_unique<TClassDiagBrisel>(
             std::make_unique<TClass_Brisel>(std::make_unique<TClass_BriselConexao>(tipo, std::move(t)), _Clock));
