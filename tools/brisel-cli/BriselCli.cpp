@@ -73,8 +73,8 @@ const char kExitStatus[] = "Exit status: 0 success; 1 any other failure (a file 
                            "faults; 128 + the signal (130 Ctrl-C, 143 SIGTERM) when a signal stopped live or faults,\n"
                            "after it ended cleanly.\n";
 
-const QStringList kPortCommands{QStringLiteral("info"), QStringLiteral("ping"), QStringLiteral("reset"),
-                                QStringLiteral("file"), QStringLiteral("load"), QStringLiteral("live"),
+const QStringList kPortCommands{QStringLiteral("info"),  QStringLiteral("ping"), QStringLiteral("reset"),
+                                QStringLiteral("file"),  QStringLiteral("load"), QStringLiteral("live"),
                                 QStringLiteral("faults")};
 
 // How long a system load may take: the wait for the vehicle's ECU alone is 30 s, and a
@@ -104,8 +104,9 @@ struct Declared
     QCommandLineOption params{QStringLiteral("params"),
                               QStringLiteral("live: the parameters to read, by ID, comma-separated."),
                               QStringLiteral("ID,ID,...")};
-    QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("live: where to write the values (\"-\": standard "
-                                                                 "output)."),
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QStringLiteral("live: where to write the values (\"-\": standard "
+                                          "output)."),
                            QStringLiteral("FILE")};
     QCommandLineOption seconds{QStringLiteral("seconds"),
                                QStringLiteral("live: stop after N seconds of reading (default: at Ctrl-C)."),
@@ -122,7 +123,8 @@ struct Declared
     explicit Declared(QCommandLineParser &parser)
     {
         parser.setApplicationDescription(QString::fromLatin1(kDescription));
-        parser.addOptions({help, version, port, out, remembered, data, debugLog, params, csv, seconds, erase, db, model});
+        parser.addOptions(
+            {help, version, port, out, remembered, data, debugLog, params, csv, seconds, erase, db, model});
         parser.addPositionalArgument(QStringLiteral("command"),
                                      QStringLiteral("ports, info, ping, reset, file, load, connect, live or faults."));
         parser.addPositionalArgument(QStringLiteral("argument"),
@@ -225,8 +227,7 @@ int BriselCli::run(const QStringList &args)
     const bool diagnosis = command == QLatin1String("live") || command == QLatin1String("faults");
     if (command == QLatin1String("load") || diagnosis) {
         if (!number(argument, 0xFFFF))
-            return usageError(
-                QStringLiteral("%1: expected a system id 0..65535, got \"%2\"").arg(command, argument));
+            return usageError(QStringLiteral("%1: expected a system id 0..65535, got \"%2\"").arg(command, argument));
     }
     // An option of another command is a mistake, not something to ignore.
     const QList<std::pair<const QCommandLineOption *, QStringList>> owners{
@@ -239,8 +240,7 @@ int BriselCli::run(const QStringList &args)
     };
     for (const auto &[option, commands] : owners)
         if (parser.isSet(*option) && !commands.contains(command))
-            return usageError(
-                QStringLiteral("--%1 does not apply to %2").arg(option->names().constFirst(), command));
+            return usageError(QStringLiteral("--%1 does not apply to %2").arg(option->names().constFirst(), command));
     DiagnosisArgs diagnosisArgs;
     QList<quint16> params;
     qint64 seconds = -1;
@@ -593,6 +593,8 @@ int BriselCli::live(const DiagnosisArgs &args, const QList<quint16> &params, con
     }
     if (const int code = probePort(args.port); code != Ok)
         return code;
+    if (diagnosis.Stopped())
+        return kSignalExitBase + diagnosis.Signal();
     if (const int code = loadSystem(diagnosis, args, m_err); code != Ok)
         return code;
 
@@ -617,8 +619,8 @@ int BriselCli::live(const DiagnosisArgs &args, const QList<quint16> &params, con
     reading.AssignEvents();
     // After the manager's own listener: the row sees the values of its frame.
     EventToken rows = connection.GetBrisel()->Event_DadosPidsRecebidos.Subscribe([&](const HexaString &) {
-        if (!writeFailed && !csv.WriteRow(m_clock.nowMs() - startMs, QDateTime::currentDateTimeUtc(), columns,
-                                          findStatus))
+        if (!writeFailed
+            && !csv.WriteRow(m_clock.nowMs() - startMs, QDateTime::currentDateTimeUtc(), columns, findStatus))
             writeFailed = true;
     });
     DiagnosisSteps &steps = diagnosis.Steps();
@@ -686,6 +688,8 @@ int BriselCli::faults(const DiagnosisArgs &args, bool erase)
         return code;
     if (const int code = probePort(args.port); code != Ok)
         return code;
+    if (diagnosis.Stopped())
+        return kSignalExitBase + diagnosis.Signal();
     if (const int code = loadSystem(diagnosis, args, m_err); code != Ok)
         return code;
 

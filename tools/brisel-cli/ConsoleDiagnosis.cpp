@@ -103,11 +103,11 @@ TClassMenu &ConsoleDiagnosis::Menu()
 
 bool ConsoleDiagnosis::OpenDatabase(const QString &folder, QString &error)
 {
-    m_databaseFolder = TClassPathManager::WithSlash(
-        folder.isEmpty() ? ApplicationDatabaseFolder() : QFileInfo(folder).absoluteFilePath());
+    m_databaseFolder = TClassPathManager::WithSlash(folder.isEmpty() ? ApplicationDatabaseFolder()
+                                                                     : QFileInfo(folder).absoluteFilePath());
     if (!QFileInfo(m_databaseFolder + QStringLiteral("M000.MNU")).isFile()) {
-        error = QStringLiteral("no vehicle database in \"%1\" (no M000.MNU there)").arg(QDir::toNativeSeparators(
-            m_databaseFolder));
+        error = QStringLiteral("no vehicle database in \"%1\" (no M000.MNU there)")
+                    .arg(QDir::toNativeSeparators(m_databaseFolder));
         return false;
     }
     m_app->mnuManager = std::make_unique<TClassMnuManager>(m_databaseFolder);
@@ -162,9 +162,9 @@ bool ConsoleDiagnosis::SelectSystem(quint32 system, std::optional<quint32> model
                 for (const auto &m : group->FLista)
                     for (const auto &s : m->FLista)
                         if (s->FID == system && (!model || m->FID == *model)) {
-                            candidates.push_back({category, m->FID,
-                                                  make->FNome + QLatin1Char(' ') + group->FNome + QLatin1Char(' ')
-                                                      + m->FNome});
+                            candidates.push_back(
+                                {category, m->FID,
+                                 make->FNome + QLatin1Char(' ') + group->FNome + QLatin1Char(' ') + m->FNome});
                             break;
                         }
     }
@@ -177,16 +177,18 @@ bool ConsoleDiagnosis::SelectSystem(quint32 system, std::optional<quint32> model
         QStringList names;
         for (const Candidate &c : candidates)
             names << QStringLiteral("%1 (%2)").arg(c.model).arg(c.name);
-        error = QStringLiteral("system %1 is in several models, give --model: %2").arg(system).arg(names.join(
-            QStringLiteral(", ")));
+        error = QStringLiteral("system %1 is in several models, give --model: %2")
+                    .arg(system)
+                    .arg(names.join(QStringLiteral(", ")));
         return false;
     }
     const Candidate &c = candidates.front();
     menu.SetCategoriaSelecionada(c.category);
     if (!menu.SetInfoByModelID(qint32(c.model)) || !menu.SetSistemaByID(qint32(system))
         || !menu.SistemaSelecionadoInfo()) {
-        error = QStringLiteral("system %1 of model %2 has no record of its tables in the database").arg(system).arg(
-            c.model);
+        error = QStringLiteral("system %1 of model %2 has no record of its tables in the database")
+                    .arg(system)
+                    .arg(c.model);
         return false;
     }
     return loadTables();
@@ -223,8 +225,7 @@ ConsoleDiagnosis::Load ConsoleDiagnosis::LoadSystem(const QString &port, qint64 
     m_tokens.push_back(m_charge->FEventError.Subscribe([this](const QString &key) { m_loadError = key; }));
     m_charge->HabilitaTimer(TControlStatusSistemas::taCreateConnection);
 
-    const Wait wait =
-        RunUntil([this] { return m_ready || (!m_steps && !m_charge->CargaEmAndamento()); }, timeoutMs);
+    const Wait wait = RunUntil([this] { return m_ready || (!m_steps && !m_charge->CargaEmAndamento()); }, timeoutMs);
     if (wait == Wait::Done && m_ready)
         return Load::Ready;
 
@@ -270,6 +271,12 @@ ConsoleDiagnosis::Wait ConsoleDiagnosis::RunUntil(const std::function<bool()> &d
             return Wait::TimedOut;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+bool ConsoleDiagnosis::Stopped()
+{
+    QCoreApplication::processEvents();
+    return Signal() != 0;
 }
 
 void ConsoleDiagnosis::Close()

@@ -76,6 +76,9 @@ public:
     bool ClosedByRequest() const { return m_closeRequested; }
     // The first stop signal received, 0 while none.
     int Signal() const { return m_signals.Received(); }
+    // Whether a stop signal came, including one that arrived during work that ran without the
+    // event loop (reading the database, opening the port).
+    bool Stopped();
     TMnuIdioma Language() const { return m_language; }
 
     static constexpr qint64 kCloseTimeoutMs = 20000;

@@ -35,8 +35,8 @@ void ConsoleDialogs::TwoChoice(const QString &_TitleKey, const QString &_Message
                                ValueCallback _Event)
 {
     m_messages << _MessageKey;
-    HeadlessDialogService::TwoChoice(_TitleKey, _MessageKey, _LeftCaptionKey, _RightCaptionKey, _LeftValue,
-                                     _RightValue, std::move(_Event));
+    HeadlessDialogService::TwoChoice(_TitleKey, _MessageKey, _LeftCaptionKey, _RightCaptionKey, _LeftValue, _RightValue,
+                                     std::move(_Event));
 }
 
 QString ConsoleDialogs::LastMessageText(const QStringList &ignored) const

@@ -213,8 +213,8 @@ TEST_F(Diagnosis, FaultsEraseLeavesNone)
 TEST_F(Diagnosis, LiveWritesTheAskedColumnsForTheGivenSeconds)
 {
     StartSim(kMirelda);
-    StartCli({"live", "101", "--model", "2101", "--params", "268,1005,1003", "--seconds", "2", "--csv", csv, "--db",
-              kDb});
+    StartCli(
+        {"live", "101", "--model", "2101", "--params", "268,1005,1003", "--seconds", "2", "--csv", csv, "--db", kDb});
     ASSERT_EQ(Finish(), 0) << err.toStdString();
     QStringList header;
     const QList<QStringList> rows = CsvRows(ReadText(csv), header);
@@ -303,10 +303,11 @@ TEST(BriselCliDatabase, NoneFoundIsSaidWithItsStatus)
                              "give --db DIR, the folder of the .MNU files\n")
                   .arg(home.path(), kAppFolder));
 
-    const ToolRun r =
-        RunTool(kCli, {"--port", home.filePath("p"), "live", "102", "--params", "1", "--csv", "x", "--db", home.path()});
+    const ToolRun r = RunTool(
+        kCli, {"--port", home.filePath("p"), "live", "102", "--params", "1", "--csv", "x", "--db", home.path()});
     EXPECT_EQ(r.code, 5);
-    EXPECT_EQ(r.err, QStringLiteral("brisel-cli: no vehicle database in \"%1/\" (no M000.MNU there)\n").arg(home.path()));
+    EXPECT_EQ(r.err,
+              QStringLiteral("brisel-cli: no vehicle database in \"%1/\" (no M000.MNU there)\n").arg(home.path()));
 }
 
 // What the database refuses is a usage error, said before any port is opened.
@@ -320,29 +321,29 @@ TEST_P(BriselCliDiagnosisCommandLine, ExitCodeAndMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Process, BriselCliDiagnosisCommandLine,
-    ::testing::Values(
-        ToolCommandLineCase{"UnknownSystem",
-                            {"--port", "{dir}/p", "faults", "999", "--db", "{db}"},
-                            2,
-                            nullptr,
-                            "brisel-cli: system 999 is in no model of the database\n"},
-        ToolCommandLineCase{"SystemOfSeveralModels",
-                            {"--port", "{dir}/p", "faults", "102", "--db", "{db}"},
-                            2,
-                            nullptr,
-                            "brisel-cli: system 102 is in several models, give --model: 1101 (TARVEN LUMA LUMA 1.0 "
-                            "12V), 1102 (TARVEN LUMA LUMA 1.6 FLEX)"},
-        ToolCommandLineCase{"ModelWithoutTheSystem",
-                            {"--port", "{dir}/p", "faults", "201", "--model", "1102", "--db", "{db}"},
-                            2,
-                            nullptr,
-                            "brisel-cli: model 1102 has no system 201 in the database\n"},
-        ToolCommandLineCase{"ParameterTheSystemLacks",
-                            {"--port", "{dir}/p", "live", "102", "--model", "1102", "--params", "268,9999", "--csv",
-                             "{dir}/x.csv", "--db", "{db}"},
-                            2,
-                            nullptr,
-                            "brisel-cli: system 102 has no parameter 268 (its parameters: "}),
+    ::testing::Values(ToolCommandLineCase{"UnknownSystem",
+                                          {"--port", "{dir}/p", "faults", "999", "--db", "{db}"},
+                                          2,
+                                          nullptr,
+                                          "brisel-cli: system 999 is in no model of the database\n"},
+                      ToolCommandLineCase{
+                          "SystemOfSeveralModels",
+                          {"--port", "{dir}/p", "faults", "102", "--db", "{db}"},
+                          2,
+                          nullptr,
+                          "brisel-cli: system 102 is in several models, give --model: 1101 (TARVEN LUMA LUMA 1.0 "
+                          "12V), 1102 (TARVEN LUMA LUMA 1.6 FLEX)"},
+                      ToolCommandLineCase{"ModelWithoutTheSystem",
+                                          {"--port", "{dir}/p", "faults", "201", "--model", "1102", "--db", "{db}"},
+                                          2,
+                                          nullptr,
+                                          "brisel-cli: model 1102 has no system 201 in the database\n"},
+                      ToolCommandLineCase{"ParameterTheSystemLacks",
+                                          {"--port", "{dir}/p", "live", "102", "--model", "1102", "--params",
+                                           "268,9999", "--csv", "{dir}/x.csv", "--db", "{db}"},
+                                          2,
+                                          nullptr,
+                                          "brisel-cli: system 102 has no parameter 268 (its parameters: "}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
