@@ -262,6 +262,17 @@ void DiagnosisSteps::ConfirmaFechar()
     });
 }
 
+void DiagnosisSteps::Encerra()
+{
+    if (FClosing)
+        return;
+    if (FEmCarga) {
+        CancelaCarga();
+        return;
+    }
+    Vai(psFecha);
+}
+
 void DiagnosisSteps::tmrControlTimer(int _Passo)
 {
     if (FFechado)

@@ -73,6 +73,9 @@ public:
     static constexpr int kEtapasCarga = 4;
     // Back at the top level: asks "ConfirmaFecharDiag"; OK closes with result OK.
     void ConfirmaFechar();
+    // Closes as an accepted ConfirmaFechar does, without asking: for a caller that has no
+    // one to ask (the console at the end of its work). While loading, cancels the load.
+    void Encerra();
     // Erase faults (step 32), supervision paused until it ends.
     void ApagaFalhas();
 

@@ -401,6 +401,17 @@ TEST_F(Supervised, BackAsksThenClosesOkAndEndsTheDiagnosis)
     EXPECT_EQ(s.mid(s.size() - 2), (QStringList{"80", "74"}));
 }
 
+TEST_F(Supervised, EncerraClosesOkWithoutAskingAndEndsTheDiagnosis)
+{
+    steps->Encerra();
+    pump(5000, [this] { return fechado != 0; });
+    EXPECT_EQ(fechado, 1);
+    EXPECT_EQ(calls.count("Confirmation Confirmacao/ConfirmaFecharDiag"), 0);
+    EXPECT_TRUE(log.contains("Arquivo de depuração: OK_00102"));
+    const QStringList s = sent();
+    EXPECT_EQ(s.mid(s.size() - 2), (QStringList{"80", "74"}));
+}
+
 TEST_F(Supervised, CloseAsLostWithAnOptionScreenOpenWaitsForItsCall)
 {
     bool aberta = true;
@@ -540,6 +551,19 @@ TEST_F(DiagnosisStepsTest, CancelDuringLoadingEndsAndResetsTheScanner)
     const QStringList s = sent();
     // The link is checked, then the scanner reset.
     EXPECT_EQ(s.mid(s.size() - 2), (QStringList{"80", "74"}));
+    EXPECT_TRUE(log.contains("Arquivo de depuração: CANCEL_00102"));
+}
+
+TEST_F(DiagnosisStepsTest, EncerraWhileLoadingCancelsTheLoad)
+{
+    ASSERT_TRUE(db.selectSystem(1102, 102));
+    start(kTarven);
+    steps->DownloadDoSistema();
+    pump(50);
+    steps->Encerra();
+    pump(10000, [this] { return fechado != 0; });
+    EXPECT_EQ(fechado, 2);
+    EXPECT_TRUE(steps->GetCargaCancelada());
     EXPECT_TRUE(log.contains("Arquivo de depuração: CANCEL_00102"));
 }
 

@@ -1,7 +1,15 @@
 #include "BriselCli.h"
 
+#include "Clock.h"
 #include "ConfLocal.h"
+#include "ConsoleDiagnosis.h"
+#include "DiagnosisSteps.h"
+#include "LiveCsv.h"
 #include "ScannerFileReader.h"
+#include "StepTimer.h"
+#include "TClassMenu.h"
+#include "TClassParamManager.h"
+#include "TClass_FalhasManager.h"
 #include "TClassConnectionManager.h"
 #include "TClassSystemDebug.h"
 #include "TClass_JsonIni.h"
@@ -12,6 +20,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,17 +47,42 @@ const char kDescription[] =
     "                                          remembered port first (--remembered, or\n"
     "                                          conf_locais.jsn of --data DIR), then every\n"
     "                                          candidate port; prints the port and the scanner\n"
+    "  brisel-cli --port PORT live SYSTEM_ID --params ID,ID,... --csv FILE [--seconds N]\n"
+    "                                          loads the system as the application does and writes\n"
+    "                                          its live values to FILE (\"-\": standard output), a\n"
+    "                                          row per frame, until N seconds passed, Ctrl-C, or the\n"
+    "                                          link is lost\n"
+    "  brisel-cli --port PORT faults SYSTEM_ID [--erase]\n"
+    "                                          loads the system and prints its faults, a line each\n"
+    "                                          (code, status, description); --erase erases them and\n"
+    "                                          reads again\n"
+    "\n"
+    "live and faults read the texts of the vehicle database the application uses (in the\n"
+    "user's documents folder) or of the .MNU folder given with --db DIR; --model ID chooses\n"
+    "the model when several have the system. System 700 is the generic OBD system.\n"
     "\n"
     "PORT: a value with a slash (/dev/ttyUSB0, demo/scanner) is a path, used as given; a bare\n"
     "name (ttyUSB0) is a serial device, looked up as the system names it (/dev/ttyUSB0).";
 
 const char kExitStatus[] = "Exit status: 0 success; 1 any other failure (a file the scanner does not hold, a refused\n"
                            "program load, a file that could not be completed or written); 2 a usage error (unknown\n"
-                           "command or option, missing or bad value); 3 the port cannot be opened or another program\n"
-                           "holds it; 4 the scanner does not answer (for connect: no scanner on any port).\n";
+                           "command or option, missing or bad value, a system or parameter the database does not\n"
+                           "have); 3 the port cannot be opened or another program holds it; 4 the scanner does not\n"
+                           "answer (for connect: no scanner on any port); 5 no vehicle database (none in the\n"
+                           "folder, or unreadable); 6 the system did not load; 7 the link was lost during live or\n"
+                           "faults; 128 + the signal (130 Ctrl-C, 143 SIGTERM) when a signal stopped live or faults,\n"
+                           "after it ended cleanly.\n";
 
-const QStringList kPortCommands{QStringLiteral("info"), QStringLiteral("ping"), QStringLiteral("reset"),
-                                QStringLiteral("file"), QStringLiteral("load")};
+const QStringList kPortCommands{QStringLiteral("info"),  QStringLiteral("ping"), QStringLiteral("reset"),
+                                QStringLiteral("file"),  QStringLiteral("load"), QStringLiteral("live"),
+                                QStringLiteral("faults")};
+
+// How long a system load may take: the wait for the vehicle's ECU alone is 30 s, and a
+// reconnection may follow.
+constexpr qint64 kLoadTimeoutMs = 120000;
+// How long the scanner may take to send the faults (its own limit is 40 polls a second apart).
+constexpr qint64 kFaultsTimeoutMs = 45000;
+constexpr qint64 kEraseTimeoutMs = 15000;
 
 // The options, declared once for parsing and for the help text.
 struct Declared
@@ -67,14 +101,34 @@ struct Declared
                             QStringLiteral("DIR")};
     QCommandLineOption debugLog{QStringLiteral("debug-log"), QStringLiteral("Write the debug trace into DIR."),
                                 QStringLiteral("DIR")};
+    QCommandLineOption params{QStringLiteral("params"),
+                              QStringLiteral("live: the parameters to read, by ID, comma-separated."),
+                              QStringLiteral("ID,ID,...")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QStringLiteral("live: where to write the values (\"-\": standard "
+                                          "output)."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption seconds{QStringLiteral("seconds"),
+                               QStringLiteral("live: stop after N seconds of reading (default: at Ctrl-C)."),
+                               QStringLiteral("N")};
+    QCommandLineOption erase{QStringLiteral("erase"), QStringLiteral("faults: erase the faults, then read again.")};
+    QCommandLineOption db{QStringLiteral("db"),
+                          QStringLiteral("live, faults: the vehicle database (.MNU folder) to use instead of the "
+                                         "application's."),
+                          QStringLiteral("DIR")};
+    QCommandLineOption model{QStringLiteral("model"),
+                             QStringLiteral("live, faults: the model whose system to load, when several have it."),
+                             QStringLiteral("ID")};
 
     explicit Declared(QCommandLineParser &parser)
     {
         parser.setApplicationDescription(QString::fromLatin1(kDescription));
-        parser.addOptions({help, version, port, out, remembered, data, debugLog});
+        parser.addOptions(
+            {help, version, port, out, remembered, data, debugLog, params, csv, seconds, erase, db, model});
         parser.addPositionalArgument(QStringLiteral("command"),
-                                     QStringLiteral("ports, info, ping, reset, file, load or connect."));
-        parser.addPositionalArgument(QStringLiteral("argument"), QStringLiteral("NAME for file, SYSTEM_ID for load."),
+                                     QStringLiteral("ports, info, ping, reset, file, load, connect, live or faults."));
+        parser.addPositionalArgument(QStringLiteral("argument"),
+                                     QStringLiteral("NAME for file, SYSTEM_ID for load, live and faults."),
                                      QStringLiteral("[argument]"));
     }
 };
@@ -82,7 +136,18 @@ struct Declared
 // Commands and the one argument each takes.
 bool takesArgument(const QString &command)
 {
-    return command == QLatin1String("file") || command == QLatin1String("load");
+    return command == QLatin1String("file") || command == QLatin1String("load") || command == QLatin1String("live")
+           || command == QLatin1String("faults");
+}
+
+// A number 0..`max`, written in decimal.
+std::optional<quint32> number(const QString &text, quint32 max)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok, 10);
+    if (!ok || value > max)
+        return std::nullopt;
+    return quint32(value);
 }
 
 bool isPlainFileName(const QString &name)
@@ -96,6 +161,14 @@ std::string quoted(const QString &text)
     return "\"" + text.toStdString() + "\"";
 }
 
+// The console talks to the port it is given: when that port fails, a search of every other
+// port (the connection manager's fallback) would find some other scanner.
+class GivenPortOnly : public TClass_USB
+{
+public:
+    QStringList PortList() override { return {}; }
+};
+
 } // namespace
 
 BriselCli::BriselCli(std::ostream &out, std::ostream &err, Clock &clock, ConnectionFactory connection)
@@ -103,7 +176,7 @@ BriselCli::BriselCli(std::ostream &out, std::ostream &err, Clock &clock, Connect
 {
     if (!m_connection)
         m_connection = [] {
-            return std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>());
+            return std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<GivenPortOnly>());
         };
 }
 
@@ -144,18 +217,67 @@ int BriselCli::run(const QStringList &args)
     const int arguments = takesArgument(command) ? 1 : 0;
     if (positional.size() - 1 < arguments)
         return usageError(command == QLatin1String("file") ? QStringLiteral("file needs a file NAME")
-                                                           : QStringLiteral("load needs a SYSTEM_ID"));
+                                                           : QStringLiteral("%1 needs a SYSTEM_ID").arg(command));
     if (positional.size() - 1 > arguments)
         return usageError(QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1 + arguments)));
     const QString argument = arguments ? positional.at(1) : QString();
     const QString port = parser.value(d.port);
     if (kPortCommands.contains(command) && port.isEmpty())
         return usageError(QStringLiteral("%1 needs --port PORT").arg(command));
-    if (command == QLatin1String("load")) {
-        bool ok = false;
-        const uint id = argument.toUInt(&ok, 10);
-        if (!ok || id > 0xFFFF)
-            return usageError(QStringLiteral("load: expected a system id 0..65535, got \"%1\"").arg(argument));
+    const bool diagnosis = command == QLatin1String("live") || command == QLatin1String("faults");
+    if (command == QLatin1String("load") || diagnosis) {
+        if (!number(argument, 0xFFFF))
+            return usageError(QStringLiteral("%1: expected a system id 0..65535, got \"%2\"").arg(command, argument));
+    }
+    // An option of another command is a mistake, not something to ignore.
+    const QList<std::pair<const QCommandLineOption *, QStringList>> owners{
+        {&d.params, {QStringLiteral("live")}},
+        {&d.csv, {QStringLiteral("live")}},
+        {&d.seconds, {QStringLiteral("live")}},
+        {&d.erase, {QStringLiteral("faults")}},
+        {&d.db, {QStringLiteral("live"), QStringLiteral("faults")}},
+        {&d.model, {QStringLiteral("live"), QStringLiteral("faults")}},
+    };
+    for (const auto &[option, commands] : owners)
+        if (parser.isSet(*option) && !commands.contains(command))
+            return usageError(QStringLiteral("--%1 does not apply to %2").arg(option->names().constFirst(), command));
+    DiagnosisArgs diagnosisArgs;
+    QList<quint16> params;
+    qint64 seconds = -1;
+    if (diagnosis) {
+        diagnosisArgs.port = port;
+        diagnosisArgs.system = *number(argument, 0xFFFF);
+        diagnosisArgs.database = parser.value(d.db);
+        if (parser.isSet(d.db) && diagnosisArgs.database.isEmpty())
+            return usageError(QStringLiteral("--db needs a folder"));
+        if (parser.isSet(d.model)) {
+            diagnosisArgs.model = number(parser.value(d.model), 0xFFFF);
+            if (!diagnosisArgs.model)
+                return usageError(
+                    QStringLiteral("--model: expected a model id 0..65535, got \"%1\"").arg(parser.value(d.model)));
+        }
+    }
+    if (command == QLatin1String("live")) {
+        if (!parser.isSet(d.params))
+            return usageError(QStringLiteral("live needs --params ID,ID,..."));
+        for (const QString &piece : parser.value(d.params).split(QLatin1Char(','))) {
+            const std::optional<quint32> id = number(piece, 0xFFFF);
+            if (!id)
+                return usageError(
+                    QStringLiteral("--params: expected parameter ids 0..65535, got \"%1\"").arg(piece.trimmed()));
+            if (params.contains(quint16(*id)))
+                return usageError(QStringLiteral("--params: parameter %1 is given twice").arg(*id));
+            params << quint16(*id);
+        }
+        if (!parser.isSet(d.csv) || parser.value(d.csv).isEmpty())
+            return usageError(QStringLiteral("live needs --csv FILE"));
+        if (parser.isSet(d.seconds)) {
+            const std::optional<quint32> n = number(parser.value(d.seconds), 7 * 24 * 3600);
+            if (!n || *n == 0)
+                return usageError(QStringLiteral("--seconds: expected a whole number of seconds above 0, got \"%1\"")
+                                      .arg(parser.value(d.seconds)));
+            seconds = *n;
+        }
     }
     // The name goes to the scanner as it is, but a default output name must stay here.
     if (command == QLatin1String("file") && !parser.isSet(d.out) && !isPlainFileName(argument))
@@ -174,6 +296,10 @@ int BriselCli::run(const QStringList &args)
         return ports();
     if (command == QLatin1String("connect"))
         return connect(parser.value(d.remembered), parser.value(d.data));
+    if (command == QLatin1String("live"))
+        return live(diagnosisArgs, params, parser.value(d.csv), seconds);
+    if (command == QLatin1String("faults"))
+        return faults(diagnosisArgs, parser.isSet(d.erase));
     return withScanner(port, command, argument, parser.value(d.out));
 }
 
@@ -228,18 +354,40 @@ int BriselCli::ports()
     return Ok;
 }
 
+namespace {
+
+bool openPort(TClass_Brisel &session, const QString &port, std::ostream &err)
+{
+    session.Conectar(port, TTypeConexao::tcUSB);
+    if (session.GetConectado())
+        return true;
+    if (session.GetConexao().PortaEmUso())
+        err << "brisel-cli: port " << quoted(port) << " is in use by another program\n";
+    else
+        err << "brisel-cli: cannot open port " << quoted(TClass_USB::CaminhoPorta(port)) << ": "
+            << session.GetConexao().UltimoErro().toStdString() << "\n";
+    return false;
+}
+
+} // namespace
+
+int BriselCli::probePort(const QString &port)
+{
+    TClass_Brisel session(m_connection(), m_clock);
+    if (!openPort(session, port, m_err))
+        return PortError;
+    if (!session.ConexaoAtiva()) {
+        m_err << "brisel-cli: the scanner on " << quoted(port) << " does not answer\n";
+        return NoAnswer;
+    }
+    return Ok;
+}
+
 int BriselCli::withScanner(const QString &port, const QString &command, const QString &argument, const QString &outFile)
 {
     TClass_Brisel session(m_connection(), m_clock);
-    session.Conectar(port, TTypeConexao::tcUSB);
-    if (!session.GetConectado()) {
-        if (session.GetConexao().PortaEmUso())
-            m_err << "brisel-cli: port " << quoted(port) << " is in use by another program\n";
-        else
-            m_err << "brisel-cli: cannot open port " << quoted(TClass_USB::CaminhoPorta(port)) << ": "
-                  << session.GetConexao().UltimoErro().toStdString() << "\n";
+    if (!openPort(session, port, m_err))
         return PortError;
-    }
     const auto noAnswer = [&] {
         m_err << "brisel-cli: the scanner on " << quoted(port) << " does not answer\n";
         return NoAnswer;
@@ -347,4 +495,288 @@ int BriselCli::connect(const QString &remembered, const QString &dataDir)
           << ", firmware " << session->GetVersaoFirmware().toStdString() << ", serial " << session->GetNrSerie()
           << "\n";
     return Ok;
+}
+
+namespace {
+
+// The system chosen by number, its tables and a scanner on the port: what live and faults
+// start from. Ok, or the exit status with its message written.
+int prepareDiagnosis(ConsoleDiagnosis &diagnosis, const BriselCli::DiagnosisArgs &args, std::ostream &err)
+{
+    QString error;
+    if (!diagnosis.OpenDatabase(args.database, error)) {
+        err << "brisel-cli: " << error.toStdString();
+        if (args.database.isEmpty())
+            err << "; give --db DIR, the folder of the .MNU files";
+        err << "\n";
+        return BriselCli::NoDatabase;
+    }
+    if (!diagnosis.SelectSystem(args.system, args.model, error)) {
+        err << "brisel-cli: " << error.toStdString() << "\n";
+        return BriselCli::UsageError;
+    }
+    return BriselCli::Ok;
+}
+
+int loadSystem(ConsoleDiagnosis &diagnosis, const BriselCli::DiagnosisArgs &args, std::ostream &err)
+{
+    QString error;
+    switch (diagnosis.LoadSystem(args.port, kLoadTimeoutMs, error)) {
+    case ConsoleDiagnosis::Load::Ready:
+        return BriselCli::Ok;
+    case ConsoleDiagnosis::Load::Interrupted:
+        err << "brisel-cli: stopped while loading the system\n";
+        return BriselCli::kSignalExitBase + diagnosis.Signal();
+    case ConsoleDiagnosis::Load::NoScanner:
+        err << "brisel-cli: " << error.toStdString() << "\n";
+        return BriselCli::NoAnswer;
+    case ConsoleDiagnosis::Load::Failed:
+        break;
+    }
+    err << "brisel-cli: " << error.toStdString() << "\n";
+    return BriselCli::LoadFailed;
+}
+
+// Why the diagnosis closed by itself, for the console's message.
+void reportLoss(ConsoleDiagnosis &diagnosis, std::ostream &err)
+{
+    err << "brisel-cli: the communication with the vehicle was lost";
+    const QString why = diagnosis.Messages().LastMessageText({QStringLiteral("NaoEsquecaScanner")});
+    if (!why.isEmpty())
+        err << " (" << why.toStdString() << ")";
+    err << "\n";
+}
+
+bool writable(const QString &path, QString &error)
+{
+    if (path == QLatin1String("-"))
+        return true;
+    const QFileInfo file(path);
+    if (file.isDir()) {
+        error = QStringLiteral("is a folder");
+        return false;
+    }
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir() || !folder.isWritable() || (file.exists() && !file.isWritable())) {
+        error = QStringLiteral("cannot be written");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int BriselCli::live(const DiagnosisArgs &args, const QList<quint16> &params, const QString &csvFile, qint64 seconds)
+{
+    QString error;
+    if (!writable(csvFile, error)) {
+        m_err << "brisel-cli: " << quoted(csvFile) << " " << error.toStdString() << "\n";
+        return OtherError;
+    }
+    ConsoleDiagnosis diagnosis(m_err, m_clock, m_connection);
+    if (const int code = prepareDiagnosis(diagnosis, args, m_err); code != Ok)
+        return code;
+    TClassMenu &menu = diagnosis.Menu();
+    std::vector<TClassParamContinuo> chosen;
+    for (quint16 id : params) {
+        const TClassParametros_Por_Grupo *p = menu.GetParamSystemByID(id);
+        if (!p) {
+            QStringList known;
+            for (const TClassParametros_Por_Grupo &q : menu.FListaParamPorGrupo)
+                known << QString::number(q.FID_PARAMETRO);
+            m_err << "brisel-cli: system " << args.system << " has no parameter " << id << " (its parameters: "
+                  << (known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", "))).toStdString()
+                  << ")\n";
+            return UsageError;
+        }
+        chosen.push_back(TClassParamContinuo::FromParamPorGrupo(*p));
+    }
+    if (const int code = probePort(args.port); code != Ok)
+        return code;
+    if (diagnosis.Stopped())
+        return kSignalExitBase + diagnosis.Signal();
+    if (const int code = loadSystem(diagnosis, args, m_err); code != Ok)
+        return code;
+
+    TClassConnectionManager &connection = diagnosis.Connection();
+    TClassParamManager reading([&connection] { return connection.GetBrisel(); });
+    std::vector<const TClassParamContinuo *> columns;
+    for (TClassParamContinuo &p : chosen) {
+        // Pinned: read whatever a restart after a reconnection shows.
+        p.FFixado = true;
+        columns.push_back(reading.AddParam(std::move(p)));
+    }
+    LiveCsv csv;
+    if (!csv.Open(csvFile, error) || !csv.WriteHeader(columns)) {
+        m_err << "brisel-cli: cannot write " << quoted(csvFile) << ": "
+              << (error.isEmpty() ? csv.ErrorString() : error).toStdString() << "\n";
+        diagnosis.Close();
+        return OtherError;
+    }
+    const TClassParamBase::TBuscaStatus findStatus = [&menu](quint16 id) { return menu.GetStatusParamByID(id); };
+    bool writeFailed = false;
+    qint64 startMs = m_clock.nowMs();
+    reading.AssignEvents();
+    // After the manager's own listener: the row sees the values of its frame.
+    EventToken rows = connection.GetBrisel()->Event_DadosPidsRecebidos.Subscribe([&](const HexaString &) {
+        if (!writeFailed
+            && !csv.WriteRow(m_clock.nowMs() - startMs, QDateTime::currentDateTimeUtc(), columns, findStatus))
+            writeFailed = true;
+    });
+    DiagnosisSteps &steps = diagnosis.Steps();
+    steps.FReiniciaContinuo = [&reading] { return reading.IniciaContinuo(); };
+    if (!reading.IniciaContinuo()) {
+        m_err << "brisel-cli: the scanner did not start reading the parameters\n";
+        steps.FReiniciaContinuo = {};
+        diagnosis.Close();
+        return diagnosis.Closed() && !diagnosis.ClosedByRequest() ? LinkLost : OtherError;
+    }
+    startMs = m_clock.nowMs();
+    // The live-data screen reads the link every step while it shows values, so each frame
+    // is taken when it arrives, not at the next keep-alive.
+    StepTimer *again = nullptr;
+    StepTimer reader(
+        [&](int) {
+            TClass_Brisel *b = connection.GetBrisel();
+            if (b && b->GetConectado()) {
+                if (b->GetTemFramePraTratar()) {
+                    b->TrataFrameEmLista();
+                } else {
+                    QString ignored;
+                    b->FazerLeitura(ignored);
+                }
+            }
+            again->Arm(0);
+        },
+        m_clock);
+    again = &reader;
+    reader.Arm(0);
+    const ConsoleDiagnosis::Wait end =
+        diagnosis.RunUntil([&writeFailed] { return writeFailed; }, seconds < 0 ? -1 : seconds * 1000);
+    reader.Stop();
+    steps.FReiniciaContinuo = {};
+    // Stopped as the live-data screen stops it; a diagnosis that closed itself already has.
+    TClass_Brisel *session = connection.GetBrisel();
+    if (!diagnosis.Closed() && session && session->GetConectado())
+        reading.PararContinuo();
+    rows.Reset();
+    reading.FreeEvents();
+    diagnosis.Close();
+    csv.Close();
+    (csvFile == QLatin1String("-") ? m_err : m_out)
+        << (csvFile == QLatin1String("-") ? std::string("brisel-cli: ") : csvFile.toStdString() + ": ") << csv.Rows()
+        << " rows\n";
+    switch (end) {
+    case ConsoleDiagnosis::Wait::TimedOut:
+        return Ok;
+    case ConsoleDiagnosis::Wait::Interrupted:
+        return kSignalExitBase + diagnosis.Signal();
+    case ConsoleDiagnosis::Wait::Closed:
+        reportLoss(diagnosis, m_err);
+        return LinkLost;
+    case ConsoleDiagnosis::Wait::Done:
+        break;
+    }
+    m_err << "brisel-cli: cannot write " << quoted(csvFile) << ": " << csv.ErrorString().toStdString() << "\n";
+    return OtherError;
+}
+
+int BriselCli::faults(const DiagnosisArgs &args, bool erase)
+{
+    ConsoleDiagnosis diagnosis(m_err, m_clock, m_connection);
+    if (const int code = prepareDiagnosis(diagnosis, args, m_err); code != Ok)
+        return code;
+    if (const int code = probePort(args.port); code != Ok)
+        return code;
+    if (diagnosis.Stopped())
+        return kSignalExitBase + diagnosis.Signal();
+    if (const int code = loadSystem(diagnosis, args, m_err); code != Ok)
+        return code;
+
+    DiagnosisSteps &steps = diagnosis.Steps();
+    // Ends the command: the diagnosis closed as the menu closes it, the status for `wait`.
+    const auto finish = [&](ConsoleDiagnosis::Wait wait) {
+        diagnosis.Close();
+        if (wait == ConsoleDiagnosis::Wait::Interrupted)
+            return kSignalExitBase + diagnosis.Signal();
+        if (wait == ConsoleDiagnosis::Wait::Closed) {
+            reportLoss(diagnosis, m_err);
+            return int(LinkLost);
+        }
+        return int(OtherError);
+    };
+    // One reading, as the fault screen makes it: the supervision paused meanwhile.
+    const auto readFaults = [&]() -> ConsoleDiagnosis::Wait {
+        auto pause = steps.PausaSupervisao();
+        TClass_FalhasManager &manager = steps.FalhasManager();
+        bool ready = false;
+        EventToken token = manager.FEventDtcListReady.Subscribe([&ready] { ready = true; });
+        manager.SolicitaFalhas();
+        const int shown = int(diagnosis.Messages().Messages().size());
+        // With the supervision paused, a link that drops is seen here.
+        const auto linkGone = [&] {
+            const TClass_Brisel *session = diagnosis.Connection().GetBrisel();
+            return !session || !session->GetConectado();
+        };
+        const ConsoleDiagnosis::Wait wait = diagnosis.RunUntil(
+            [&] {
+                return ready || linkGone()
+                       || diagnosis.Messages().Messages().mid(shown).contains(QStringLiteral("FalhaRespostaFalhas"));
+            },
+            kFaultsTimeoutMs);
+        if (wait == ConsoleDiagnosis::Wait::Done && !ready)
+            return linkGone() ? ConsoleDiagnosis::Wait::Closed : ConsoleDiagnosis::Wait::TimedOut;
+        return wait;
+    };
+    const auto print = [&] {
+        const TListaFalhasDTB &list = diagnosis.Connection().GetListaFalhasDTB();
+        for (const auto &f : list.Lista())
+            m_out << f->FFalhaPC.toStdString() << "\t" << f->FStatusDesc.trimmed().toStdString() << "\t"
+                  << f->GetDescMsgAdic().trimmed().toStdString() << "\n";
+        if (list.Count() == 0)
+            m_out << "no faults\n";
+        else
+            m_out << list.Count() << (list.Count() == 1 ? " fault\n" : " faults\n");
+    };
+
+    ConsoleDiagnosis::Wait wait = readFaults();
+    if (wait == ConsoleDiagnosis::Wait::TimedOut) {
+        m_err << "brisel-cli: the scanner did not send the faults\n";
+        return finish(wait);
+    }
+    if (wait != ConsoleDiagnosis::Wait::Done)
+        return finish(wait);
+    print();
+    if (!erase) {
+        diagnosis.Close();
+        return Ok;
+    }
+
+    // Erasing is the menu's own step; it gives the options back once the scanner confirmed
+    // or its wait ran out.
+    bool erased = false;
+    EventToken back = steps.FEventHabilitaOpcoes.Subscribe([&erased](bool usable) {
+        if (usable)
+            erased = true;
+    });
+    steps.ApagaFalhas();
+    wait = diagnosis.RunUntil([&erased] { return erased; }, kEraseTimeoutMs);
+    back.Reset();
+    if (wait != ConsoleDiagnosis::Wait::Done) {
+        if (wait == ConsoleDiagnosis::Wait::TimedOut)
+            m_err << "brisel-cli: the erase did not end\n";
+        return finish(wait);
+    }
+    const bool confirmed = steps.GetApagaFalhasRecebida();
+    m_out << (confirmed ? "erased\n" : "erase not confirmed by the scanner\n");
+    wait = readFaults();
+    if (wait == ConsoleDiagnosis::Wait::TimedOut) {
+        m_err << "brisel-cli: the scanner did not send the faults\n";
+        return finish(wait);
+    }
+    if (wait != ConsoleDiagnosis::Wait::Done)
+        return finish(wait);
+    print();
+    diagnosis.Close();
+    return confirmed ? Ok : OtherError;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 
 class Clock;
 class TClass_Brisel;
@@ -17,8 +18,29 @@ class TClass_BriselConexao;
 class BriselCli
 {
 public:
-    // 0, 1 and 2 as every tool; 3 and 4 are the console's own.
-    enum ExitCode { Ok = 0, OtherError = 1, UsageError = 2, PortError = 3, NoAnswer = 4 };
+    // 0, 1 and 2 as every tool; 3 and up are the console's own. A command stopped by a
+    // signal (Ctrl-C, SIGTERM) ends with 128 + the signal's number, after ending cleanly.
+    enum ExitCode {
+        Ok = 0,
+        OtherError = 1,
+        UsageError = 2,
+        PortError = 3,
+        NoAnswer = 4,
+        NoDatabase = 5,
+        LoadFailed = 6,
+        LinkLost = 7,
+    };
+    static constexpr int kSignalExitBase = 128;
+
+    // What live and faults load: the system on the scanner at `port`, of `model` when given,
+    // from the database folder `database` (empty: the application's).
+    struct DiagnosisArgs
+    {
+        QString port;
+        quint32 system = 0;
+        std::optional<quint32> model;
+        QString database;
+    };
 
     // The connection a port command opens its session on (a serial one unless a test
     // gives an in-process scanner).
@@ -43,6 +65,11 @@ private:
     int readFile(TClass_Brisel &session, const QString &name, const QString &outFile);
     int loadProgram(TClass_Brisel &session, const QString &systemId);
     int connect(const QString &remembered, const QString &dataDir);
+    // Opens `port` and probes the scanner as the other port commands do: Ok, PortError or
+    // NoAnswer (with the message written).
+    int probePort(const QString &port);
+    int live(const DiagnosisArgs &args, const QList<quint16> &params, const QString &csvFile, qint64 seconds);
+    int faults(const DiagnosisArgs &args, bool erase);
 
     std::ostream &m_out;
     std::ostream &m_err;
