@@ -544,14 +544,18 @@ VehicleSimulation::Response VehicleSimulation::Ai(const QByteArray &data)
     if (type == 0x00) {
         const quint32 system = data.size() >= 5 ? (quint32(quint8(data[3])) << 8) | quint8(data[4]) : 0;
         const VehicleSystem *s = m_profile.FindSystem(system);
+        // The loading asks for the analysis right after this check, before any program runs:
+        // it is about the system checked here until a program is loaded.
+        m_aiChecked = s;
         return ScannerSimulator::Reply(0x66, QByteArray::fromHex(s && s->aiAvailable ? "0001" : "0000"));
     }
-    const bool available = m_current && m_current->aiAvailable;
+    const VehicleSystem *ai = m_current ? m_current : m_aiChecked;
+    const bool available = ai && ai->aiAvailable;
     Response r;
     if (type == 0x01 && available) {
-        const int total = int(m_current->aiFaults.size());
+        const int total = int(ai->aiFaults.size());
         for (int i = 0; i < total; ++i) {
-            const AiFault &f = m_current->aiFaults[size_t(i)];
+            const AiFault &f = ai->aiFaults[size_t(i)];
             QByteArray d = QByteArray::fromHex("0100");
             d.append(char(total));
             d.append(char(i + 1));
@@ -564,9 +568,9 @@ VehicleSimulation::Response VehicleSimulation::Ai(const QByteArray &data)
             r.replies << FrameCodec::Build(0x66, QByteArray::fromHex("0200") + QByteArray(1, '\x03')
                                                      + QByteArray(1, char(v)));
     } else if (type == 0x03 && available) {
-        const int total = int(m_current->aiReports.size());
+        const int total = int(ai->aiReports.size());
         for (int i = 0; i < total; ++i) {
-            const AiReport &rep = m_current->aiReports[size_t(i)];
+            const AiReport &rep = ai->aiReports[size_t(i)];
             QByteArray d = QByteArray::fromHex("0300") + word(total) + word(i + 1) + word(rep.parameter);
             d.append(char(rep.classification));
             d.append(floatBE(rep.min));

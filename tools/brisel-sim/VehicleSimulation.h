@@ -103,6 +103,8 @@ private:
     const VehicleTest *FindTest(quint8 cmd, quint16 id) const;
 
     VehicleProfile m_profile;
+    // The system of the last AI availability check (66 00).
+    const VehicleSystem *m_aiChecked = nullptr;
     // The profile's anySystem playing the system loaded now.
     VehicleSystem m_substitute;
     ScannerSimulator &m_sim;

@@ -417,6 +417,18 @@ TEST_F(VehicleSim, AnySystemPlaysTheSystemsNoVehicleDescribes)
     EXPECT_EQ(vehicle->ActiveFaults(), int(o.vehicle->anySystem->faults.size()));
 }
 
+// Loading asks for the AI analysis right after checking it, before any program runs: the
+// answer is the checked system's.
+TEST_F(VehicleSim, AiAnalysisAnswersForTheCheckedSystemBeforeItsProgramLoads)
+{
+    ASSERT_TRUE(b().RequestCheckSAGEN(2, 1102, 101));
+    EXPECT_TRUE(b().GetSagenAvailable());
+    EXPECT_TRUE(b().RequestSAGENType(1));
+    EXPECT_EQ(b().GetDtcSagenList().size(), 2u);
+    EXPECT_FALSE(b().RequestCheckSAGEN(1, 1102, 102));
+    EXPECT_FALSE(b().RequestSAGENType(1)) << "the ABS has no AI analysis";
+}
+
 TEST_F(VehicleSim, ModelWithoutProgramIsRefused)
 {
     EXPECT_THROW(b().ProgramarModeloFLX(7), LinkError);
