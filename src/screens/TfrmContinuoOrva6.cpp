@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -295,6 +296,13 @@ void TfrmContinuoOrva6::tmrControlTimer(int _Step)
     // A screen that has finished no longer touches the reading: its manager may be gone.
     if (Finished() || !FParamManager)
         return;
+    // The stop waits with the window alive: a tick coming due meanwhile runs afterwards.
+    if (FEmPasso) {
+        FTmrControl.Arm(_Step);
+        return;
+    }
+    FEmPasso = true;
+    const auto fim = qScopeGuard([this] { FEmPasso = false; });
     switch (_Step) {
     case csNone:
         FTmrControl.Arm(csNone);

@@ -113,6 +113,7 @@ private:
     // The scanner was told to read (IniciaContinuo ran and PararContinuo has not since).
     bool FContinuoAtivo = false;
     bool FFechando = false;
+    bool FEmPasso = false;
     // Restarted after a reconnection: the reconnection's progress closes at the first values.
     bool FReiniciado = false;
     QPixmap FSagenVerde;

@@ -546,7 +546,7 @@ TEST_F(LiveData, GaugesAndChartAreNotInThisVersionYet)
     EXPECT_TRUE(escolha->BotaoTodos()->isVisibleTo(escolha));
     escolha->MarcaLinha(0);
     dialogs.resultAnswers = {1};
-    escolha->IniciaTeste();
+    key(escolha, Qt::Key_F5);
     EXPECT_TRUE(dialogs.called(QStringLiteral("Information Informacao/opcaoIndisponivelNestaVersao")));
     EXPECT_EQ(escolha->ManagerVisualizador(), nullptr);
     EXPECT_EQ(ScreenHost::Instance().Top(), escolha.data());
