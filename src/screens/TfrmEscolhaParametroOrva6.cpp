@@ -186,11 +186,11 @@ void TfrmEscolhaParametroOrva6::IniciaTeste()
                 TClassParamContinuo::CreateVG(p->FID, p->FTitulo, p->FTituloUnidade, p->FLimInferior, p->FLimSuperior));
     }
     if (manager->GetParamCount() == 0) {
-        Dialogs().Information(QStringLiteral("Atenção"), QStringLiteral("nenhumParamSelec"));
+        Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("nenhumParamSelec"));
         return;
     }
     if (FTipoParam == tpGrafico && manager->GetParamCount() > kMaxGraficos) {
-        Dialogs().Information(QStringLiteral("Atenção"), QStringLiteral("maximoGraficos"));
+        Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("maximoGraficos"));
         return;
     }
     const TAbreVisualizador &abre =

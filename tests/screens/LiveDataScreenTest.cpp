@@ -431,11 +431,11 @@ TEST_F(LiveData, ChooserRefusesNothingTickedAndChartsOfMoreThanFour)
         return {};
     };
     escolha->IniciaTeste();
-    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Atenção/nenhumParamSelec")));
+    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Atencao/nenhumParamSelec")));
     for (int i = 0; i < 5; ++i)
         escolha->MarcaLinha(i);
     escolha->IniciaTeste();
-    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Atenção/maximoGraficos")));
+    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Atencao/maximoGraficos")));
     EXPECT_TRUE(abertos.empty());
     EXPECT_EQ(escolha->ManagerVisualizador(), nullptr);
     escolha->MarcaLinha(4);
