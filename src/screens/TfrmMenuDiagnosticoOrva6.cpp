@@ -12,6 +12,7 @@
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
 #include "TfrmFalhasOrva6.h"
+#include "TfrmEscolhaParametroOrva6.h"
 #include "TClass_Brisel.h"
 #include "TTipoValor.h"
 #include "TextChecks.h"
@@ -145,6 +146,7 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
         },
         _DiagnosticoSGW);
     tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock));
+    TfrmEscolhaParametroOrva6::Instala(*tela, *_App.connectionManager, *menu, _App.clock);
     tela->DownloadDoSistema();
     ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
         if (_AoFechar)
@@ -372,10 +374,11 @@ void TfrmMenuDiagnosticoOrva6::AbreOpcao(TTestOption _Opcao)
     };
     const auto it = FAbridores.find(int(_Opcao));
     if (it != FAbridores.end() && it->second) {
+        // The option's own screen, and with it whatever it has opened above it.
         FFechaOpcao = [eu] {
-            ScreenBase *top = ScreenHost::Instance().Top();
-            if (eu && top && top != eu.data())
-                top->Finish(0);
+            ScreenBase *opcao = eu ? ScreenHost::Instance().Above(eu.data()) : nullptr;
+            if (opcao)
+                opcao->Finish(0);
         };
         it->second(aoFechar);
         return;

@@ -1,0 +1,599 @@
+// The live-data screens over the simulated TARVEN engine (in process, manual clock): the
+// parameter chooser opened from the diagnosis menu, the numeric list with its pages and pins,
+// the silence rule, the AI verdicts, keyboard use, closes, and screenshots in Portuguese and
+// German.
+
+#include "DebugCapture.h"
+#include "QtPrinters.h"
+#include "RecordingDialogs.h"
+#include "SampleDb.h"
+#include "ScreenHost.h"
+#include "ScreenList.h"
+#include "ScreensTestSupport.h"
+#include "SimulatedVehicleConnection.h"
+#include "TClassParamManager.h"
+#include "TfrmContinuoOrva6.h"
+#include "TfrmEscolhaParametroOrva6.h"
+#include "TfrmMenuDiagnosticoOrva6.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kTarven = QStringLiteral(VEHICLES_DIR "/tarven-luma-16-flex.json");
+const QString kGeneric = QStringLiteral(VEHICLES_DIR "/generic-obd.json");
+
+// The recorded dialogs, with a message on screen when told.
+class Dialogos : public RecordingDialogs
+{
+public:
+    bool mensagem = false;
+    bool MessageShowing() const override { return mensagem; }
+};
+
+class LiveData : public ::testing::Test
+{
+protected:
+    void open(const QString &_Vehicle, const std::function<bool(SampleDb &)> &_Select,
+              TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues)
+    {
+        db = std::make_unique<SampleDb>(_Idioma);
+        ASSERT_TRUE(db->ok());
+        UseLanguage(_App);
+        ASSERT_TRUE(_Select(*db));
+        TClassMenu &m = db->menu();
+        m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
+        ConnectSimulatedVehicle(_Vehicle, dir.path(), clock, conf, manager, sim, vehicle);
+        if (HasFatalFailure())
+            return;
+        auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(*manager, m, clock, [] {}, false);
+        menu = tela.get();
+        TfrmEscolhaParametroOrva6::Instala(*menu, *manager, m, clock);
+        tela->DownloadDoSistema();
+        ScreenHost::Instance().Open(std::move(tela), [this](int r) { resultado = r; });
+        pump(60000, [this] { return menu->Tab(TMenuOptionTCUI::optionT)->isEnabled(); });
+        ASSERT_TRUE(menu->Tab(TMenuOptionTCUI::optionT)->isEnabled()) << dialogs.calls.join('\n').toStdString();
+    }
+    // The engine of the TARVEN LUMA 1.6 FLEX: eighteen parameters, three of them with AI
+    // reference values, on a V6 scanner.
+    void openEngine(TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues)
+    {
+        dialogs.valueAnswers = {QStringLiteral("02")}; // the fuel question: ethanol
+        open(
+            kTarven, [](SampleDb &d) { return d.selectSystem(1102, 101); }, _Idioma, _App);
+    }
+    void TearDown() override
+    {
+        while (ScreenBase *top = ScreenHost::Instance().Top()) {
+            top->Finish(0);
+            Settle();
+        }
+        Settle();
+        manager.reset();
+    }
+    bool menuAberto() const { return ScreenHost::Instance().IsOpen(menu); }
+    TfrmContinuoOrva6 *lista() const { return qobject_cast<TfrmContinuoOrva6 *>(ScreenHost::Instance().Top()); }
+    // The menu's steps and the list's timer, 25 ms at a time.
+    void pump(qint64 _ms, const std::function<bool()> &_done = {})
+    {
+        const qint64 end = clock.nowMs() + _ms;
+        while (clock.nowMs() < end && !(_done && _done()) && menuAberto()) {
+            clock.advance(25);
+            menu->Steps().RunDue();
+            if (TfrmContinuoOrva6 *l = lista())
+                l->TmrControl().RunDue();
+            QCoreApplication::processEvents();
+        }
+        Settle();
+    }
+    void openChooser(TTestOption _Opcao)
+    {
+        menu->MostraTab(TMenuOptionTCUI::optionC);
+        menu->EscolheOpcao(_Opcao);
+        escolha = qobject_cast<TfrmEscolhaParametroOrva6 *>(ScreenHost::Instance().Top());
+        ASSERT_TRUE(escolha);
+    }
+    // Ticks the first _Quantos parameters and starts the list; values on screen.
+    void startList(int _Quantos)
+    {
+        openChooser(toContinuous);
+        if (HasFatalFailure())
+            return;
+        for (int i = 0; i < _Quantos; ++i)
+            escolha->MarcaLinha(i);
+        escolha->IniciaTeste();
+        ASSERT_TRUE(lista());
+        pump(3000, [this] { return !lista()->ValorDaLinha(0).isEmpty(); });
+        ASSERT_FALSE(lista()->ValorDaLinha(0).isEmpty()) << dialogs.calls.join('\n').toStdString();
+    }
+    // Turns the page and waits until the reading runs again on it.
+    void turn(bool _Proxima)
+    {
+        log.clear();
+        if (_Proxima)
+            lista()->ProximaPagina();
+        else
+            lista()->PaginaAnterior();
+        pump(3000, [this] { return log.contains("***** Iniciando Continuo") && !dialogs.StatusShowing(); });
+    }
+    quint16 id(int _Indice) const { return db->menu().FListaParamPorGrupo[size_t(_Indice)].FID_PARAMETRO; }
+    std::vector<quint16> ids(const std::vector<int> &_Indices) const
+    {
+        std::vector<quint16> r;
+        for (int i : _Indices)
+            r.push_back(id(i));
+        return r;
+    }
+    // The row showing parameter _Id on the list's page, or -1.
+    int rowOf(quint16 _Id) const
+    {
+        const std::vector<quint16> pagina = lista()->IdsDaPagina();
+        const auto it = std::find(pagina.begin(), pagina.end(), _Id);
+        return it == pagina.end() ? -1 : int(it - pagina.begin());
+    }
+    void key(QWidget *_W, int _Key) { QTest::keyClick(_W, Qt::Key(_Key)); }
+    void shot(QWidget *_W, const QString &_Name)
+    {
+        const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/../live");
+        QDir().mkpath(pasta);
+        _W->resize(1280, 800);
+        Settle();
+        EXPECT_TRUE(_W->grab().save(pasta + QLatin1Char('/') + _Name + QStringLiteral(".png")));
+    }
+
+    Dialogos dialogs;
+    DebugCapture log;
+    ManualClock clock;
+    QTemporaryDir dir;
+    TClass_JsonIni conf;
+    std::unique_ptr<SampleDb> db;
+    std::unique_ptr<ScannerSimulator> sim;
+    std::unique_ptr<VehicleSimulation> vehicle;
+    std::unique_ptr<TClassConnectionManager> manager;
+    TfrmMenuDiagnosticoOrva6 *menu = nullptr;
+    QPointer<TfrmEscolhaParametroOrva6> escolha;
+    int resultado = -1;
+};
+
+struct PagingCase
+{
+    const char *name;
+    int params;
+    std::vector<int> pins; // rows of the first page, pinned in this order
+    int fixed; // pinned once done (an eighth pin is refused)
+    int perPage;
+    int pages;
+    std::vector<int> next; // the next page's parameters (indices in the system's list)
+    std::vector<int> back; // then the page after that
+};
+
+class Paging : public LiveData, public ::testing::WithParamInterface<PagingCase>
+{};
+
+TEST_P(Paging, PinnedParametersLeadEveryPage)
+{
+    const PagingCase &c = GetParam();
+    openEngine();
+    startList(c.params);
+    TfrmContinuoOrva6 *l = lista();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->PageCount(), (c.params + 7) / 8);
+    for (int row : c.pins)
+        l->FixaLinha(row);
+    int fixados = 0;
+    for (int row = 0; row < l->Lista()->count(); ++row)
+        fixados += l->LinhaFixada(row) ? 1 : 0;
+    EXPECT_EQ(fixados, c.fixed);
+    EXPECT_EQ(l->QtdItensPorPagina(), c.perPage);
+    EXPECT_EQ(l->PageCount(), c.pages);
+    turn(true);
+    EXPECT_EQ(l->Pagina(), c.pages > 1 ? 1 : 0);
+    EXPECT_EQ(l->IdsDaPagina(), ids(c.next));
+    for (int row = 0; row < c.fixed; ++row)
+        EXPECT_TRUE(l->LinhaFixada(row)) << row;
+    turn(true);
+    EXPECT_EQ(l->Pagina(), 0);
+    EXPECT_EQ(l->IdsDaPagina(), ids(c.back));
+    EXPECT_FALSE(l->Subtitulo()->text().isEmpty());
+    EXPECT_TRUE(l->Subtitulo()->text().endsWith(QStringLiteral("(1/%1)").arg(c.pages)))
+        << l->Subtitulo()->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, Paging,
+    ::testing::Values(PagingCase{"nineMakeEightAndOne", 9, {}, 0, 8, 2, {8}, {0, 1, 2, 3, 4, 5, 6, 7}},
+                      PagingCase{"twoPinnedLeaveSixFree", 9, {0, 3}, 2, 6, 2, {0, 3, 8}, {0, 3, 1, 2, 4, 5, 6, 7}},
+                      PagingCase{"allPinnedKeepOnePage",
+                                 7,
+                                 {0, 1, 2, 3, 4, 5, 6},
+                                 7,
+                                 1,
+                                 1,
+                                 {0, 1, 2, 3, 4, 5, 6},
+                                 {0, 1, 2, 3, 4, 5, 6}},
+                      PagingCase{"eighthPinRefused",
+                                 9,
+                                 {0, 1, 2, 3, 4, 5, 6, 7},
+                                 7,
+                                 1,
+                                 2,
+                                 {0, 1, 2, 3, 4, 5, 6, 8},
+                                 {0, 1, 2, 3, 4, 5, 6, 7}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LiveData, PagesWrapBothWaysAndTheScannerReadsOnlyThePageOnScreen)
+{
+    openEngine();
+    startList(18);
+    TfrmContinuoOrva6 *l = lista();
+    EXPECT_EQ(l->PageCount(), 3);
+    EXPECT_TRUE(l->SetaProxima()->isVisibleTo(l));
+    key(l, Qt::Key_Left);
+    pump(3000, [&] { return l->Pagina() == 2 && !dialogs.StatusShowing(); });
+    EXPECT_EQ(l->Pagina(), 2);
+    EXPECT_EQ(l->IdsDaPagina(), ids({16, 17}));
+    // The second page's lines are read: their values arrive after the page change.
+    pump(2000, [&] { return !l->ValorDaLinha(1).isEmpty(); });
+    EXPECT_FALSE(l->ValorDaLinha(1).isEmpty());
+    key(l, Qt::Key_Right);
+    pump(3000, [&] { return l->Pagina() == 0 && !dialogs.StatusShowing(); });
+    EXPECT_EQ(l->Pagina(), 0);
+    EXPECT_EQ(l->IdsDaPagina(), ids({0, 1, 2, 3, 4, 5, 6, 7}));
+    // Only the eight on screen were configured for the reading.
+    const TClassParamManager &m = *escolha->ManagerVisualizador();
+    int visiveis = 0;
+    for (int i = 0; i < m.GetParamCount(); ++i)
+        visiveis += m.GetParamByIndex(i)->FVisible ? 1 : 0;
+    EXPECT_EQ(visiveis, 8);
+}
+
+TEST_F(LiveData, ValuesMoveAndAStateWithoutTextSaysSo)
+{
+    openEngine();
+    startList(9);
+    TfrmContinuoOrva6 *l = lista();
+    QStringList antes;
+    for (int row = 0; row < l->Lista()->count(); ++row)
+        antes << l->ValorDaLinha(row);
+    pump(4000);
+    QStringList depois;
+    for (int row = 0; row < l->Lista()->count(); ++row)
+        depois << l->ValorDaLinha(row);
+    EXPECT_NE(antes, depois);
+    // Units follow the values; the fuel system state (format 8F) shows its text.
+    const int carga = rowOf(260), agua = rowOf(261), estado = rowOf(259);
+    ASSERT_GE(carga, 0);
+    ASSERT_GE(agua, 0);
+    ASSERT_GE(estado, 0);
+    EXPECT_TRUE(depois[carga].endsWith(QStringLiteral(" %"))) << depois[carga].toStdString();
+    EXPECT_TRUE(depois[agua].endsWith(QStringLiteral(" °C"))) << depois[agua].toStdString();
+    EXPECT_TRUE(depois[estado] == QStringLiteral("Malha aberta, motor frio")
+                || depois[estado] == QStringLiteral("Malha fechada"))
+        << depois[estado].toStdString();
+
+    // A state the table does not know.
+    vehicle->SetLivePeriodMs(60000);
+    pump(1000);
+    escolha->ManagerVisualizador()->TrataDadosPids(QStringLiteral("00 01 01 03 8F 42 C6 00 00"));
+    pump(100);
+    EXPECT_EQ(l->ValorDaLinha(estado), QStringLiteral("Status não localizado: 99"));
+}
+
+struct SilenceCase
+{
+    const char *name;
+    bool message;
+    bool keepAlivePaused;
+    bool shown;
+};
+
+class Silence : public LiveData, public ::testing::WithParamInterface<SilenceCase>
+{};
+
+TEST_P(Silence, ThirtyOneSecondsWithoutDataShowTheWaitStatus)
+{
+    const SilenceCase &c = GetParam();
+    openEngine();
+    startList(3);
+    TfrmContinuoOrva6 *l = lista();
+    l->FKeepAlivePausado = [&c] { return c.keepAlivePaused; };
+    ASSERT_FALSE(dialogs.StatusShowing());
+    // The scanner falls silent after its next reading.
+    vehicle->SetLivePeriodMs(40000);
+    pump(300);
+    dialogs.mensagem = c.message;
+    log.clear();
+    pump(30000);
+    EXPECT_FALSE(log.contains("Continuo - tmrTimeout - Show Aguarde"));
+    EXPECT_FALSE(dialogs.StatusShowing());
+    pump(2000);
+    EXPECT_EQ(log.contains("Continuo - tmrTimeout - Show Aguarde"), c.shown);
+    EXPECT_EQ(dialogs.StatusShowing(), c.shown);
+    EXPECT_EQ(log.count("Continuo - tmrTimeout - Show Aguarde"), c.shown ? 1 : 0);
+    if (c.keepAlivePaused) {
+        EXPECT_LT(manager->GetBrisel()->GetTempoUltComando(), 2);
+    }
+    // The scanner speaks again: the status goes.
+    dialogs.mensagem = false;
+    l->FKeepAlivePausado = {};
+    vehicle->SetLivePeriodMs(250);
+    pump(12000, [&] { return !dialogs.StatusShowing() && log.contains("Fechando Status"); });
+    if (c.shown) {
+        EXPECT_TRUE(log.contains("Fechando Status"));
+    }
+    EXPECT_FALSE(dialogs.StatusShowing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Silence,
+                         ::testing::Values(SilenceCase{"nobodyWaiting", false, false, true},
+                                           SilenceCase{"messageOpen", true, false, false},
+                                           SilenceCase{"keepAlivePaused", false, true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct VerdictCase
+{
+    const char *name;
+    double expMin, expMax, obsMin, obsMax;
+    bool variable;
+    TfrmContinuoOrva6::TVereditoIA verdict;
+};
+
+class Verdicts : public ::testing::TestWithParam<VerdictCase>
+{};
+
+TEST_P(Verdicts, ObservedRangeAgainstTheReference)
+{
+    const VerdictCase &c = GetParam();
+    EXPECT_EQ(TfrmContinuoOrva6::VereditoIA(c.expMin, c.expMax, c.obsMin, c.obsMax, c.variable), c.verdict);
+}
+
+using V = TfrmContinuoOrva6;
+INSTANTIATE_TEST_SUITE_P(
+    Table, Verdicts,
+    ::testing::Values(
+        // Others: the observed maximum against 0.8/1.05, 0.75/1.08, 0.7/1.11 times the expected.
+        VerdictCase{"green", 13.2, 14.8, 13.7, 14.3, false, V::viVerde},
+        VerdictCase{"yellow", 13.2, 14.8, 13.7, 15.7, false, V::viAmarelo},
+        VerdictCase{"orange", 13.2, 14.8, 13.7, 16.2, false, V::viLaranja},
+        VerdictCase{"red", 13.2, 14.8, 13.7, 17.0, false, V::viVermelho},
+        VerdictCase{"minimumTooLow", 13.2, 14.8, 5.0, 14.3, false, V::viVermelho},
+        // A negative expected minimum: the limits -7 and -40 taken in order.
+        VerdictCase{"negativeMinimum", -10, 10, -8, 9, false, V::viVerde},
+        VerdictCase{"negativeMaximum", -30, -5, -25, -4.5, false, V::viVerde},
+        // An expected minimum of 0 is judged against 50.
+        VerdictCase{"zeroMinimumAgainstFifty", 0, 100, 40, 95, false, V::viVerde},
+        VerdictCase{"zeroMinimumYellow", 0, 100, 30, 95, false, V::viAmarelo},
+        VerdictCase{"zeroMinimumRed", 0, 100, 10, 95, false, V::viVermelho},
+        // Variable: within the expected range widened by 1, 10 or 30 %.
+        VerdictCase{"variableGreen", 100, 200, 99.0, 202.0, true, V::viVerde},
+        VerdictCase{"variableJustOutsideOnePercent", 100, 200, 98.9, 200.0, true, V::viAmarelo},
+        VerdictCase{"variableYellow", 2, 4, 1.85, 4.0, true, V::viAmarelo},
+        VerdictCase{"variableOrange", 2, 4, 1.5, 4.0, true, V::viLaranja},
+        VerdictCase{"variableRed", 2, 4, 1.0, 4.0, true, V::viVermelho},
+        VerdictCase{"variableNegativeGreen", -10, -2, -10.1, -2.0, true, V::viVerde},
+        VerdictCase{"variableNegativeYellow", -10, -2, -10.5, -1.9, true, V::viAmarelo}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LiveData, TheAIPanelJudgesItsParametersOnceFiftyReadingsAreIn)
+{
+    openEngine();
+    startList(21);
+    TfrmContinuoOrva6 *l = lista();
+    // Engine speed (first page) has reference values.
+    EXPECT_TRUE(l->PainelIA()->isVisibleTo(l));
+    EXPECT_TRUE(l->Subtitulo()->alignment().testFlag(Qt::AlignLeft));
+    const int rpm = rowOf(268);
+    ASSERT_GE(rpm, 0);
+    pump(8000);
+    EXPECT_GT(l->ProgressoIA()->value(), 20);
+    EXPECT_LT(l->ProgressoIA()->value(), 100);
+    EXPECT_EQ(l->VereditoDaLinha(rpm), TfrmContinuoOrva6::viNenhum);
+    log.clear();
+    pump(15000, [&] { return l->VereditoDaLinha(rpm) != TfrmContinuoOrva6::viNenhum; });
+    EXPECT_NE(l->VereditoDaLinha(rpm), TfrmContinuoOrva6::viNenhum);
+    EXPECT_TRUE(log.contains("Param IA - ClearValues"));
+    // Lines without reference values get no picture.
+    EXPECT_EQ(l->VereditoDaLinha(rowOf(269)), TfrmContinuoOrva6::viNenhum);
+    // The second page has none: no panel, the subtitle centred.
+    turn(true);
+    EXPECT_FALSE(l->PainelIA()->isVisibleTo(l));
+    EXPECT_TRUE(l->Subtitulo()->alignment().testFlag(Qt::AlignHCenter));
+    // The third holds the battery: 13.7 to 14.3 V against 13.2 to 14.8 V.
+    turn(true);
+    EXPECT_TRUE(l->PainelIA()->isVisibleTo(l));
+    EXPECT_LT(l->ProgressoIA()->value(), 10); // collected afresh for this page
+    const int bateria = rowOf(1005);
+    ASSERT_GE(bateria, 0);
+    pump(20000, [&] { return l->VereditoDaLinha(bateria) != TfrmContinuoOrva6::viNenhum; });
+    EXPECT_EQ(l->VereditoDaLinha(bateria), TfrmContinuoOrva6::viVerde);
+}
+
+TEST_F(LiveData, ChooserRefusesNothingTickedAndChartsOfMoreThanFour)
+{
+    open(kGeneric, [](SampleDb &d) { return d.selectGeneric(); });
+    openChooser(toGraph);
+    ASSERT_GE(escolha->Lista()->count(), 5);
+    EXPECT_FALSE(escolha->BotaoTodos()->isVisibleTo(escolha));
+    std::vector<std::pair<int, double>> abertos; // parameter count, first upper limit
+    std::function<void()> fechar;
+    escolha->FAbreGrafico = [&](TClassParamManager &_M, std::function<void()> _Fechou) -> std::function<bool()> {
+        abertos.emplace_back(_M.GetParamCount(), _M.GetParamByIndex(0)->FLimSuperior);
+        EXPECT_FALSE(_M.GetParamByIndex(0)->FFixado);
+        fechar = _Fechou;
+        return {};
+    };
+    escolha->IniciaTeste();
+    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Atencao/nenhumParamSelec")));
+    for (int i = 0; i < 5; ++i)
+        escolha->MarcaLinha(i);
+    escolha->IniciaTeste();
+    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Atencao/maximoGraficos")));
+    EXPECT_TRUE(abertos.empty());
+    EXPECT_EQ(escolha->ManagerVisualizador(), nullptr);
+    escolha->MarcaLinha(4);
+    escolha->IniciaTeste();
+    ASSERT_EQ(abertos.size(), 1u);
+    EXPECT_EQ(abertos[0].first, 4);
+    EXPECT_DOUBLE_EQ(abertos[0].second, db->menu().FListaVisualgraph[0].FLIMITE_SUPERIOR);
+    ASSERT_TRUE(escolha->ManagerVisualizador());
+    fechar();
+    EXPECT_EQ(escolha->ManagerVisualizador(), nullptr);
+    // The ticks stay for the next start.
+    EXPECT_EQ(escolha->Marcados(), 4);
+}
+
+TEST_F(LiveData, SelectAllTicksEveryOneThenNone)
+{
+    openEngine();
+    openChooser(toContinuous);
+    EXPECT_TRUE(escolha->BotaoTodos()->isVisibleTo(escolha));
+    const int n = escolha->Lista()->count();
+    EXPECT_EQ(n, int(db->menu().FListaParamPorGrupo.size()));
+    escolha->MarcaLinha(3);
+    escolha->BotaoTodos()->click();
+    EXPECT_EQ(escolha->Marcados(), n);
+    EXPECT_TRUE(escolha->TodosMarcados());
+    escolha->MarcaTodos();
+    EXPECT_EQ(escolha->Marcados(), 0);
+}
+
+TEST_F(LiveData, KeyboardAloneFromTheMenuToTheListAndBack)
+{
+    openEngine();
+    key(menu, Qt::Key_Right); // C tab
+    key(menu, Qt::Key_Return); // numeric list
+    escolha = qobject_cast<TfrmEscolhaParametroOrva6 *>(ScreenHost::Instance().Top());
+    ASSERT_TRUE(escolha);
+    EXPECT_TRUE(menu->Steps().GetStopTimers());
+    key(escolha, Qt::Key_Space); // first line
+    key(escolha, Qt::Key_Down);
+    key(escolha, Qt::Key_Down);
+    key(escolha, Qt::Key_Return); // third line
+    key(escolha, Qt::Key_Down);
+    key(escolha, Qt::Key_Space);
+    key(escolha, Qt::Key_Space); // and untick again
+    EXPECT_EQ(escolha->Marcados(), 2);
+    key(escolha, Qt::Key_Right); // "all"
+    key(escolha, Qt::Key_Right); // start
+    key(escolha, Qt::Key_Right); // nothing further
+    key(escolha, Qt::Key_Return);
+    TfrmContinuoOrva6 *l = lista();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->IdsDaPagina(), ids({0, 2}));
+    EXPECT_TRUE(menu->Steps().FReiniciaContinuo);
+    pump(2000, [&] { return !l->ValorDaLinha(1).isEmpty(); });
+    // Down selects, Up from the first line selects none, Enter pins.
+    key(l, Qt::Key_Down);
+    key(l, Qt::Key_Down);
+    EXPECT_EQ(l->CursorPosition(), 1);
+    key(l, Qt::Key_Up);
+    key(l, Qt::Key_Up);
+    EXPECT_EQ(l->CursorPosition(), -1);
+    key(l, Qt::Key_Down);
+    key(l, Qt::Key_Return);
+    EXPECT_TRUE(l->LinhaFixada(0));
+    // A reconnection restarts the reading of the open list.
+    log.clear();
+    EXPECT_TRUE(menu->Steps().FReiniciaContinuo());
+    pump(1000);
+    EXPECT_TRUE(log.contains("***** Iniciando Continuo"));
+    const int ouvintes = manager->GetBrisel()->Event_DadosPidsRecebidos.Listeners();
+    QPointer<TfrmContinuoOrva6> fechada(l);
+    key(l, Qt::Key_Escape);
+    pump(2000, [&] { return !fechada; });
+    EXPECT_FALSE(fechada);
+    EXPECT_EQ(ScreenHost::Instance().Top(), escolha.data());
+    // The manager is gone with its subscriptions, and so is the restart.
+    EXPECT_EQ(escolha->ManagerVisualizador(), nullptr);
+    EXPECT_EQ(manager->GetBrisel()->Event_DadosPidsRecebidos.Listeners(), ouvintes - 1);
+    EXPECT_FALSE(menu->Steps().FReiniciaContinuo);
+    EXPECT_FALSE(manager->GetBrisel()->GetEmContinuo());
+    // The ticks stay; Escape goes back to the menu with its supervision again.
+    EXPECT_EQ(escolha->Marcados(), 2);
+    key(escolha, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(escolha);
+    EXPECT_EQ(ScreenHost::Instance().Top(), menu);
+    EXPECT_FALSE(menu->OpcaoAberta());
+    EXPECT_FALSE(menu->Steps().GetStopTimers());
+}
+
+TEST_F(LiveData, ALostDiagnosisClosesTheListAndTheChooser)
+{
+    openEngine();
+    startList(4);
+    QPointer<TfrmContinuoOrva6> l(lista());
+    manager->GetBrisel()->Event_PerdaComunicacao();
+    pump(5000);
+    EXPECT_FALSE(l);
+    EXPECT_FALSE(escolha);
+    EXPECT_FALSE(menuAberto());
+    EXPECT_EQ(resultado, 2);
+}
+
+TEST_F(LiveData, GaugesAndChartAreNotInThisVersionYet)
+{
+    openEngine();
+    openChooser(toVisualgraph);
+    EXPECT_TRUE(escolha->BotaoTodos()->isVisibleTo(escolha));
+    escolha->MarcaLinha(0);
+    dialogs.resultAnswers = {1};
+    key(escolha, Qt::Key_F5);
+    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Informacao/opcaoIndisponivelNestaVersao")));
+    EXPECT_EQ(escolha->ManagerVisualizador(), nullptr);
+    EXPECT_EQ(ScreenHost::Instance().Top(), escolha.data());
+}
+
+struct ShotCase
+{
+    const char *sufixo;
+    TMnuIdioma db;
+    TTipoIdioma app;
+};
+
+class Screenshots : public LiveData, public ::testing::WithParamInterface<ShotCase>
+{};
+
+TEST_P(Screenshots, ChooserListAndPinnedLines)
+{
+    const ShotCase &c = GetParam();
+    openEngine(c.db, c.app);
+    openChooser(toContinuous);
+    for (int i : {0, 1, 2, 5, 6})
+        escolha->MarcaLinha(i);
+    key(escolha, Qt::Key_Down);
+    shot(escolha, QStringLiteral("chooser-") + c.sufixo);
+    escolha->MarcaTodos();
+    escolha->IniciaTeste();
+    TfrmContinuoOrva6 *l = lista();
+    ASSERT_TRUE(l);
+    pump(3000);
+    shot(l, QStringLiteral("list-") + c.sufixo);
+    l->FixaLinha(2);
+    l->FixaLinha(5);
+    // The third page holds the injection time, which has reference values.
+    turn(true);
+    turn(true);
+    pump(14000);
+    key(l, Qt::Key_Down);
+    shot(l, QStringLiteral("list-pinned-ai-") + c.sufixo);
+    EXPECT_TRUE(l->LinhaFixada(0));
+    EXPECT_TRUE(l->LinhaFixada(1));
+    EXPECT_TRUE(l->PainelIA()->isVisibleTo(l));
+    EXPECT_EQ(l->Subtitulo()->text().startsWith(QStringLiteral("CONTÍNUO NUMÉRICO")), c.app == TTipoIdioma::Portugues);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screenshots,
+                         ::testing::Values(ShotCase{"ptBr", TMnuIdioma::mnuPT, TTipoIdioma::Portugues},
+                                           ShotCase{"de", TMnuIdioma::mnuGR, TTipoIdioma::Alemao}),
+                         [](const auto &info) { return std::string(info.param.sufixo); });
+
+} // namespace
