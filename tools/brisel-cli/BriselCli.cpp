@@ -1,6 +1,8 @@
 #include "BriselCli.h"
 
 #include "ConfLocal.h"
+#include "RecordingCsvExport.h"
+#include "RecordingReader.h"
 #include "ScannerFileReader.h"
 #include "TClassConnectionManager.h"
 #include "TClassSystemDebug.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -38,6 +41,10 @@ const char kDescription[] =
     "                                          remembered port first (--remembered, or\n"
     "                                          conf_locais.jsn of --data DIR), then every\n"
     "                                          candidate port; prints the port and the scanner\n"
+    "  brisel-cli export RECORDING --csv FILE [--spreadsheet [--locale NAME]]\n"
+    "                                          writes a live-data recording as CSV: dot and comma\n"
+    "                                          (data), or the locale's decimal separator and ';'\n"
+    "                                          after a decimal comma (--spreadsheet)\n"
     "\n"
     "PORT: a value with a slash (/dev/ttyUSB0, demo/scanner) is a path, used as given; a bare\n"
     "name (ttyUSB0) is a serial device, looked up as the system names it (/dev/ttyUSB0).";
@@ -45,7 +52,8 @@ const char kDescription[] =
 const char kExitStatus[] = "Exit status: 0 success; 1 any other failure (a file the scanner does not hold, a refused\n"
                            "program load, a file that could not be completed or written); 2 a usage error (unknown\n"
                            "command or option, missing or bad value); 3 the port cannot be opened or another program\n"
-                           "holds it; 4 the scanner does not answer (for connect: no scanner on any port).\n";
+                           "holds it; 4 the scanner does not answer (for connect: no scanner on any port); 5 the\n"
+                           "recording cannot be read (missing, not a recording, a newer format, no header).\n";
 
 const QStringList kPortCommands{QStringLiteral("info"), QStringLiteral("ping"), QStringLiteral("reset"),
                                 QStringLiteral("file"), QStringLiteral("load")};
@@ -65,16 +73,25 @@ struct Declared
                             QStringLiteral("connect: the application's data folder (conf_locais.jsn); the port "
                                            "found is remembered there."),
                             QStringLiteral("DIR")};
+    QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("export: the CSV file to write."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption spreadsheet{QStringLiteral("spreadsheet"),
+                                   QStringLiteral("export: the spreadsheet form (the locale's decimal separator).")};
+    QCommandLineOption locale{QStringLiteral("locale"),
+                              QStringLiteral("export --spreadsheet: the locale whose decimal separator is used "
+                                             "(pt_BR, de_DE, en_US; default: the system's)."),
+                              QStringLiteral("NAME")};
     QCommandLineOption debugLog{QStringLiteral("debug-log"), QStringLiteral("Write the debug trace into DIR."),
                                 QStringLiteral("DIR")};
 
     explicit Declared(QCommandLineParser &parser)
     {
         parser.setApplicationDescription(QString::fromLatin1(kDescription));
-        parser.addOptions({help, version, port, out, remembered, data, debugLog});
+        parser.addOptions({help, version, port, out, remembered, data, csv, spreadsheet, locale, debugLog});
         parser.addPositionalArgument(QStringLiteral("command"),
-                                     QStringLiteral("ports, info, ping, reset, file, load or connect."));
-        parser.addPositionalArgument(QStringLiteral("argument"), QStringLiteral("NAME for file, SYSTEM_ID for load."),
+                                     QStringLiteral("ports, info, ping, reset, file, load, connect or export."));
+        parser.addPositionalArgument(QStringLiteral("argument"),
+                                     QStringLiteral("NAME for file, SYSTEM_ID for load, RECORDING for export."),
                                      QStringLiteral("[argument]"));
     }
 };
@@ -82,7 +99,7 @@ struct Declared
 // Commands and the one argument each takes.
 bool takesArgument(const QString &command)
 {
-    return command == QLatin1String("file") || command == QLatin1String("load");
+    return command == QLatin1String("file") || command == QLatin1String("load") || command == QLatin1String("export");
 }
 
 bool isPlainFileName(const QString &name)
@@ -139,12 +156,14 @@ int BriselCli::run(const QStringList &args)
     if (positional.isEmpty())
         return usageError(QStringLiteral("no command given"));
     const QString command = positional.first();
-    if (command != QLatin1String("ports") && command != QLatin1String("connect") && !kPortCommands.contains(command))
+    if (command != QLatin1String("ports") && command != QLatin1String("connect") && command != QLatin1String("export")
+        && !kPortCommands.contains(command))
         return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
     const int arguments = takesArgument(command) ? 1 : 0;
     if (positional.size() - 1 < arguments)
-        return usageError(command == QLatin1String("file") ? QStringLiteral("file needs a file NAME")
-                                                           : QStringLiteral("load needs a SYSTEM_ID"));
+        return usageError(command == QLatin1String("file")   ? QStringLiteral("file needs a file NAME")
+                          : command == QLatin1String("load") ? QStringLiteral("load needs a SYSTEM_ID")
+                                                             : QStringLiteral("export needs a RECORDING"));
     if (positional.size() - 1 > arguments)
         return usageError(QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1 + arguments)));
     const QString argument = arguments ? positional.at(1) : QString();
@@ -161,6 +180,18 @@ int BriselCli::run(const QStringList &args)
     if (command == QLatin1String("file") && !parser.isSet(d.out) && !isPlainFileName(argument))
         return usageError(QStringLiteral("\"%1\" is not a plain file name: give --out FILE").arg(argument));
 
+    if (command == QLatin1String("export")) {
+        if (!parser.isSet(d.csv) || parser.value(d.csv).isEmpty())
+            return usageError(QStringLiteral("export needs --csv FILE"));
+        if (parser.isSet(d.locale) && !parser.isSet(d.spreadsheet))
+            return usageError(QStringLiteral("--locale goes with --spreadsheet"));
+        if (parser.isSet(d.locale) && QLocale(parser.value(d.locale)) == QLocale::c()
+            && parser.value(d.locale) != QLatin1String("C"))
+            return usageError(QStringLiteral("unknown locale \"%1\"").arg(parser.value(d.locale)));
+    } else if (parser.isSet(d.csv) || parser.isSet(d.spreadsheet) || parser.isSet(d.locale)) {
+        return usageError(QStringLiteral("--csv, --spreadsheet and --locale go with export"));
+    }
+
     if (parser.isSet(d.debugLog)) {
         const QString folder = parser.value(d.debugLog);
         if (!QDir().mkpath(folder)) {
@@ -174,6 +205,8 @@ int BriselCli::run(const QStringList &args)
         return ports();
     if (command == QLatin1String("connect"))
         return connect(parser.value(d.remembered), parser.value(d.data));
+    if (command == QLatin1String("export"))
+        return exportRecording(argument, parser.value(d.csv), parser.isSet(d.spreadsheet), parser.value(d.locale));
     return withScanner(port, command, argument, parser.value(d.out));
 }
 
@@ -346,5 +379,37 @@ int BriselCli::connect(const QString &remembered, const QString &dataDir)
     m_out << session->GetPortaConectada().toStdString() << ": " << session->GetTipoEquipamentoLabel().toStdString()
           << ", firmware " << session->GetVersaoFirmware().toStdString() << ", serial " << session->GetNrSerie()
           << "\n";
+    return Ok;
+}
+
+int BriselCli::exportRecording(const QString &recording, const QString &csvFile, bool spreadsheet,
+                               const QString &locale)
+{
+    RecordingReader reader;
+    QString error;
+    if (!reader.Abre(recording, error)) {
+        m_err << "brisel-cli: cannot read the recording " << quoted(recording) << ": " << error.toStdString() << "\n";
+        return BadRecording;
+    }
+    // A cut recording is still worth exporting: say so and go on.
+    if (!reader.Completa())
+        m_err << "brisel-cli: the recording " << quoted(recording)
+              << " was not closed normally; exported up to its last complete record\n";
+    if (reader.BytesIgnorados() > 0)
+        m_err << "brisel-cli: " << reader.BytesIgnorados() << " damaged or incomplete bytes left out\n";
+    qint64 lost = 0;
+    for (const auto &gap : reader.Lacunas())
+        lost += gap.perdidos;
+    if (lost > 0)
+        m_err << "brisel-cli: " << lost << " values were lost while recording (empty cells after each gap)\n";
+
+    const auto form = spreadsheet ? RecordingCsvExport::Forma::Planilha : RecordingCsvExport::Forma::Dados;
+    const QLocale userLocale = locale.isEmpty() ? QLocale::system() : QLocale(locale);
+    if (!RecordingCsvExport::Exporta(reader, csvFile, form, userLocale, error)) {
+        m_err << "brisel-cli: cannot write " << quoted(csvFile) << ": " << error.toStdString() << "\n";
+        return OtherError;
+    }
+    m_out << csvFile.toStdString() << ": " << reader.Valores().size() << " values of "
+          << reader.Parametros().size() << " parameters\n";
     return Ok;
 }

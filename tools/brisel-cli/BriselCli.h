@@ -17,8 +17,8 @@ class TClass_BriselConexao;
 class BriselCli
 {
 public:
-    // 0, 1 and 2 as every tool; 3 and 4 are the console's own.
-    enum ExitCode { Ok = 0, OtherError = 1, UsageError = 2, PortError = 3, NoAnswer = 4 };
+    // 0, 1 and 2 as every tool; 3 to 5 are the console's own.
+    enum ExitCode { Ok = 0, OtherError = 1, UsageError = 2, PortError = 3, NoAnswer = 4, BadRecording = 5 };
 
     // The connection a port command opens its session on (a serial one unless a test
     // gives an in-process scanner).
@@ -43,6 +43,7 @@ private:
     int readFile(TClass_Brisel &session, const QString &name, const QString &outFile);
     int loadProgram(TClass_Brisel &session, const QString &systemId);
     int connect(const QString &remembered, const QString &dataDir);
+    int exportRecording(const QString &recording, const QString &csvFile, bool spreadsheet, const QString &locale);
 
     std::ostream &m_out;
     std::ostream &m_err;
