@@ -30,8 +30,13 @@ bool RecordingWriter::Abre(const QString &_caminho, const RecordingHeader &_head
         _Erro = file->errorString();
         return false;
     }
-    FCaminho = _caminho;
-    return Abre(std::move(file), _header, _Erro);
+    if (Abre(std::move(file), _header, _Erro)) {
+        FCaminho = _caminho;
+        return true;
+    }
+    // Not even the header went in (a full disk): no empty recording is left behind.
+    QFile::remove(_caminho);
+    return false;
 }
 
 bool RecordingWriter::Abre(std::unique_ptr<QIODevice> _device, const RecordingHeader &_header, QString &_Erro)
@@ -54,6 +59,17 @@ bool RecordingWriter::Inicia(const RecordingHeader &_header, QString &_Erro)
         return false;
     }
     Sincroniza();
+    {
+        // A writer may record again after Fecha.
+        std::lock_guard lock(FMutex);
+        FFila.clear();
+        FValoresNaFila = 0;
+        FPerdidos = 0;
+        FParar = false;
+        FErro.clear();
+    }
+    FFalhou = false;
+    FEscritos = 0;
     FAberto = true;
     FThread = std::thread([this] { Executa(); });
     return true;
