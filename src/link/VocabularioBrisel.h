@@ -36,6 +36,8 @@ enum class TComandoBrisel : quint8 {
     cbIniciaContinuo = 0x31,
     cbFinalizaContinuo = 0x32,
     cbSelecionaTodosPids = 0x35,
+    // The scanner streams live data in frames of the same byte: M, then 7-byte entries.
+    cbDadosPids = 0x35,
     cbLimpaPIDS = 0x36,
     cbAck = 0x55,
     cbEntradaDados = 0x56,

@@ -279,10 +279,16 @@ void TClassParamManager::TrataEntrada(const char16_t *_entrada)
         FParamIAManager.AddValue(id, double(f));
     }
 
-    if (novo != p->ValueHex() || p->FCountEqual > 2) {
+    const bool armazena = novo != p->ValueHex() || p->FCountEqual > 2;
+    if (armazena) {
         p->SetValueHex(novo.toString());
         FValorAlterado = true;
     } else {
         ++p->FCountEqual;
+    }
+    // Checked first: the text of the value is built only while someone listens.
+    if (FEvent_ValorRecebido) {
+        const HexaString valorTexto = novo.toString();
+        FEvent_ValorRecebido(TValorRecebido{*p, valorTexto, armazena});
     }
 }

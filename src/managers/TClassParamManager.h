@@ -65,9 +65,23 @@ public:
     // entry at the end is ignored.
     void TrataDadosPids(const HexaString &_dados);
 
+    // One entry of a live-data frame for a parameter of this reading, as the handler took it.
+    struct TValorRecebido
+    {
+        // The parameter after the entry was taken: title, unit, format, shown value.
+        const TClassParamContinuo &param;
+        // The entry's four value bytes in stored order (see TClassParamBase::ValorDaEntrada).
+        const HexaString &valor;
+        // Stored into the parameter, or only counted by the repetition filter.
+        bool armazenado;
+    };
+
     TClassParamSagenManager FParamIAManager;
     // At least one value was stored since the screens last looked.
     bool FValorAlterado = false;
+    // Raised for every entry of a live-data frame that names a parameter of this reading,
+    // repeated values included, once the entry was taken (recording listens here).
+    EventSlot<const TValorRecebido &> FEvent_ValorRecebido;
 
 private:
     void TrataEntrada(const char16_t *_entrada);

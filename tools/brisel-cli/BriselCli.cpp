@@ -5,6 +5,8 @@
 #include "ConsoleDiagnosis.h"
 #include "DiagnosisSteps.h"
 #include "LiveCsv.h"
+#include "RecordingCsvExport.h"
+#include "RecordingReader.h"
 #include "ScannerFileReader.h"
 #include "StepTimer.h"
 #include "TClassMenu.h"
@@ -23,6 +25,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -47,6 +50,10 @@ const char kDescription[] =
     "                                          remembered port first (--remembered, or\n"
     "                                          conf_locais.jsn of --data DIR), then every\n"
     "                                          candidate port; prints the port and the scanner\n"
+    "  brisel-cli export RECORDING --csv FILE [--spreadsheet [--locale NAME]]\n"
+    "                                          writes a live-data recording as CSV: dot and comma\n"
+    "                                          (data), or the locale's decimal separator and ';'\n"
+    "                                          after a decimal comma (--spreadsheet)\n"
     "  brisel-cli --port PORT live SYSTEM_ID --params ID,ID,... --csv FILE [--seconds N]\n"
     "                                          loads the system as the application does and writes\n"
     "                                          its live values to FILE (\"-\": standard output), a\n"
@@ -70,7 +77,8 @@ const char kExitStatus[] = "Exit status: 0 success; 1 any other failure (a file 
                            "have); 3 the port cannot be opened or another program holds it; 4 the scanner does not\n"
                            "answer (for connect: no scanner on any port); 5 no vehicle database (none in the\n"
                            "folder, or unreadable); 6 the system did not load; 7 the link was lost during live or\n"
-                           "faults; 128 + the signal (130 Ctrl-C, 143 SIGTERM) when a signal stopped live or faults,\n"
+                           "faults; 8 the recording cannot be read (missing, not a recording, a newer format, no\n"
+                           "header); 128 + the signal (130 Ctrl-C, 143 SIGTERM) when a signal stopped live or faults,\n"
                            "after it ended cleanly.\n";
 
 const QStringList kPortCommands{QStringLiteral("info"),  QStringLiteral("ping"), QStringLiteral("reset"),
@@ -99,14 +107,20 @@ struct Declared
                             QStringLiteral("connect: the application's data folder (conf_locais.jsn); the port "
                                            "found is remembered there."),
                             QStringLiteral("DIR")};
+    QCommandLineOption spreadsheet{QStringLiteral("spreadsheet"),
+                                   QStringLiteral("export: the spreadsheet form (the locale's decimal separator).")};
+    QCommandLineOption locale{QStringLiteral("locale"),
+                              QStringLiteral("export --spreadsheet: the locale whose decimal separator is used "
+                                             "(pt_BR, de_DE, en_US; default: the system's)."),
+                              QStringLiteral("NAME")};
     QCommandLineOption debugLog{QStringLiteral("debug-log"), QStringLiteral("Write the debug trace into DIR."),
                                 QStringLiteral("DIR")};
     QCommandLineOption params{QStringLiteral("params"),
                               QStringLiteral("live: the parameters to read, by ID, comma-separated."),
                               QStringLiteral("ID,ID,...")};
     QCommandLineOption csv{QStringLiteral("csv"),
-                           QStringLiteral("live: where to write the values (\"-\": standard "
-                                          "output)."),
+                           QStringLiteral("live: where to write the values (\"-\": standard output); "
+                                          "export: the CSV file to write."),
                            QStringLiteral("FILE")};
     QCommandLineOption seconds{QStringLiteral("seconds"),
                                QStringLiteral("live: stop after N seconds of reading (default: at Ctrl-C)."),
@@ -123,12 +137,14 @@ struct Declared
     explicit Declared(QCommandLineParser &parser)
     {
         parser.setApplicationDescription(QString::fromLatin1(kDescription));
-        parser.addOptions(
-            {help, version, port, out, remembered, data, debugLog, params, csv, seconds, erase, db, model});
-        parser.addPositionalArgument(QStringLiteral("command"),
-                                     QStringLiteral("ports, info, ping, reset, file, load, connect, live or faults."));
+        parser.addOptions({help, version, port, out, remembered, data, debugLog, params, csv, seconds, erase, db, model,
+                           spreadsheet, locale});
+        parser.addPositionalArgument(
+            QStringLiteral("command"),
+            QStringLiteral("ports, info, ping, reset, file, load, connect, live, faults or export."));
         parser.addPositionalArgument(QStringLiteral("argument"),
-                                     QStringLiteral("NAME for file, SYSTEM_ID for load, live and faults."),
+                                     QStringLiteral("NAME for file, SYSTEM_ID for load, live and faults, RECORDING "
+                                                    "for export."),
                                      QStringLiteral("[argument]"));
     }
 };
@@ -137,7 +153,7 @@ struct Declared
 bool takesArgument(const QString &command)
 {
     return command == QLatin1String("file") || command == QLatin1String("load") || command == QLatin1String("live")
-           || command == QLatin1String("faults");
+           || command == QLatin1String("faults") || command == QLatin1String("export");
 }
 
 // A number 0..`max`, written in decimal.
@@ -212,12 +228,14 @@ int BriselCli::run(const QStringList &args)
     if (positional.isEmpty())
         return usageError(QStringLiteral("no command given"));
     const QString command = positional.first();
-    if (command != QLatin1String("ports") && command != QLatin1String("connect") && !kPortCommands.contains(command))
+    if (command != QLatin1String("ports") && command != QLatin1String("connect") && command != QLatin1String("export")
+        && !kPortCommands.contains(command))
         return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
     const int arguments = takesArgument(command) ? 1 : 0;
     if (positional.size() - 1 < arguments)
-        return usageError(command == QLatin1String("file") ? QStringLiteral("file needs a file NAME")
-                                                           : QStringLiteral("%1 needs a SYSTEM_ID").arg(command));
+        return usageError(command == QLatin1String("file")     ? QStringLiteral("file needs a file NAME")
+                          : command == QLatin1String("export") ? QStringLiteral("export needs a RECORDING")
+                                                               : QStringLiteral("%1 needs a SYSTEM_ID").arg(command));
     if (positional.size() - 1 > arguments)
         return usageError(QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1 + arguments)));
     const QString argument = arguments ? positional.at(1) : QString();
@@ -232,7 +250,7 @@ int BriselCli::run(const QStringList &args)
     // An option of another command is a mistake, not something to ignore.
     const QList<std::pair<const QCommandLineOption *, QStringList>> owners{
         {&d.params, {QStringLiteral("live")}},
-        {&d.csv, {QStringLiteral("live")}},
+        {&d.csv, {QStringLiteral("live"), QStringLiteral("export")}},
         {&d.seconds, {QStringLiteral("live")}},
         {&d.erase, {QStringLiteral("faults")}},
         {&d.db, {QStringLiteral("live"), QStringLiteral("faults")}},
@@ -283,6 +301,18 @@ int BriselCli::run(const QStringList &args)
     if (command == QLatin1String("file") && !parser.isSet(d.out) && !isPlainFileName(argument))
         return usageError(QStringLiteral("\"%1\" is not a plain file name: give --out FILE").arg(argument));
 
+    if (command == QLatin1String("export")) {
+        if (!parser.isSet(d.csv) || parser.value(d.csv).isEmpty())
+            return usageError(QStringLiteral("export needs --csv FILE"));
+        if (parser.isSet(d.locale) && !parser.isSet(d.spreadsheet))
+            return usageError(QStringLiteral("--locale goes with --spreadsheet"));
+        if (parser.isSet(d.locale) && QLocale(parser.value(d.locale)) == QLocale::c()
+            && parser.value(d.locale) != QLatin1String("C"))
+            return usageError(QStringLiteral("unknown locale \"%1\"").arg(parser.value(d.locale)));
+    } else if (parser.isSet(d.spreadsheet) || parser.isSet(d.locale)) {
+        return usageError(QStringLiteral("--spreadsheet and --locale go with export"));
+    }
+
     if (parser.isSet(d.debugLog)) {
         const QString folder = parser.value(d.debugLog);
         if (!QDir().mkpath(folder)) {
@@ -300,6 +330,8 @@ int BriselCli::run(const QStringList &args)
         return live(diagnosisArgs, params, parser.value(d.csv), seconds);
     if (command == QLatin1String("faults"))
         return faults(diagnosisArgs, parser.isSet(d.erase));
+    if (command == QLatin1String("export"))
+        return exportRecording(argument, parser.value(d.csv), parser.isSet(d.spreadsheet), parser.value(d.locale));
     return withScanner(port, command, argument, parser.value(d.out));
 }
 
@@ -779,4 +811,36 @@ int BriselCli::faults(const DiagnosisArgs &args, bool erase)
     print();
     diagnosis.Close();
     return confirmed ? Ok : OtherError;
+}
+
+int BriselCli::exportRecording(const QString &recording, const QString &csvFile, bool spreadsheet,
+                               const QString &locale)
+{
+    RecordingReader reader;
+    QString error;
+    if (!reader.Abre(recording, error)) {
+        m_err << "brisel-cli: cannot read the recording " << quoted(recording) << ": " << error.toStdString() << "\n";
+        return BadRecording;
+    }
+    // A cut recording is still worth exporting: say so and go on.
+    if (!reader.Completa())
+        m_err << "brisel-cli: the recording " << quoted(recording)
+              << " was not closed normally; exported up to its last complete record\n";
+    if (reader.BytesIgnorados() > 0)
+        m_err << "brisel-cli: " << reader.BytesIgnorados() << " damaged or incomplete bytes left out\n";
+    qint64 lost = 0;
+    for (const auto &gap : reader.Lacunas())
+        lost += gap.perdidos;
+    if (lost > 0)
+        m_err << "brisel-cli: " << lost << " values were lost while recording (empty cells after each gap)\n";
+
+    const auto form = spreadsheet ? RecordingCsvExport::Forma::Planilha : RecordingCsvExport::Forma::Dados;
+    const QLocale userLocale = locale.isEmpty() ? QLocale::system() : QLocale(locale);
+    if (!RecordingCsvExport::Exporta(reader, csvFile, form, userLocale, error)) {
+        m_err << "brisel-cli: cannot write " << quoted(csvFile) << ": " << error.toStdString() << "\n";
+        return OtherError;
+    }
+    m_out << csvFile.toStdString() << ": " << reader.Valores().size() << " values of "
+          << reader.Parametros().size() << " parameters\n";
+    return Ok;
 }

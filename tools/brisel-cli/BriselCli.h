@@ -29,6 +29,7 @@ public:
         NoDatabase = 5,
         LoadFailed = 6,
         LinkLost = 7,
+        BadRecording = 8,
     };
     static constexpr int kSignalExitBase = 128;
 
@@ -70,6 +71,7 @@ private:
     int probePort(const QString &port);
     int live(const DiagnosisArgs &args, const QList<quint16> &params, const QString &csvFile, qint64 seconds);
     int faults(const DiagnosisArgs &args, bool erase);
+    int exportRecording(const QString &recording, const QString &csvFile, bool spreadsheet, const QString &locale);
 
     std::ostream &m_out;
     std::ostream &m_err;
