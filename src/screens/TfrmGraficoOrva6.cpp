@@ -17,6 +17,7 @@
 #include <QChartView>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
@@ -224,8 +225,9 @@ void TfrmGraficoOrva6::LookChanged()
                            " border-top-right-radius: %2px; }"
                            "#lblDetailGraf%1 { color: %4; font-size: %5px; font-weight: bold; }"
                            "#layValuesGraf%1 QLabel { color: #AEB9C6; font-size: %6px; }"
-                           "#lblMaxValue%1, #lblMinValue%1 { color: #FFFFFF; font-size: %7px; font-weight: bold; }"
-                           "#lblAtualValue%1 { color: %8; font-size: %9px; font-weight: bold; }")
+                           "#layValuesGraf%1 #lblMaxValue%1, #layValuesGraf%1 #lblMinValue%1 { color: #FFFFFF;"
+                           " font-size: %7px; font-weight: bold; }"
+                           "#layValuesGraf%1 #lblAtualValue%1 { color: %8; font-size: %9px; font-weight: bold; }")
                 .arg(n)
                 .arg(U(8))
                 .arg(Look().accent.name(), Look().accentText.name())
@@ -318,7 +320,13 @@ QLineSeries *TfrmGraficoOrva6::Linha(int _Grafico, int _Linha) const
 void TfrmGraficoOrva6::SetIcone(QPushButton *_Botao, const QString &_Nome, QString &_Guardado)
 {
     _Guardado = _Nome;
-    _Botao->setIcon(TdmImages::Instance().Image(QStringLiteral("graficos"), _Nome, _Botao->iconSize()));
+    const QPixmap figura = TdmImages::Instance().Image(QStringLiteral("graficos"), _Nome, _Botao->iconSize());
+    QIcon icone(figura);
+    // Pause and play show which of them is on by their own picture, not by a greyed one: the
+    // button that is on is the one that cannot be pressed.
+    if (_Botao != imgJoin)
+        icone.addPixmap(figura, QIcon::Disabled);
+    _Botao->setIcon(icone);
 }
 
 void TfrmGraficoOrva6::SetGridItem(int _Altura, int _Largura)
@@ -733,4 +741,5 @@ void TfrmGraficoOrva6::PodaEAjusta(int _Grafico)
     // A little room above and below; a flat line gets a band around it.
     const double folga = maior > menor ? (maior - menor) * 0.1 : std::max(1.0, std::abs(maior) * 0.05);
     g.eixoY->setRange(menor - folga, maior + folga);
+    g.eixoY->applyNiceNumbers();
 }

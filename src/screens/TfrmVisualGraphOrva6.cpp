@@ -462,7 +462,7 @@ void TfrmVisualGraphOrva6::ShowPage(int _Page)
         QString titulo = p->FTitulo.toUpper();
         if (!p->FTituloUnidade.isEmpty())
             titulo += QStringLiteral(" [") + p->FTituloUnidade + QLatin1Char(']');
-        s->lblTitulo->setText(titulo);
+        s->SetTitulo(titulo);
         for (QLabel *l : {s->lblLimInf, s->lblLimSup, s->lblMin, s->lblMax, s->lblAtual})
             l->clear();
         s->SetCorAtual(kCorTextoDentro);

@@ -2,6 +2,7 @@
 
 #include "TdmImages.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 
@@ -41,6 +42,29 @@ VisualGraphSlot::VisualGraphSlot(int _Numero, QWidget *_Parent) : QWidget(_Paren
     lblAtual = NovoRotulo(QStringLiteral("lblAtualVG"), _Numero, Qt::AlignCenter, this);
     FBarCor = QColor(0xFF32CD32);
     FCorAtual = QColor(0xFF228B22);
+}
+
+void VisualGraphSlot::SetTitulo(const QString &_Titulo)
+{
+    FTitulo = _Titulo;
+    lblTitulo->setToolTip(_Titulo);
+    AjustaTitulo();
+}
+
+void VisualGraphSlot::AjustaTitulo()
+{
+    const double s = Figura().width() / kLarguraFigura;
+    const int largura = lblTitulo->width();
+    int px = std::max(6, int(std::lround(36 * s)));
+    const int menor = std::max(6, int(std::lround(24 * s)));
+    QFont f = lblTitulo->font();
+    f.setBold(true);
+    f.setPixelSize(px);
+    while (px > menor && QFontMetrics(f).horizontalAdvance(FTitulo) > largura)
+        f.setPixelSize(--px);
+    lblTitulo->setStyleSheet(
+        QStringLiteral("color: #FFFFFF; font-size: %1px; font-weight: bold; background: transparent;").arg(px));
+    lblTitulo->setText(QFontMetrics(f).elidedText(FTitulo, Qt::ElideMiddle, largura));
 }
 
 void VisualGraphSlot::SetBackground(const QString &_Picture)
@@ -89,7 +113,7 @@ void VisualGraphSlot::Posiciona()
     const auto poe = [this](QLabel *_L, const QRectF &_R) { _L->setGeometry(EmPixels(_R).toAlignedRect()); };
 
     poe(lblTitulo, QRectF(32, 8, 940, 86));
-    fonte(lblTitulo, 36, true, "#FFFFFF");
+    AjustaTitulo();
     const double inf = kTrilhaX + kTrilhaLargura * 74.0 / kUnidadesBarra;
     const double sup = kTrilhaX + kTrilhaLargura * 446.0 / kUnidadesBarra;
     poe(lblLimInf, QRectF(inf - 150, 266, 300, 44));

@@ -21,6 +21,11 @@ public:
     // _Numero (1 to 4) names the labels as the form does: lblTituloVG1, lblAtualVG1, ...
     VisualGraphSlot(int _Numero, QWidget *_Parent = nullptr);
 
+    // The title: as large as fits the picture's title band, down to two thirds of the
+    // usual size; a longer one loses its middle, so the unit at its end stays.
+    void SetTitulo(const QString &_Titulo);
+    QString Titulo() const { return FTitulo; }
+
     void SetBackground(const QString &_Picture);
     QString Background() const { return FPicture; }
 
@@ -57,8 +62,10 @@ private:
     QRectF Figura() const;
     QRectF EmPixels(const QRectF &_Figura) const;
     void Posiciona();
+    void AjustaTitulo();
 
     QString FPicture;
+    QString FTitulo;
     double FBarUnidades = 1.0;
     QColor FBarCor;
     QColor FCorAtual;
