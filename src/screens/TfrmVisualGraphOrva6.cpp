@@ -191,10 +191,15 @@ void TfrmVisualGraphOrva6::ReiniciaContinuo()
     if (!FParamManager || FFechando || Finished())
         return;
     if (FNoPasso) {
-        // A step is running (it let the window process events): the start follows it.
-        FStepAfterStop = psIniciaContinuo;
+        // A step is running (it let the window process events): the start follows it, unless
+        // it is a page change's stop, which starts the reading of its page itself.
+        if (FStepAfterStop == psNada)
+            FStepAfterStop = psIniciaContinuo;
         return;
     }
+    // A page change under way starts the reading of its page itself.
+    if (tmrControl.Enabled() && tmrControl.Tag() != psLeitura && tmrControl.Tag() != psNada)
+        return;
     tmrControl.Arm(psIniciaContinuo);
 }
 

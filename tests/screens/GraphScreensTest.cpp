@@ -4,6 +4,7 @@
 // the points it keeps; screenshots in Portuguese and German with moving values.
 
 #include "DebugCapture.h"
+#include "DiagnosisSteps.h"
 #include "LoopbackLink.h"
 #include "LoopbackTransport.h"
 #include "ManualClock.h"
@@ -13,6 +14,7 @@
 #include "ScannerSimulator.h"
 #include "ScreenHost.h"
 #include "ScreensTestSupport.h"
+#include "TClassConnectionManager.h"
 #include "TClassDiagBrisel.h"
 #include "TClassParamManager.h"
 #include "TClass_BriselConexao.h"
@@ -29,6 +31,7 @@
 #include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 
@@ -552,21 +555,49 @@ TEST_F(GraphScreens, JoinDrawsEveryLineInTheFirstChartAndApartGivesThemBack)
     EXPECT_EQ(chart->GridItem(), QSize(600, 257));
 }
 
-TEST_F(GraphScreens, ReiniciaContinuoStartsTheReadingAndTheChartAgain)
+TEST_F(GraphScreens, TheDiagnosisMenusReconnectionRestartsTheOpenChartOnly)
 {
     start(kMotor);
     add(1005, 10, 16);
-    openChart();
+    QTemporaryDir pasta;
+    TClassConnectionManager conexao(pasta.path(), clock);
+    DiagnosisSteps steps(conexao, db->menu(), clock, [] {});
+    manager->AssignEvents();
+    chart = TfrmGraficoOrva6::Abre(*manager, clock, &steps, [this] { ++fechados; });
+    timer = &chart->TmrControl();
     pump(22000);
     ASSERT_GT(chart->TimeAxis(0)->max(), 20);
+    ASSERT_TRUE(steps.FReiniciaContinuo);
     const int inicios = log.count("***** Iniciando Continuo");
-    chart->ReiniciaContinuo();
+    EXPECT_TRUE(steps.FReiniciaContinuo());
     pump(25);
     EXPECT_EQ(log.count("***** Iniciando Continuo"), inicios + 1);
-    EXPECT_EQ(chart->TimeAxis(0)->max(), 20);
+    EXPECT_EQ(chart->TimeAxis(0)->max(), 20) << "the chart starts afresh";
     pump(2000);
     EXPECT_GT(chart->Lines(0)[0]->count(), 4);
     EXPECT_TRUE(b().GetEmContinuo());
+
+    key(chart, Qt::Key_Escape);
+    pump(3000);
+    EXPECT_FALSE(chart);
+    EXPECT_EQ(fechados, 1);
+    EXPECT_FALSE(steps.FReiniciaContinuo) << "a closed screen is not restarted";
+}
+
+TEST_F(GraphScreens, GaugesRestartedDuringAPageChangeKeepTheirPage)
+{
+    start(kMotor);
+    for (quint16 id : {261, 271, 273, 276, 1001})
+        add(id, 0, 100);
+    openGauges();
+    pump(2000);
+    key(gauges, Qt::Key_PageDown);
+    gauges->ReiniciaContinuo(); // while the change is under way: it goes on, then reads again
+    pump(3000);
+    EXPECT_EQ(gauges->Page(), 1);
+    EXPECT_EQ(tags(gauges), (std::vector<quint16>{1001}));
+    EXPECT_TRUE(b().GetEmContinuo());
+    EXPECT_FALSE(gauges->Slot(0)->lblAtual->text().isEmpty());
 }
 
 // ---- screenshots ------------------------------------------------------------------------
