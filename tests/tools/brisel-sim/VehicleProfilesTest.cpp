@@ -82,11 +82,15 @@ TEST(VehicleProfiles, AgreeWithTheSampleDatabase)
                 return ById(db[listName], variant->value(member, 0));
             };
 
-            // Parameters: of the system's groups, or read on its actuator and adjustment screens.
+            // Parameters: of the system's groups (the gauges and the chart read its visual-graph
+            // group), or read on its actuator and adjustment screens.
             std::set<int> params;
             if (const json *g = group("parameterGroups", "parameterGroup"))
                 for (const json &p : (*g)["parameters"])
                     params.insert(p.is_number() ? p.get<int>() : p["parameter"].get<int>());
+            if (const json *g = group("visualGraphGroups", "visualGraphGroup"))
+                for (const json &p : (*g)["parameters"])
+                    params.insert(p["parameter"].get<int>());
             std::set<int> actuators, adjustments;
             if (const json *g = group("actuatorGroups", "actuatorGroup"))
                 for (const json &a : (*g)["actuators"]) {
