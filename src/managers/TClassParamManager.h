@@ -39,6 +39,8 @@ public:
     // (once: a second call replaces the first); FreeEvents and the destructor let go.
     void AssignEvents();
     void FreeEvents();
+    // The session this reading runs on now (null while no scanner is connected).
+    TClass_Brisel *GetBrisel() const { return FBrisel ? FBrisel() : nullptr; }
 
     // The manager owns the parameters of its reading; the answer stays valid while it lives.
     TClassParamContinuo *AddParam(TClassParamContinuo _param);

@@ -10,6 +10,8 @@
 #include "TClassSystemDebug.h"
 #include "TdmImages.h"
 #include "TfrmContinuoOrva6.h"
+#include "TfrmGraficoOrva6.h"
+#include "TfrmVisualGraphOrva6.h"
 #include "TfrmMenuDiagnosticoOrva6.h"
 
 #include <QHBoxLayout>
@@ -325,6 +327,26 @@ TfrmEscolhaParametroOrva6::TAbreVisualizador TfrmEscolhaParametroOrva6::AbreCont
     };
 }
 
+namespace {
+
+// The gauges or the chart on the chooser's manager; with the menu's steps they follow its
+// keep-alive pause, and the restart handed back reaches them only while they are open.
+template<class TVisor>
+TfrmEscolhaParametroOrva6::TAbreVisualizador AbreGrafico(QPointer<TfrmMenuDiagnosticoOrva6> _Menu, Clock &_Clock)
+{
+    return [_Menu, &_Clock](TClassParamManager &_Manager, std::function<void()> _Fechou) -> std::function<bool()> {
+        QPointer<TVisor> viewer(TVisor::Abre(_Manager, _Clock, _Menu ? &_Menu->Steps() : nullptr, std::move(_Fechou)));
+        return [viewer] {
+            if (!viewer || viewer->Finished())
+                return false;
+            viewer->ReiniciaContinuo();
+            return true;
+        };
+    };
+}
+
+} // namespace
+
 void TfrmEscolhaParametroOrva6::Abre(TfrmMenuDiagnosticoOrva6 &_Tela, TClassConnectionManager &_Conexao,
                                      TClassMenu &_Menu, Clock &_Clock, TTypeParam _Kind, std::function<void()> _Fechou)
 {
@@ -335,6 +357,8 @@ void TfrmEscolhaParametroOrva6::Abre(TfrmMenuDiagnosticoOrva6 &_Tela, TClassConn
         if (menu)
             menu->Steps().FReiniciaContinuo = std::move(_Reinicia);
     };
+    tela->FAbreVG = AbreGrafico<TfrmVisualGraphOrva6>(menu, _Clock);
+    tela->FAbreGrafico = AbreGrafico<TfrmGraficoOrva6>(menu, _Clock);
     tela->Prepare(_Kind);
     ScreenHost::Instance().Open(std::move(tela), [_Fechou](int) {
         if (_Fechou)

@@ -50,7 +50,8 @@ public:
     void Prepare(TTypeParam _Kind);
 
     // Viewers of each kind. The list opens TfrmContinuoOrva6; gauges and chart say they are
-    // not available until pointed at their screens.
+    // not available until pointed at their screens (Abre points them at TfrmVisualGraphOrva6
+    // and TfrmGraficoOrva6).
     TAbreVisualizador FAbreContinuo;
     TAbreVisualizador FAbreVG;
     TAbreVisualizador FAbreGrafico;
