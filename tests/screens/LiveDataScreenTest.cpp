@@ -13,6 +13,8 @@
 #include "SimulatedVehicleConnection.h"
 #include "TClassParamManager.h"
 #include "TfrmContinuoOrva6.h"
+#include "TfrmGraficoOrva6.h"
+#include "TfrmVisualGraphOrva6.h"
 #include "TfrmEscolhaParametroOrva6.h"
 #include "TfrmMenuDiagnosticoOrva6.h"
 
@@ -90,6 +92,10 @@ protected:
             menu->Steps().RunDue();
             if (TfrmContinuoOrva6 *l = lista())
                 l->TmrControl().RunDue();
+            if (auto *vg = qobject_cast<TfrmVisualGraphOrva6 *>(ScreenHost::Instance().Top()))
+                vg->TmrControl().RunDue();
+            if (auto *g = qobject_cast<TfrmGraficoOrva6 *>(ScreenHost::Instance().Top()))
+                g->TmrControl().RunDue();
             QCoreApplication::processEvents();
         }
         Settle();
@@ -539,17 +545,39 @@ TEST_F(LiveData, ALostDiagnosisClosesTheListAndTheChooser)
     EXPECT_EQ(resultado, 2);
 }
 
-TEST_F(LiveData, GaugesAndChartAreNotInThisVersionYet)
+// From the menu's C tab the chooser opens the gauges and the chart on the ticked parameters;
+// while one is open the menu's reconnection restart reaches it, and closing it returns to the
+// chooser with its reading freed.
+TEST_F(LiveData, GaugesAndChartOpenFromTheChooser)
 {
     openEngine();
-    openChooser(toVisualgraph);
-    EXPECT_TRUE(escolha->BotaoTodos()->isVisibleTo(escolha));
-    escolha->MarcaLinha(0);
-    dialogs.resultAnswers = {1};
-    key(escolha, Qt::Key_F5);
-    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Informacao/opcaoIndisponivelNestaVersao")));
-    EXPECT_EQ(escolha->ManagerVisualizador(), nullptr);
-    EXPECT_EQ(ScreenHost::Instance().Top(), escolha.data());
+    for (TTestOption opcao : {toVisualgraph, toGraph}) {
+        SCOPED_TRACE(int(opcao));
+        openChooser(opcao);
+        ASSERT_FALSE(HasFatalFailure());
+        escolha->MarcaLinha(0);
+        escolha->MarcaLinha(1);
+        key(escolha, Qt::Key_F5);
+        QPointer<ScreenBase> visor = ScreenHost::Instance().Top();
+        if (opcao == toVisualgraph) {
+            ASSERT_NE(qobject_cast<TfrmVisualGraphOrva6 *>(visor), nullptr);
+        } else {
+            ASSERT_NE(qobject_cast<TfrmGraficoOrva6 *>(visor), nullptr);
+        }
+        ASSERT_NE(escolha->ManagerVisualizador(), nullptr);
+        EXPECT_EQ(escolha->ManagerVisualizador()->GetParamCount(), 2);
+        pump(2000);
+        ASSERT_TRUE(menu->Steps().FReiniciaContinuo);
+        EXPECT_TRUE(menu->Steps().FReiniciaContinuo());
+        key(visor, Qt::Key_Escape);
+        pump(3000, [this] { return ScreenHost::Instance().Top() == escolha.data(); });
+        EXPECT_TRUE(visor.isNull() || visor->Finished());
+        EXPECT_EQ(ScreenHost::Instance().Top(), escolha.data());
+        EXPECT_EQ(escolha->ManagerVisualizador(), nullptr);
+        EXPECT_FALSE(menu->Steps().FReiniciaContinuo);
+        key(escolha, Qt::Key_Escape);
+        pump(500);
+    }
 }
 
 struct ShotCase
