@@ -32,6 +32,8 @@ class TfrmContinuoOrva6 : public ScreenBase
 {
     Q_OBJECT
 public:
+    // The scanner may fall silent under the wait status: the technician can still leave.
+    bool LeavesUnderStatus() const override { return true; }
     static constexpr int kQtdLinhas = 8;
     static constexpr int kMaxFixados = kQtdLinhas - 1;
     // Seconds without a word from the scanner before the wait status shows.

@@ -30,6 +30,8 @@ class TfrmGraficoOrva6 : public ScreenBase
 {
     Q_OBJECT
 public:
+    // The scanner may fall silent under the wait status: the technician can still leave.
+    bool LeavesUnderStatus() const override { return true; }
     static constexpr int kMaxGraficos = 4;
     static constexpr double kJanelaS = 20.0;
     static constexpr int kSemDadosS = 31;

@@ -25,6 +25,8 @@ class TfrmVisualGraphOrva6 : public ScreenBase
 {
     Q_OBJECT
 public:
+    // The scanner may fall silent under the wait status: the technician can still leave.
+    bool LeavesUnderStatus() const override { return true; }
     static constexpr int kQtdLinhas = 2;
     static constexpr int kQtdColunas = 2;
     static constexpr int kQtdItensPorPagina = kQtdLinhas * kQtdColunas;

@@ -28,6 +28,9 @@ public:
 
     // Sets the clock text and passes it to the screen this one has opened.
     virtual void UpdateClock(const QString &_Text);
+    // Escape and Backspace still reach the screen while only a wait status covers it and no
+    // session wait runs: a live-data screen waiting for a silent scanner can be left.
+    virtual bool LeavesUnderStatus() const { return false; }
     QString ClockText() const;
 
     void SetTitle(const QString &_Text);

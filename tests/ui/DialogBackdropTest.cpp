@@ -45,6 +45,14 @@ protected:
     void Back() override { ++backs; }
 };
 
+// A screen that may be left while only a status covers it (live data waiting for a scanner).
+class LiveScreen : public ColouredScreen
+{
+public:
+    LiveScreen() : ColouredScreen(Qt::white) {}
+    bool LeavesUnderStatus() const override { return true; }
+};
+
 class DialogBackdropTest : public DialogTest
 {
 protected:
@@ -236,6 +244,33 @@ TEST_F(DialogBackdropTest, InputDuringASessionWaitReachesOnlyADialog)
     QTest::keyClick(&screen, Qt::Key_Escape);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(screen.backs, 2);
+}
+
+// A wait status alone keeps every key from a screen, except Escape and Backspace on a screen
+// that may be left under it, and never during a session wait or under a real dialog.
+TEST_F(DialogBackdropTest, AScreenWaitingForLiveDataCanStillBeLeft)
+{
+    ColouredScreen plain(Qt::white);
+    LiveScreen live;
+    for (ColouredScreen *screen : {&plain, static_cast<ColouredScreen *>(&live)}) {
+        screen->setGeometry(ScreenMetrics::Geometry());
+        screen->show();
+        D::ShowStatus("aguarde");
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTest::keyClick(screen, Qt::Key_Backspace);
+        QTest::keyClick(screen, Qt::Key_Return);
+        {
+            SessionWait espera;
+            QTest::keyClick(screen, Qt::Key_Escape);
+        }
+        D::Information("Informacao", "firmwareInvalid");
+        QTest::keyClick(screen, Qt::Key_Escape); // answers the message
+        Settle();
+        D::HideStatus();
+        screen->hide();
+    }
+    EXPECT_EQ(plain.backs, 0);
+    EXPECT_EQ(live.backs, 2);
 }
 
 TEST_F(DialogBackdropTest, ADialogFollowsTheScreensOpenedAndClosedUnderIt)

@@ -3,6 +3,7 @@
 #include "CommonDialogs.h"
 #include "DeferredCall.h"
 #include "DialogOverlay.h"
+#include "ScreenBase.h"
 #include "SessionWait.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
@@ -119,6 +120,18 @@ void OrvaDialogService::FollowTopWindow()
             d->FollowTopWindow();
 }
 
+bool OrvaDialogService::LeavesUnderStatus(const DialogOverlay *_Top, const QWidget *_Target, const QEvent *_Event)
+{
+    if (!qobject_cast<const TfrmStatusOrva6 *>(_Top) || SessionWait::Depth() > 0
+        || (_Event->type() != QEvent::KeyPress && _Event->type() != QEvent::KeyRelease))
+        return false;
+    const int key = static_cast<const QKeyEvent *>(_Event)->key();
+    if (key != Qt::Key_Escape && key != Qt::Key_Backspace)
+        return false;
+    const auto *screen = qobject_cast<const ScreenBase *>(_Target->window());
+    return screen && screen->LeavesUnderStatus();
+}
+
 bool OrvaDialogService::eventFilter(QObject *_Watched, QEvent *_Event)
 {
     switch (_Event->type()) {
@@ -145,6 +158,8 @@ bool OrvaDialogService::eventFilter(QObject *_Watched, QEvent *_Event)
             return SessionWait::Depth() > 0;
         auto *w = static_cast<QWidget *>(_Watched);
         if (w == top || top->isAncestorOf(w))
+            break;
+        if (LeavesUnderStatus(top, w, _Event))
             break;
         // Input for anything but the topmost dialog: keys go to it, clicks go nowhere.
         if (_Event->type() == QEvent::KeyPress || _Event->type() == QEvent::KeyRelease) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 class DialogOverlay;
+class QEvent;
+class QWidget;
 class TfrmEntradaDadosBriselOrva6;
 class TfrmEntradaDadosOrva6;
 class TfrmMsgOrva6;
@@ -93,6 +95,8 @@ protected:
     bool eventFilter(QObject *_Watched, QEvent *_Event) override;
 
 private:
+    // Escape or Backspace for a screen that may be left while only a status covers it.
+    static bool LeavesUnderStatus(const DialogOverlay *_Top, const QWidget *_Target, const QEvent *_Event);
     // Tracks _Dialog's stacking; the newest shown is on top.
     template <class T>
     T *Adopt(T *_Dialog);
