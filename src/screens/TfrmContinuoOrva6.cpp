@@ -1,4 +1,5 @@
 #include "TfrmContinuoOrva6.h"
+#include "LiveReading.h"
 
 #include "AppError.h"
 #include "DialogService.h"
@@ -373,15 +374,8 @@ void TfrmContinuoOrva6::AtualizaPasso(TClass_Brisel &_Brisel)
     }
     if (Finished())
         return;
-    if (_Brisel.GetTempoUltComando() < kSilencioS) {
-        if (FParamManager->FValorAlterado)
-            AtualizaValores();
-    } else if (FKeepAlivePausado && FKeepAlivePausado()) {
-        _Brisel.ResetTempoUltimoComando();
-    } else if (!Dialogs().MessageShowing() && !Dialogs().StatusShowing()) {
-        AddDebug(QStringLiteral("Continuo - tmrTimeout - Show Aguarde"));
-        Dialogs().WaitStatus();
-    }
+    if (!LiveReading::VerificaSilencio(_Brisel, FKeepAlivePausado) && FParamManager->FValorAlterado)
+        AtualizaValores();
     if (_Brisel.GetReconectando()) {
         // The diagnosis menu starts the reading again once the scanner is back.
         AddDebug(QStringLiteral("Brisel reconectando - saindo tmrControl Contínuo"));

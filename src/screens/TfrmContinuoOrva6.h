@@ -36,8 +36,6 @@ public:
     bool LeavesUnderStatus() const override { return true; }
     static constexpr int kQtdLinhas = 8;
     static constexpr int kMaxFixados = kQtdLinhas - 1;
-    // Seconds without a word from the scanner before the wait status shows.
-    static constexpr int kSilencioS = 31;
     // Verdicts of the AI analysis (the tag stored with the line's picture).
     enum TVereditoIA { viNenhum = -1, viVerde = 0, viAmarelo = 1, viLaranja = 2, viVermelho = 3 };
 

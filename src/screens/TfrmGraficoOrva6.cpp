@@ -1,4 +1,5 @@
 #include "TfrmGraficoOrva6.h"
+#include "LiveReading.h"
 
 #include "AppError.h"
 #include "Clock.h"
@@ -632,27 +633,14 @@ void TfrmGraficoOrva6::IniciaContinuo()
     }
     if (Finished())
         return;
-    AddDebug(QStringLiteral("Falha ao iniciar contínuo"));
-    Dialogs().HideStatus();
-    QPointer<TfrmGraficoOrva6> eu(this);
-    Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("falhaIniciarContinuo"), [eu](int) {
-        if (eu && !eu->Finished())
-            eu->Back();
-    });
+    LiveReading::AvisaFalhaInicio(*this, [this] { Back(); });
 }
 
 void TfrmGraficoOrva6::LeituraLoop()
 {
     try {
-        TClass_Brisel *b = FParamManager->GetBrisel();
-        if (b && b->GetTempoUltComando() >= kSemDadosS) {
-            if (FKeepAliveParado && FKeepAliveParado()) {
-                b->ResetTempoUltimoComando();
-            } else if (!Dialogs().MessageShowing() && !Dialogs().StatusShowing() && !Dialogs().ProgressShowing()) {
-                AddDebug(QStringLiteral("Continuo - tmrTimeout - Show Aguarde"));
-                Dialogs().WaitStatus();
-            }
-        }
+        if (TClass_Brisel *b = FParamManager->GetBrisel())
+            LiveReading::VerificaSilencio(*b, FKeepAliveParado);
         // The link is read on every tick, silent or not: the wait status closes once values
         // flow again.
         VerificaEAtualiza();

@@ -34,7 +34,6 @@ public:
     bool LeavesUnderStatus() const override { return true; }
     static constexpr int kMaxGraficos = 4;
     static constexpr double kJanelaS = 20.0;
-    static constexpr int kSemDadosS = 31;
     // Legends keep at most this many characters of the title (then "...").
     static constexpr int kMaxLegenda = 25;
 

@@ -1,4 +1,5 @@
 #include "TfrmVisualGraphOrva6.h"
+#include "LiveReading.h"
 
 #include "AppError.h"
 #include "DiagnosisSteps.h"
@@ -350,27 +351,14 @@ void TfrmVisualGraphOrva6::IniciaContinuo()
     if (Finished())
         return;
     // Nothing will come: say so rather than leave the technician under the wait status.
-    AddDebug(QStringLiteral("Falha ao iniciar contínuo"));
-    Dialogs().HideStatus();
-    QPointer<TfrmVisualGraphOrva6> eu(this);
-    Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("falhaIniciarContinuo"), [eu](int) {
-        if (eu && !eu->Finished())
-            eu->Back();
-    });
+    LiveReading::AvisaFalhaInicio(*this, [this] { Back(); });
 }
 
 void TfrmVisualGraphOrva6::LeituraLoop()
 {
     try {
-        TClass_Brisel *b = FParamManager->GetBrisel();
-        if (b && b->GetTempoUltComando() >= kSemDadosS) {
-            if (FKeepAliveParado && FKeepAliveParado()) {
-                b->ResetTempoUltimoComando();
-            } else if (!Dialogs().MessageShowing() && !Dialogs().StatusShowing() && !Dialogs().ProgressShowing()) {
-                AddDebug(QStringLiteral("Continuo - tmrTimeout - Show Aguarde"));
-                Dialogs().WaitStatus();
-            }
-        }
+        if (TClass_Brisel *b = FParamManager->GetBrisel())
+            LiveReading::VerificaSilencio(*b, FKeepAliveParado);
         // The link is read on every tick, silent or not: the wait status closes once values
         // flow again.
         VerificaEAtualiza();

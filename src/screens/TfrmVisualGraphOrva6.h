@@ -30,8 +30,6 @@ public:
     static constexpr int kQtdLinhas = 2;
     static constexpr int kQtdColunas = 2;
     static constexpr int kQtdItensPorPagina = kQtdLinhas * kQtdColunas;
-    // Seconds without anything from the scanner before the wait status shows.
-    static constexpr int kSemDadosS = 31;
 
     // Steps of tmrControl (the tag is the step number); also the values of FStepAfterStop.
     enum Passo {
