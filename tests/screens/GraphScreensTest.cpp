@@ -186,6 +186,7 @@ protected:
         manager->AssignEvents();
         gauges = TfrmVisualGraphOrva6::Abre(*manager, clock, nullptr, [this] { ++fechados; });
         timer = &gauges->TmrControl();
+        timerOwner = gauges.data();
         return gauges;
     }
     TfrmGraficoOrva6 *openChart()
@@ -193,6 +194,7 @@ protected:
         manager->AssignEvents();
         chart = TfrmGraficoOrva6::Abre(*manager, clock, nullptr, [this] { ++fechados; });
         timer = &chart->TmrControl();
+        timerOwner = chart.data();
         return chart;
     }
     // The screen's 25 ms steps on the manual clock, with the window's queued work.
@@ -201,7 +203,8 @@ protected:
         const qint64 fim = clock.nowMs() + _ms;
         while (clock.nowMs() < fim && !(_done && _done())) {
             clock.advance(25);
-            if (timer)
+            // The timer belongs to the screen: gone with it once the screen is freed.
+            if (timer && timerOwner)
                 timer->RunDue();
             QCoreApplication::processEvents();
         }
@@ -227,6 +230,7 @@ protected:
     QPointer<TfrmVisualGraphOrva6> gauges;
     QPointer<TfrmGraficoOrva6> chart;
     StepTimer *timer = nullptr;
+    QPointer<QObject> timerOwner; // the screen that holds timer
     int fechados = 0;
 };
 
@@ -565,6 +569,7 @@ TEST_F(GraphScreens, TheDiagnosisMenusReconnectionRestartsTheOpenChartOnly)
     manager->AssignEvents();
     chart = TfrmGraficoOrva6::Abre(*manager, clock, &steps, [this] { ++fechados; });
     timer = &chart->TmrControl();
+    timerOwner = chart.data();
     pump(22000);
     ASSERT_GT(chart->TimeAxis(0)->max(), 20);
     ASSERT_TRUE(steps.FReiniciaContinuo);
