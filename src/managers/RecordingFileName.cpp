@@ -26,6 +26,11 @@ QString RecordingFileName::Parte(const QString &_texto, const QString &_padrao)
     return out.isEmpty() ? _padrao : out;
 }
 
+QString RecordingFileName::Pasta(const QString &_pathFiles)
+{
+    return QDir(_pathFiles).filePath(QStringLiteral("Gravacoes"));
+}
+
 QString RecordingFileName::Nome(const QString &_veiculo, const QString &_sistema, const QDateTime &_inicio)
 {
     return Parte(_veiculo, QStringLiteral("veiculo")) + u'_' + Parte(_sistema, QStringLiteral("sistema")) + u'_'

@@ -13,6 +13,8 @@ public:
     static constexpr char kExtensao[] = ".o6rec";
     static constexpr int kMaxParte = 40;
 
+    // The recordings folder under the program's files folder (_pathFiles).
+    static QString Pasta(const QString &_pathFiles);
     static QString Nome(const QString &_veiculo, const QString &_sistema, const QDateTime &_inicio);
     // A path in _pasta for a new recording: the name, with "-2", "-3", ... before the
     // extension while a file of that name exists.

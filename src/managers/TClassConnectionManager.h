@@ -84,6 +84,8 @@ public:
     TTypeConexao GetConnectionType() const;
     TClass_Brisel *GetBrisel() const { return FDiag ? &FDiag->Brisel() : nullptr; }
     TClassDiagBrisel *GetDiag() const { return FDiag.get(); }
+    // The program's files folder.
+    const QString &GetPathFiles() const { return FPathFiles; }
     TTypeConexao GetTipoConexaoArqConf() const { return FTipoConexaoArqConf; }
     QString GetTipoConexaoArqConfAsString() const { return FTipoConexaoArqConfAsString; }
     QString GetNrSerieArqConf() const { return FNrSerieArqConf; }
