@@ -91,7 +91,7 @@ bool LiveDataRecorder::Comeca(QString &_Erro, const std::function<bool(Recording
         r.formato = p.FFormato;
         r.armazenado = _v.armazenado;
         r.valor = HexaToBytes(_v.valor);
-        r.texto = p.GetValorExibido(FBusca);
+        r.texto = FBusca ? p.GetValorExibido(FBusca) : FManager.TextoExibido(p);
         FWriter->Grava(std::move(r));
     });
     return true;

@@ -25,6 +25,7 @@ public:
     // Milliseconds since 1970 UTC.
     using RelogioParede = std::function<qint64()>;
 
+    // Without _busca, state texts are named as the manager names them.
     LiveDataRecorder(TClassParamManager &_manager, Clock &_clock, TClassParamBase::TBuscaStatus _busca = {},
                      RelogioParede _parede = {}, RecordingWriter::Politica _politica = {});
     ~LiveDataRecorder();

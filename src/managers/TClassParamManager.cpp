@@ -54,8 +54,25 @@ bool IniciarContinuo(TClass_Brisel &_brisel, const std::vector<quint16> &_ids)
 
 } // namespace
 
-TClassParamManager::TClassParamManager(TBuscaBrisel _brisel) : FBrisel(std::move(_brisel))
+TClassParamManager::TClassParamManager(TBuscaBrisel _brisel)
+    : FBuscaStatus([](quint16 _id) -> const TClassStatus_Parametros * {
+          TClassMenu *menu = MenuModel();
+          return menu ? menu->GetStatusParamByID(_id) : nullptr;
+      }),
+      FBrisel(std::move(_brisel))
 {
+}
+
+QString TClassParamManager::TextoValor(const TClassParamContinuo &_param) const
+{
+    if (_param.FFormato == TClassParamBase::kFormatoStatus)
+        return _param.GetTextoStatus(FBuscaStatus);
+    return _param.GetValorFormatado();
+}
+
+QString TClassParamManager::TextoExibido(const TClassParamContinuo &_param) const
+{
+    return _param.GetValorExibido(FBuscaStatus);
 }
 
 TClassParamManager::TClassParamManager(TClass_Brisel &_brisel)

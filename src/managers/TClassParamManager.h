@@ -59,6 +59,12 @@ public:
     // past a disconnection) until the session has left continuous reading.
     void PararContinuo();
 
+    // The value of _param as the screens show it, without its unit: the state text for
+    // enumerated states (named by FBuscaStatus), else the formatted number or text.
+    QString TextoValor(const TClassParamContinuo &_param) const;
+    // _param's value with its unit, as the list shows it.
+    QString TextoExibido(const TClassParamContinuo &_param) const;
+
     // Adds an AI parameter when the selected system's AI group has reference values for it.
     void AddParamIA(quint16 _id);
     void ClearParamIA() { FParamIAManager.Clear(); }
@@ -79,6 +85,9 @@ public:
     };
 
     TClassParamSagenManager FParamIAManager;
+    // Names the enumerated states of this reading: the selected system's state texts of the
+    // database by default; a replay names them from its recording.
+    TClassParamBase::TBuscaStatus FBuscaStatus;
     // At least one value was stored since the screens last looked.
     bool FValorAlterado = false;
     // Raised for every entry of a live-data frame that names a parameter of this reading,

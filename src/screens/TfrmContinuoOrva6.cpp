@@ -193,12 +193,12 @@ TfrmContinuoOrva6::~TfrmContinuoOrva6() = default;
 
 TClass_Brisel *TfrmContinuoOrva6::Brisel() const
 {
-    return FConexao.GetBrisel();
+    return FParamManager ? FParamManager->GetBrisel() : FConexao.GetBrisel();
 }
 
 bool TfrmContinuoOrva6::IAPermitida() const
 {
-    TClass_Brisel *b = Brisel();
+    TClass_Brisel *b = FComIA ? Brisel() : nullptr;
     if (!b)
         return false;
     try {
@@ -396,15 +396,12 @@ void TfrmContinuoOrva6::AtualizaValores()
             Dialogs().ProgressValue(7);
             Dialogs().CloseProgress();
         }
-        const auto busca = [this](quint16 _Id) -> const TClassStatus_Parametros * {
-            return FMenu.GetStatusParamByID(_Id);
-        };
         for (int row = 0; row < FLista->count(); ++row) {
             QListWidgetItem *item = FLista->item(row);
             const TClassParamContinuo *p = ParamDaLinha(row);
             if (!p || p->ValueHex() == item->data(kTagStringRole).toString())
                 continue;
-            item->setData(kValorRole, p->GetValorExibido(busca));
+            item->setData(kValorRole, FParamManager->TextoExibido(*p));
             item->setData(kFixadoRole, p->FFixado);
             item->setData(kTagStringRole, QString(p->ValueHex()));
             if (DebugLigado())

@@ -50,6 +50,9 @@ public:
     void ReiniciaContinuo();
     // The scanner asked to pause the keep-alive: silence then does not count.
     std::function<bool()> FKeepAlivePausado;
+    // AI verdicts for the selected system's parameters (off in a replay: the menu's system
+    // is not the recording's).
+    bool FComIA = true;
 
     // The verdict of an observed range against the expected one. Variable parameters must lie
     // within the expected range widened by 1, 10 or 30 %; the others compare the observed

@@ -1,6 +1,7 @@
 #include "TfrmEscolhaParametroOrva6.h"
 
 #include "DialogService.h"
+#include "LiveRecordButton.h"
 #include "ScreenHost.h"
 #include "ScreenList.h"
 #include "TClassConnectionManager.h"
@@ -316,6 +317,7 @@ TfrmEscolhaParametroOrva6::TAbreVisualizador TfrmEscolhaParametroOrva6::AbreCont
         auto tela = std::make_unique<TfrmContinuoOrva6>(_Conexao, _Menu, _Clock);
         tela->FKeepAlivePausado = _KeepAlivePausado;
         tela->Prepare(_Manager);
+        LiveRecordButton::Instala(*tela, _Manager, _Clock, LiveRecordButton::OrigemDoDiagnostico(_Menu, _Conexao));
         QPointer<TfrmContinuoOrva6> viewer(tela.get());
         ScreenHost::Instance().Open(std::move(tela), [_Fechou](int) { _Fechou(); });
         return [viewer] {
@@ -332,10 +334,16 @@ namespace {
 // The gauges or the chart on the chooser's manager; with the menu's steps they follow its
 // keep-alive pause, and the restart handed back reaches them only while they are open.
 template<class TVisor>
-TfrmEscolhaParametroOrva6::TAbreVisualizador AbreGrafico(QPointer<TfrmMenuDiagnosticoOrva6> _Menu, Clock &_Clock)
+TfrmEscolhaParametroOrva6::TAbreVisualizador AbreGrafico(QPointer<TfrmMenuDiagnosticoOrva6> _Menu,
+                                                         TClassConnectionManager &_Conexao, TClassMenu &_Modelo,
+                                                         Clock &_Clock)
 {
-    return [_Menu, &_Clock](TClassParamManager &_Manager, std::function<void()> _Fechou) -> std::function<bool()> {
+    return [_Menu, &_Conexao, &_Modelo, &_Clock](TClassParamManager &_Manager,
+                                                std::function<void()> _Fechou) -> std::function<bool()> {
         QPointer<TVisor> viewer(TVisor::Abre(_Manager, _Clock, _Menu ? &_Menu->Steps() : nullptr, std::move(_Fechou)));
+        if (viewer && !viewer->Finished())
+            LiveRecordButton::Instala(*viewer, _Manager, _Clock,
+                                      LiveRecordButton::OrigemDoDiagnostico(_Modelo, _Conexao));
         return [viewer] {
             if (!viewer || viewer->Finished())
                 return false;
@@ -357,8 +365,8 @@ void TfrmEscolhaParametroOrva6::Abre(TfrmMenuDiagnosticoOrva6 &_Tela, TClassConn
         if (menu)
             menu->Steps().FReiniciaContinuo = std::move(_Reinicia);
     };
-    tela->FAbreVG = AbreGrafico<TfrmVisualGraphOrva6>(menu, _Clock);
-    tela->FAbreGrafico = AbreGrafico<TfrmGraficoOrva6>(menu, _Clock);
+    tela->FAbreVG = AbreGrafico<TfrmVisualGraphOrva6>(menu, _Conexao, _Menu, _Clock);
+    tela->FAbreGrafico = AbreGrafico<TfrmGraficoOrva6>(menu, _Conexao, _Menu, _Clock);
     tela->Prepare(_Kind);
     ScreenHost::Instance().Open(std::move(tela), [_Fechou](int) {
         if (_Fechou)

@@ -55,22 +55,8 @@ TfrmFalhasOrva6::TfrmFalhasOrva6(TClassConnectionManager &_Conexao, TClassMenu &
 
     auto *meio = new QHBoxLayout;
     meio->setSpacing(U(10));
-    FPrev = new QPushButton(QStringLiteral("\u2039"), Content());
-    FPrev->setObjectName(QStringLiteral("imgPrevPage"));
-    FNext = new QPushButton(QStringLiteral("\u203A"), Content());
-    FNext->setObjectName(QStringLiteral("imgNextPage"));
-    for (QPushButton *b : {FPrev, FNext}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFixedSize(U(48), U(120));
-        // Hidden arrows keep their place: the list does not jump sideways between pages.
-        QSizePolicy p = b->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        b->setSizePolicy(p);
-        b->hide();
-    }
-    connect(FPrev, &QPushButton::clicked, this, [this] { acnPrevPage(); });
-    connect(FNext, &QPushButton::clicked, this, [this] { acnNextPage(); });
+    FPrev = CreatePageArrow(false, [this] { acnPrevPage(); });
+    FNext = CreatePageArrow(true, [this] { acnNextPage(); });
     FLista = new ScreenList(Content());
     FLista->setObjectName(QStringLiteral("lstFalhas"));
     FLista->SetMetrics(U(88), U(22), U(17), U(32));
@@ -444,7 +430,7 @@ void TfrmFalhasOrva6::LookChanged()
     FSubtitulo->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.text.name()).arg(U(26)));
     FPagina->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(l.detailText.name()).arg(U(20)));
-    for (QPushButton *b : {FPrev, FNext})
-        b->setStyleSheet(l.ButtonStyle(false, U(8), U(36)) + QStringLiteral("QPushButton { padding: 0; }"));
+    StylePageArrow(FPrev);
+    StylePageArrow(FNext);
     Destaca(FOpcaoEscolhida);
 }

@@ -7,7 +7,6 @@
 #include "DialogService.h"
 #include "ScreenHost.h"
 #include "TClassDictionaryManager.h"
-#include "TClassMenu.h"
 #include "TClassParamManager.h"
 #include "TClassSystemDebug.h"
 #include "TClass_Brisel.h"
@@ -49,14 +48,6 @@ constexpr int kMetadeLargura = 600;
 QString Numero2(int _I)
 {
     return QStringLiteral("%1").arg(_I + 1, 2, 10, QLatin1Char('0'));
-}
-
-QString ValorAtual(const TClassParamContinuo &_P)
-{
-    if (_P.FFormato != TClassParamBase::kFormatoStatus)
-        return _P.GetValorFormatado();
-    TClassMenu *menu = MenuModel();
-    return _P.GetTextoStatus([menu](quint16 _Id) { return menu ? menu->GetStatusParamByID(_Id) : nullptr; });
 }
 
 } // namespace
@@ -702,7 +693,7 @@ void TfrmGraficoOrva6::AtualizaRotulos(int _Grafico, const TClassParamContinuo &
     TGrafico &g = FGraficos[_Grafico];
     g.lblMaxValue->setText(_P.GetValorMaxFormatado());
     g.lblMinValue->setText(_P.GetValorMinFormatado());
-    g.lblAtualValue->setText(ValorAtual(_P));
+    g.lblAtualValue->setText(FParamManager->TextoValor(_P));
 }
 
 void TfrmGraficoOrva6::PodaEAjusta(int _Grafico)

@@ -18,17 +18,8 @@ TfrmMontadorasOrva6::TfrmMontadorasOrva6(AppObjects &_App, TClass_ChargeManager 
     auto *lay = static_cast<QVBoxLayout *>(Content()->layout());
     auto *linha = new QHBoxLayout;
     linha->setSpacing(U(12));
-    FPrev = new QPushButton(QStringLiteral("\u2039"), Content());
-    FPrev->setObjectName(QStringLiteral("imgPrevPage"));
-    FNext = new QPushButton(QStringLiteral("\u203A"), Content());
-    FNext->setObjectName(QStringLiteral("imgNextPage"));
-    for (QPushButton *b : {FPrev, FNext}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFixedSize(U(48), U(120));
-    }
-    connect(FPrev, &QPushButton::clicked, this, [this] { acnPrevPage(); });
-    connect(FNext, &QPushButton::clicked, this, [this] { acnNextPage(); });
+    FPrev = CreatePageArrow(false, [this] { acnPrevPage(); });
+    FNext = CreatePageArrow(true, [this] { acnNextPage(); });
     FGrid = new QWidget(Content());
     FGridLayout = new QGridLayout(FGrid);
     FGridLayout->setContentsMargins(0, 0, 0, 0);
@@ -41,8 +32,6 @@ TfrmMontadorasOrva6::TfrmMontadorasOrva6(AppObjects &_App, TClass_ChargeManager 
     linha->addWidget(FGrid, 1);
     linha->addWidget(FNext, 0, Qt::AlignVCenter);
     lay->addLayout(linha, 1);
-    FPrev->hide();
-    FNext->hide();
     SetTitle(TraduzUpper(QStringLiteral("montadoras")));
     LookChanged();
 }
@@ -52,8 +41,8 @@ void TfrmMontadorasOrva6::LookChanged()
     SelecaoVeiculoBase::LookChanged();
     if (!FPrev)
         return;
-    for (QPushButton *b : {FPrev, FNext})
-        b->setStyleSheet(Look().ButtonStyle(false, U(8), U(40)) + QStringLiteral("QPushButton { padding: 0; }"));
+    StylePageArrow(FPrev);
+    StylePageArrow(FNext);
     for (ScreenTile *t : FTiles)
         t->SetLook(Look(), U(18), U(10));
 }

@@ -6,7 +6,6 @@
 #include "DialogService.h"
 #include "ScreenHost.h"
 #include "TClassDictionaryManager.h"
-#include "TClassMenu.h"
 #include "TClassParamManager.h"
 #include "TClassSystemDebug.h"
 #include "TClass_Brisel.h"
@@ -44,15 +43,6 @@ QString PictureFor(TMontadoraCategoria _Categoria)
         break;
     }
     return QStringLiteral("vg_otto");
-}
-
-// The current value as screens show it: the state text for enumerated states.
-QString ValorAtual(const TClassParamContinuo &_P)
-{
-    if (_P.FFormato != TClassParamBase::kFormatoStatus)
-        return _P.GetValorFormatado();
-    TClassMenu *menu = MenuModel();
-    return _P.GetTextoStatus([menu](quint16 _Id) { return menu ? menu->GetStatusParamByID(_Id) : nullptr; });
 }
 
 } // namespace
@@ -394,7 +384,7 @@ void TfrmVisualGraphOrva6::VerificaEAtualiza()
             a.geracao = FGeracao;
             a.minimo = p->GetValorMinFormatado();
             a.maximo = p->GetValorMaxFormatado();
-            a.atual = ValorAtual(*p);
+            a.atual = FParamManager->TextoValor(*p);
             a.limInf = p->GetLimInfFormatado();
             a.limSup = p->GetLimSupFormatado();
             a.raw = p->ValueHex();

@@ -119,6 +119,33 @@ QString ScreenBase::Footer() const
     return FFooter->text();
 }
 
+QPushButton *ScreenBase::CreatePageArrow(bool _Next, std::function<void()> _OnClick)
+{
+    auto *b = new QPushButton(_Next ? QStringLiteral("\u203A") : QStringLiteral("\u2039"), FContent);
+    b->setObjectName(_Next ? QStringLiteral("imgNextPage") : QStringLiteral("imgPrevPage"));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(U(48), U(120));
+    QSizePolicy p = b->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    b->setSizePolicy(p);
+    b->hide();
+    connect(b, &QPushButton::clicked, this, [_OnClick] { _OnClick(); });
+    return b;
+}
+
+void ScreenBase::StylePageArrow(QPushButton *_Arrow) const
+{
+    _Arrow->setStyleSheet(FLook.ButtonStyle(false, U(8), U(40)) + QStringLiteral("QPushButton { padding: 0; }"));
+}
+
+void ScreenBase::AddToFooter(QWidget *_Widget)
+{
+    _Widget->setParent(FFooterBar);
+    FFooterBar->layout()->addWidget(_Widget);
+    _Widget->show();
+}
+
 void ScreenBase::ApplyLook()
 {
     ApplyLook(CategoryLook::Current());

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -39,6 +41,8 @@ public:
     void UpdateFooter();
     void SetFooter(const QString &_Text);
     QString Footer() const;
+    // Puts _Widget at the right end of the footer bar (it keeps its own style sheet).
+    void AddToFooter(QWidget *_Widget);
 
     // Colours of the selected vehicle category, or of _Look.
     void ApplyLook();
@@ -75,6 +79,12 @@ protected:
     virtual void TurnPage(int /*_Delta*/) {}
     // Called after the look changed, for the screen's own widgets.
     virtual void LookChanged() {}
+
+    // A page arrow (previous or next) for the content area: a tall button outside the focus
+    // chain calling _OnClick, hidden until the screen shows it, keeping its place while
+    // hidden so that the page beside it does not jump sideways. StylePageArrow colours it.
+    QPushButton *CreatePageArrow(bool _Next, std::function<void()> _OnClick);
+    void StylePageArrow(QPushButton *_Arrow) const;
 
     void keyPressEvent(QKeyEvent *_Event) override;
 

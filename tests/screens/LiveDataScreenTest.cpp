@@ -4,13 +4,22 @@
 // German.
 
 #include "DebugCapture.h"
+#include "LiveRecordButton.h"
 #include "QtPrinters.h"
 #include "RecordingDialogs.h"
+#include "RecordingFileName.h"
+#include "RecordingReader.h"
+#include "ReplayControls.h"
+#include "ReplayScanner.h"
+#include "ReplayScreen.h"
 #include "SampleDb.h"
 #include "ScreenHost.h"
 #include "ScreenList.h"
 #include "ScreensTestSupport.h"
 #include "SimulatedVehicleConnection.h"
+#include "TClassAssocSistema.h"
+#include "TClassDictionaryManager.h"
+#include "TClassMontadora.h"
 #include "TClassParamManager.h"
 #include "TfrmContinuoOrva6.h"
 #include "TfrmGraficoOrva6.h"
@@ -20,6 +29,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -27,6 +38,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -145,6 +158,47 @@ protected:
         const auto it = std::find(pagina.begin(), pagina.end(), _Id);
         return it == pagina.end() ? -1 : int(it - pagina.begin());
     }
+    // Records the list's reading for _ms with F9 and stops it; the recording's path.
+    QString record(qint64 _ms)
+    {
+        auto *botao = lista() ? lista()->findChild<LiveRecordButton *>() : nullptr;
+        if (!botao) {
+            ADD_FAILURE() << "no record button";
+            return {};
+        }
+        key(lista(), Qt::Key_F9);
+        EXPECT_TRUE(botao->Gravando()) << dialogs.calls.join('\n').toStdString();
+        pump(_ms);
+        key(lista(), Qt::Key_F9);
+        EXPECT_FALSE(botao->Gravando());
+        return botao->Caminho();
+    }
+    // What the list shows, by parameter.
+    std::map<quint16, QString> shown() const
+    {
+        std::map<quint16, QString> r;
+        const std::vector<quint16> pagina = lista()->IdsDaPagina();
+        for (size_t i = 0; i < pagina.size(); ++i)
+            r[pagina[i]] = lista()->ValorDaLinha(int(i));
+        return r;
+    }
+    // The last text recorded for each parameter.
+    static std::map<quint16, QString> lastRecorded(const RecordingReader &_R)
+    {
+        std::map<quint16, QString> r;
+        for (const RecordedValue &v : _R.Valores())
+            r[v.id] = v.texto;
+        return r;
+    }
+    // Opens the replay screen of _R over the menu.
+    ReplayScreen *openReplay(const RecordingReader &_R)
+    {
+        auto tela = std::make_unique<ReplayScreen>(std::make_unique<RecordingReader>(_R), *manager, clock);
+        ReplayScreen *r = tela.get();
+        ScreenHost::Instance().Open(std::move(tela));
+        return r;
+    }
+
     void key(QWidget *_W, int _Key) { QTest::keyClick(_W, Qt::Key(_Key)); }
     void shot(QWidget *_W, const QString &_Name)
     {
@@ -580,6 +634,170 @@ TEST_F(LiveData, GaugesAndChartOpenFromTheChooser)
     }
 }
 
+// F9 on the list records what the reading receives; the recording names the vehicle, the
+// system and the parameters, holds the texts the screen showed, and played back through the
+// same list shows the same values again, without the scanner.
+TEST_F(LiveData, ARecordingOfTheListPlaysBackThroughTheSameList)
+{
+    openEngine();
+    startList(3);
+    const std::vector<quint16> ids = lista()->IdsDaPagina();
+    const QString caminho = record(4000);
+    const std::map<quint16, QString> naTela = shown();
+    ASSERT_TRUE(QFile::exists(caminho));
+    EXPECT_EQ(QFileInfo(caminho).absolutePath(), QFileInfo(RecordingFileName::Pasta(dir.path())).absoluteFilePath());
+
+    RecordingReader r;
+    QString erro;
+    ASSERT_TRUE(r.Abre(caminho, erro)) << erro.toStdString();
+    EXPECT_TRUE(r.Completa());
+    EXPECT_EQ(r.Header().fabricante, db->menu().MontadoraSelecionada()->FNome);
+    EXPECT_EQ(r.Header().sistema, db->menu().SistemaSelecionado()->FNome);
+    EXPECT_EQ(r.Header().sistemaId, 101u);
+    std::vector<quint16> gravados;
+    for (const auto &p : r.Parametros())
+        gravados.push_back(p.id);
+    EXPECT_EQ(gravados, ids);
+    ASSERT_GT(r.Valores().size(), 30u);
+    EXPECT_EQ(lastRecorded(r), naTela);
+
+    // Played back: the recording's values arrive at their times and end as they ended.
+    key(lista(), Qt::Key_Escape);
+    pump(2000, [this] { return ScreenHost::Instance().Top() == escolha.data(); });
+    ReplayScreen *replay = openReplay(r);
+    key(replay, Qt::Key_Return);
+    ASSERT_TRUE(lista());
+    EXPECT_EQ(lista()->IdsDaPagina(), ids);
+    EXPECT_TRUE(lista()->findChild<ReplayControls *>());
+    EXPECT_FALSE(lista()->findChild<LiveRecordButton *>());
+    pump(r.Valores().back().monoMs - r.Header().inicioMonoMs + 1000);
+    EXPECT_TRUE(replay->Player().Terminou());
+    EXPECT_EQ(shown(), naTela);
+    // Back on the replay screen the list's reading is gone; playing again starts over.
+    key(lista(), Qt::Key_Escape);
+    pump(2000, [replay] { return ScreenHost::Instance().Top() == replay; });
+    EXPECT_EQ(replay->Manager(), nullptr);
+    key(replay, Qt::Key_Home);
+    EXPECT_EQ(replay->Player().PosicaoMs(), 0);
+}
+
+// The playback keys on the replay screen and its viewers: pause, the speeds in steps (held
+// at both ends) and the viewers chosen with the arrows.
+TEST_F(LiveData, ReplayKeysPauseChangeSpeedAndChooseTheViewer)
+{
+    openEngine();
+    startList(2);
+    RecordingReader r;
+    QString erro;
+    ASSERT_TRUE(r.Abre(record(2000), erro)) << erro.toStdString();
+    key(lista(), Qt::Key_Escape);
+    pump(2000, [this] { return ScreenHost::Instance().Top() == escolha.data(); });
+    ReplayScreen *replay = openReplay(r);
+    ReplayScanner &p = replay->Player();
+
+    struct Passo
+    {
+        int tecla;
+        double velocidade;
+        bool pausado;
+    };
+    const Passo passos[] = {{Qt::Key_Plus, 2, false},  {Qt::Key_Plus, 4, false},   {Qt::Key_Space, 4, true},
+                            {Qt::Key_Minus, 2, true},   {Qt::Key_Space, 2, false},  {Qt::Key_Minus, 1, false},
+                            {Qt::Key_Minus, 0.5, false}, {Qt::Key_Minus, 0.25, false}, {Qt::Key_Minus, 0.25, false}};
+    for (const Passo &k : passos) {
+        key(replay, k.tecla);
+        EXPECT_DOUBLE_EQ(p.Velocidade(), k.velocidade) << k.tecla;
+        EXPECT_EQ(p.Pausado(), k.pausado) << k.tecla;
+    }
+    for (int i = 0; i < 8; ++i)
+        key(replay, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(p.Velocidade(), ReplayScreen::kVelocidades.back());
+
+    // Paused, the position holds however long the clock runs.
+    key(replay, Qt::Key_Home);
+    key(replay, Qt::Key_Space);
+    ASSERT_TRUE(p.Pausado());
+    clock.advance(5000);
+    EXPECT_EQ(p.PosicaoMs(), 0);
+
+    key(replay, Qt::Key_Right);
+    key(replay, Qt::Key_Right);
+    EXPECT_EQ(replay->Cursor(), ReplayScreen::vsGrafico);
+    key(replay, Qt::Key_Right);
+    EXPECT_EQ(replay->Cursor(), ReplayScreen::vsLista);
+    key(replay, Qt::Key_Left);
+    key(replay, Qt::Key_Left);
+    key(replay, Qt::Key_Return);
+    auto *vg = qobject_cast<TfrmVisualGraphOrva6 *>(ScreenHost::Instance().Top());
+    ASSERT_TRUE(vg);
+    // The viewer's own keys still reach it; the playback keys act on the player.
+    key(vg, Qt::Key_Space);
+    EXPECT_FALSE(p.Pausado());
+    pump(1000);
+    EXPECT_GT(p.PosicaoMs(), 0);
+    key(vg, Qt::Key_Escape);
+    pump(2000, [replay] { return ScreenHost::Instance().Top() == replay; });
+    EXPECT_EQ(ScreenHost::Instance().Top(), replay);
+}
+
+// A recording that cannot be read says why and opens nothing; a good one opens its replay
+// screen once read off the window's thread.
+TEST_F(LiveData, ReplayOpensOnlyARecordingThatReads)
+{
+    openEngine();
+    startList(1);
+    const QString boa = record(1000);
+    key(lista(), Qt::Key_Escape);
+    pump(2000, [this] { return ScreenHost::Instance().Top() == escolha.data(); });
+    const QString ruim = dir.filePath(QStringLiteral("ruim.o6rec"));
+    {
+        QFile f(ruim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a recording at all");
+    }
+    for (const QString &caminho : {ruim, boa}) {
+        dialogs.calls.clear();
+        bool fechou = false;
+        ReplayScreen::Abre(caminho, *manager, clock, [&fechou] { fechou = true; });
+        // The file is read on a thread of its own: real time passes.
+        QTest::qWaitFor([&] { return fechou || qobject_cast<ReplayScreen *>(ScreenHost::Instance().Top()); }, 10000);
+        Settle();
+        auto *tela = qobject_cast<ReplayScreen *>(ScreenHost::Instance().Top());
+        if (caminho == ruim) {
+            EXPECT_TRUE(fechou);
+            EXPECT_FALSE(tela);
+            ASSERT_FALSE(dialogs.calls.filter(QStringLiteral("Não foi possível abrir a gravação:")).isEmpty())
+                << dialogs.calls.join('\n').toStdString();
+        } else {
+            ASSERT_TRUE(tela);
+            EXPECT_TRUE(tela->Info()->text().contains(db->menu().SistemaSelecionado()->FNome));
+            key(tela, Qt::Key_Escape);
+            pump(1000);
+            EXPECT_TRUE(fechou);
+        }
+    }
+}
+
+// A recording that cannot start (its folder cannot be made) says why; the reading goes on.
+TEST_F(LiveData, ARecordingThatCannotStartSaysWhy)
+{
+    openEngine();
+    {
+        QFile bloqueio(RecordingFileName::Pasta(dir.path()));
+        ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    }
+    startList(1);
+    auto *botao = lista()->findChild<LiveRecordButton *>();
+    ASSERT_TRUE(botao);
+    key(lista(), Qt::Key_F9);
+    EXPECT_FALSE(botao->Gravando());
+    EXPECT_FALSE(dialogs.calls.filter(QStringLiteral("Não foi possível iniciar a gravação:")).isEmpty())
+        << dialogs.calls.join('\n').toStdString();
+    pump(2000);
+    EXPECT_TRUE(manager->GetBrisel()->GetEmContinuo());
+    EXPECT_EQ(lista(), ScreenHost::Instance().Top());
+}
+
 struct ShotCase
 {
     const char *sufixo;
@@ -617,6 +835,27 @@ TEST_P(Screenshots, ChooserListAndPinnedLines)
     EXPECT_TRUE(l->LinhaFixada(1));
     EXPECT_TRUE(l->PainelIA()->isVisibleTo(l));
     EXPECT_EQ(l->Subtitulo()->text().startsWith(QStringLiteral("CONTÍNUO NUMÉRICO")), c.app == TTipoIdioma::Portugues);
+
+    // Recording, then the recording played back.
+    auto *botao = l->findChild<LiveRecordButton *>();
+    ASSERT_TRUE(botao);
+    key(l, Qt::Key_F9);
+    pump(3000);
+    shot(l, QStringLiteral("list-recording-") + c.sufixo);
+    key(l, Qt::Key_F9);
+    RecordingReader r;
+    QString erro;
+    ASSERT_TRUE(r.Abre(botao->Caminho(), erro)) << erro.toStdString();
+    key(l, Qt::Key_Escape);
+    pump(2000, [this] { return ScreenHost::Instance().Top() == escolha.data(); });
+    ReplayScreen *replay = openReplay(r);
+    shot(replay, QStringLiteral("replay-") + c.sufixo);
+    EXPECT_EQ(replay->BotaoVisor(ReplayScreen::vsLista)->text(),
+              c.app == TTipoIdioma::Portugues ? "CONTÍNUO NUMÉRICO" : TraduzUpper(QStringLiteral("continuoNumerico")));
+    key(replay, Qt::Key_Return);
+    ASSERT_TRUE(lista());
+    pump(2000);
+    shot(lista(), QStringLiteral("list-replay-") + c.sufixo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screenshots,
