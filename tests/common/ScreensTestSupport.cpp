@@ -2,6 +2,7 @@
 
 #include "CommonDialogs.h"
 #include "OrvaDialogService.h"
+#include "ScreenBase.h"
 #include "ScreenMetrics.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
@@ -10,6 +11,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFrame>
+#include <QImage>
+#include <QSize>
 
 void UseLanguage(TTipoIdioma _Idioma)
 {
@@ -64,4 +68,26 @@ void DialogTest::TearDown()
     Settle();
     SetMenuModel(nullptr);
     dialogs.reset();
+}
+
+const QSize kScreenSizes[4] = {{1280, 800}, {1920, 1080}, {1366, 768}, {1024, 600}};
+
+void ExpectFits(ScreenBase *_Screen, const QSize &_Size, const QString &_File)
+{
+    _Screen->setGeometry(QRect(QPoint(0, 0), _Size));
+    Settle();
+    EXPECT_EQ(_Screen->size(), _Size) << "the window grew past the screen";
+    EXPECT_LE(_Screen->minimumSizeHint().height(), _Size.height());
+    const auto *footer = _Screen->findChild<QFrame *>(QStringLiteral("footerBar"));
+    ASSERT_NE(footer, nullptr);
+    ASSERT_TRUE(footer->isVisible());
+    const QRect f(footer->mapTo(_Screen, QPoint(0, 0)), footer->size());
+    EXPECT_GT(f.height(), 0);
+    EXPECT_LE(f.bottom(), _Size.height() - 1) << "footer cut off";
+    EXPECT_EQ(f.width(), _Size.width());
+    const QImage shot = _Screen->grab().toImage();
+    ASSERT_EQ(shot.size(), _Size);
+    // The footer's last row is in the picture, in the footer's colour.
+    EXPECT_EQ(shot.pixelColor(QPoint(2, f.bottom())), _Screen->Look().footer);
+    EXPECT_TRUE(shot.save(_File));
 }

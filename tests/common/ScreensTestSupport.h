@@ -9,11 +9,18 @@
 #include <memory>
 
 class OrvaDialogService;
+class QSize;
 class QWidget;
+class ScreenBase;
 class TClassMenu;
 
 // The application's dictionary in _Idioma as the process-wide one.
 void UseLanguage(TTipoIdioma _Idioma);
+// The common screen sizes, the design size first.
+extern const QSize kScreenSizes[4];
+// _Screen laid out on a _Size screen: nothing below the screen's edge, the footer whole;
+// the picture saved to _File.
+void ExpectFits(ScreenBase *_Screen, const QSize &_Size, const QString &_File);
 // Runs what the dialogs deferred (answers) and frees what they released.
 void Settle();
 // A menu model holding the scanner's user messages (number, text), installed process-wide.

@@ -13,6 +13,7 @@
 #include "SampleDb.h"
 #include "ScannerSimulator.h"
 #include "ScreenHost.h"
+#include "ScreenMetrics.h"
 #include "ScreensTestSupport.h"
 #include "TClassConnectionManager.h"
 #include "TClassDiagBrisel.h"
@@ -24,8 +25,10 @@
 #include "VisualGraphSlot.h"
 
 #include <QChart>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
@@ -603,6 +606,48 @@ TEST_F(GraphScreens, GaugesRestartedDuringAPageChangeKeepTheirPage)
     EXPECT_EQ(tags(gauges), (std::vector<quint16>{1001}));
     EXPECT_TRUE(b().GetEmContinuo());
     EXPECT_FALSE(gauges->Slot(0)->lblAtual->text().isEmpty());
+}
+
+// On every common screen size the four gauges and the four charts lie whole inside the
+// window, above the footer, which fits too.
+TEST_F(GraphScreens, GaugesAndChartsFitEveryScreenSize)
+{
+    start(kAbs);
+    addVisualGraphs();
+    ASSERT_EQ(manager->GetParamCount(), 4);
+    const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/fit");
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const auto dentro = [](ScreenBase *_Tela, QWidget *_W, const QSize &_Size) {
+        const auto *footer = _Tela->findChild<QFrame *>(QStringLiteral("footerBar"));
+        const QRect r(_W->mapTo(_Tela, QPoint(0, 0)), _W->size());
+        EXPECT_TRUE(_W->isVisible()) << _W->objectName().toStdString();
+        EXPECT_GE(r.left(), 0);
+        EXPECT_LE(r.right(), _Size.width() - 1) << _Size.width() << "x" << _Size.height();
+        EXPECT_LE(r.bottom(), footer->mapTo(_Tela, QPoint(0, 0)).y()) << _Size.width() << "x" << _Size.height();
+    };
+    for (const QSize &size : kScreenSizes) {
+        const QString nome = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(nome.toStdString());
+        // Screens take their scale from the screen they open on.
+        ScreenMetrics::SetGeometry(QRect(QPoint(0, 0), size));
+        openGauges();
+        pump(3000);
+        ExpectFits(gauges, size, pasta + QStringLiteral("/gauges-") + nome + QStringLiteral(".png"));
+        for (int i = 0; i < TfrmVisualGraphOrva6::kQtdItensPorPagina; ++i)
+            dentro(gauges, gauges->Slot(i), size);
+        key(gauges, Qt::Key_Escape);
+        pump(3000, [this] { return !gauges; });
+        openChart();
+        pump(3000);
+        ExpectFits(chart, size, pasta + QStringLiteral("/chart-") + nome + QStringLiteral(".png"));
+        const QList<QChartView *> views = chart->findChildren<QChartView *>();
+        EXPECT_EQ(views.size(), 4);
+        for (QChartView *v : views)
+            dentro(chart, v, size);
+        key(chart, Qt::Key_Escape);
+        pump(3000, [this] { return !chart; });
+    }
+    ScreenMetrics::SetGeometry({});
 }
 
 // ---- screenshots ------------------------------------------------------------------------

@@ -17,33 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
-
-// _Screen laid out on a _Size screen: nothing below the screen's edge, the footer whole.
-void ExpectFits(ScreenBase *_Screen, const QSize &_Size, const QString &_File)
-{
-    _Screen->setGeometry(QRect(QPoint(0, 0), _Size));
-    Settle();
-    EXPECT_EQ(_Screen->size(), _Size) << "the window grew past the screen";
-    EXPECT_LE(_Screen->minimumSizeHint().height(), _Size.height());
-    const auto *footer = _Screen->findChild<QFrame *>(QStringLiteral("footerBar"));
-    ASSERT_NE(footer, nullptr);
-    ASSERT_TRUE(footer->isVisible());
-    const QRect f(footer->mapTo(_Screen, QPoint(0, 0)), footer->size());
-    EXPECT_GT(f.height(), 0);
-    EXPECT_LE(f.bottom(), _Size.height() - 1) << "footer cut off";
-    EXPECT_EQ(f.width(), _Size.width());
-    const QImage shot = _Screen->grab().toImage();
-    ASSERT_EQ(shot.size(), _Size);
-    // The footer's last row is in the picture, in the footer's colour.
-    EXPECT_EQ(shot.pixelColor(QPoint(2, f.bottom())), _Screen->Look().footer);
-    EXPECT_TRUE(shot.save(_File));
-}
-
-const QSize kSizes[] = {{1280, 800}, {1920, 1080}, {1366, 768}, {1024, 600}};
-
-} // namespace
-
 TEST_F(AppRun, MainMenuSettingsAndUpdatesFitEveryScreenSize)
 {
     const QString dir = QStringLiteral(ORVA6_SCREENSHOT_DIR "/fit");
@@ -54,7 +27,7 @@ TEST_F(AppRun, MainMenuSettingsAndUpdatesFitEveryScreenSize)
             ASSERT_NE(DictionaryManager(), nullptr);
             ASSERT_TRUE(DictionaryManager()->SaveNewLanguage(idioma));
         }
-        for (const QSize &size : kSizes) {
+        for (const QSize &size : kScreenSizes) {
             const QString tag = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(code);
             SCOPED_TRACE(tag.toStdString());
             ScreenMetrics::SetGeometry(QRect(QPoint(0, 0), size));
