@@ -9,21 +9,6 @@
 #include <QKeyEvent>
 #include <QLocale>
 
-namespace {
-
-QString Tempo(qint64 _Ms)
-{
-    const qint64 s = _Ms / 1000;
-    if (s >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(s / 3600)
-            .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(s % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 ReplayControls *ReplayControls::Instala(ScreenBase &_Tela, ReplayScreen &_Replay)
 {
     auto *c = new ReplayControls(_Tela, _Replay);
@@ -97,7 +82,7 @@ void ReplayControls::Mostra()
                                        : (p.Terminou() ? TraduzUpper(QStringLiteral("reproducaoFim"))
                                                        : QStringLiteral("\u25B6"));
     setText(QStringLiteral("%1  %2 / %3  (%4)  x%5   [%6: %7  +/-  Home]")
-                .arg(estado, Tempo(p.PosicaoMs()), Tempo(p.DuracaoMs()), hora)
+                .arg(estado, ReplayScreen::Duracao(p.PosicaoMs()), ReplayScreen::Duracao(p.DuracaoMs()), hora)
                 .arg(QLocale().toString(p.Velocidade()))
                 .arg(Traduz(QStringLiteral("teclaEspaco")), TraduzUpper(QStringLiteral("reproducaoPausa"))));
 }

@@ -25,9 +25,7 @@
 #include <cstring>
 #include <thread>
 
-namespace {
-
-QString Duracao(qint64 _Ms)
+QString ReplayScreen::Duracao(qint64 _Ms)
 {
     const qint64 s = _Ms / 1000;
     if (s >= 3600)
@@ -37,6 +35,8 @@ QString Duracao(qint64 _Ms)
             .arg(s % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
+
+namespace {
 
 const char *const kChavesVisores[ReplayScreen::kQtdVisores] = {"continuoNumerico", "continuoVG", "continuoGrafico"};
 
