@@ -117,7 +117,7 @@ bool Entre(double _Valor, double _A, double _B)
 TfrmContinuoOrva6::TfrmContinuoOrva6(TClassConnectionManager &_Conexao, TClassMenu &_Menu, Clock &_Clock,
                                      QWidget *_Parent)
     : ScreenBase(_Parent), FConexao(_Conexao), FMenu(_Menu),
-      FTmrControl([this](int _Step) { tmrControlTimer(_Step); }, _Clock, this)
+      FTmrControl([this](int _Step) { tmrControlTimer(_Step); }, _Clock, this), FRitmo(_Clock)
 {
     SetTitle(TraduzUpper(QStringLiteral("parametros")));
     UpdateFooter();
@@ -374,7 +374,7 @@ void TfrmContinuoOrva6::AtualizaPasso(TClass_Brisel &_Brisel)
     }
     if (Finished())
         return;
-    if (!LiveReading::VerificaSilencio(_Brisel, FKeepAlivePausado) && FParamManager->FValorAlterado)
+    if (!LiveReading::VerificaSilencio(_Brisel, FKeepAlivePausado) && FParamManager->FValorAlterado && FRitmo.Vez())
         AtualizaValores();
     if (_Brisel.GetReconectando()) {
         // The diagnosis menu starts the reading again once the scanner is back.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RefreshPace.h"
 #include "ScreenBase.h"
 #include "StepTimer.h"
 #include "TControlStatusContinuo.h"
@@ -124,6 +125,7 @@ private:
     QPixmap FSagenLaranja;
     QPixmap FSagenVerm;
     StepTimer FTmrControl;
+    RefreshPace FRitmo;
 
     QPushButton *FSetaAnterior = nullptr;
     QPushButton *FSetaProxima = nullptr;

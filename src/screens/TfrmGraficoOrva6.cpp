@@ -53,7 +53,7 @@ QString Numero2(int _I)
 } // namespace
 
 TfrmGraficoOrva6::TfrmGraficoOrva6(Clock &_Clock, QWidget *_Parent)
-    : ScreenBase(_Parent), FClock(_Clock), tmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _Clock)
+    : ScreenBase(_Parent), FClock(_Clock), tmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _Clock), FRitmo(_Clock)
 {
     setObjectName(QStringLiteral("frmGraficoOrva6"));
     SetTitle(TraduzUpper(QStringLiteral("aplicationName")));
@@ -645,7 +645,8 @@ void TfrmGraficoOrva6::LeituraLoop()
 void TfrmGraficoOrva6::VerificaEAtualiza()
 {
     TClass_Brisel *b = FParamManager->GetBrisel();
-    if (FParamManager->FValorAlterado && !FPausaGrafico) {
+    // Between refreshes the link is read as when nothing changed.
+    if (FParamManager->FValorAlterado && !FPausaGrafico && FRitmo.Vez()) {
         if (Dialogs().StatusShowing()) {
             AddDebug(QStringLiteral("Fechando Status"));
             Dialogs().HideStatus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RefreshPace.h"
 #include "ScreenBase.h"
 #include "StepTimer.h"
 
@@ -169,4 +170,5 @@ private:
     QWidget *gridGraficos = nullptr;
     TGrafico FGraficos[kMaxGraficos];
     StepTimer tmrControl;
+    RefreshPace FRitmo;
 };

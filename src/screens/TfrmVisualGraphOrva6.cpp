@@ -48,7 +48,7 @@ QString PictureFor(TMontadoraCategoria _Categoria)
 } // namespace
 
 TfrmVisualGraphOrva6::TfrmVisualGraphOrva6(Clock &_Clock, QWidget *_Parent)
-    : ScreenBase(_Parent), tmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _Clock)
+    : ScreenBase(_Parent), tmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _Clock), FRitmo(_Clock)
 {
     setObjectName(QStringLiteral("frmVisualGraphOrva6"));
     SetTitle(TraduzUpper(QStringLiteral("aplicationName")));
@@ -362,7 +362,8 @@ void TfrmVisualGraphOrva6::LeituraLoop()
 void TfrmVisualGraphOrva6::VerificaEAtualiza()
 {
     TClass_Brisel *b = FParamManager->GetBrisel();
-    if (FParamManager->FValorAlterado) {
+    // Between refreshes the link is read as when nothing changed.
+    if (FParamManager->FValorAlterado && FRitmo.Vez()) {
         if (Dialogs().StatusShowing()) {
             AddDebug(QStringLiteral("Fechando Status"));
             Dialogs().HideStatus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RefreshPace.h"
 #include "ScreenBase.h"
 #include "StepTimer.h"
 
@@ -132,4 +133,5 @@ private:
     QPushButton *imgNextPage = nullptr;
     VisualGraphSlot *FSlots[kQtdItensPorPagina] = {};
     StepTimer tmrControl;
+    RefreshPace FRitmo;
 };

@@ -5,10 +5,12 @@
 
 #include "DebugCapture.h"
 #include "LiveRecordButton.h"
+#include "ManualClock.h"
 #include "QtPrinters.h"
 #include "RecordingDialogs.h"
 #include "RecordingFileName.h"
 #include "RecordingReader.h"
+#include "RefreshPace.h"
 #include "ReplayControls.h"
 #include "ReplayScanner.h"
 #include "ReplayScreen.h"
@@ -659,7 +661,12 @@ TEST_F(LiveData, ARecordingOfTheListPlaysBackThroughTheSameList)
         gravados.push_back(p.id);
     EXPECT_EQ(gravados, ids);
     ASSERT_GT(r.Valores().size(), 30u);
-    EXPECT_EQ(lastRecorded(r), naTela);
+    // The screen shows values at most ten times a second: what it shows was recorded.
+    std::map<quint16, QStringList> gravadosPorId;
+    for (const RecordedValue &v : r.Valores())
+        gravadosPorId[v.id] << v.texto;
+    for (const auto &[id, texto] : naTela)
+        EXPECT_TRUE(gravadosPorId[id].contains(texto)) << id << " " << texto.toStdString();
 
     // Played back: the recording's values arrive at their times and end as they ended.
     key(lista(), Qt::Key_Escape);
@@ -672,7 +679,7 @@ TEST_F(LiveData, ARecordingOfTheListPlaysBackThroughTheSameList)
     EXPECT_FALSE(lista()->findChild<LiveRecordButton *>());
     pump(r.Valores().back().monoMs - r.Header().inicioMonoMs + 1000);
     EXPECT_TRUE(replay->Player().Terminou());
-    EXPECT_EQ(shown(), naTela);
+    EXPECT_EQ(shown(), lastRecorded(r));
     // Back on the replay screen the list's reading is gone; playing again starts over.
     key(lista(), Qt::Key_Escape);
     pump(2000, [replay] { return ScreenHost::Instance().Top() == replay; });
@@ -796,6 +803,20 @@ TEST_F(LiveData, ARecordingThatCannotStartSaysWhy)
     pump(2000);
     EXPECT_TRUE(manager->GetBrisel()->GetEmContinuo());
     EXPECT_EQ(lista(), ScreenHost::Instance().Top());
+}
+
+// A screen ticking every 25 ms refreshes at once, then at most ten times a second.
+TEST(RefreshPace, AtMostTenRefreshesASecond)
+{
+    ManualClock relogio;
+    RefreshPace ritmo(relogio);
+    std::vector<qint64> vezes;
+    for (int i = 0; i < 40; ++i, relogio.advance(25))
+        if (ritmo.Vez())
+            vezes.push_back(relogio.nowMs());
+    ASSERT_EQ(vezes.size(), 10u);
+    for (size_t i = 1; i < vezes.size(); ++i)
+        EXPECT_EQ(vezes[i] - vezes[i - 1], RefreshPace::kIntervaloMs);
 }
 
 struct ShotCase
