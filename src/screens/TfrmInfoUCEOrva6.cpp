@@ -83,10 +83,11 @@ void TfrmInfoUCEOrva6::Prepare(const std::vector<TClassInfoUCE> &_Lista)
 void TfrmInfoUCEOrva6::Prepare(DiagnosisSteps &_Steps)
 {
     FSteps = &_Steps;
-    Prepare(_Steps.GetInfoUCEList());
+    FList = _Steps.GetInfoUCEList();
     TClass_Brisel *b = _Steps.Brisel();
     if (FList.empty() && b && b->ConexaoAtiva())
         FTmrControl.Arm(psPede);
+    Mostra();
 }
 
 QString TfrmInfoUCEOrva6::TituloItem(const TClassInfoUCE &_Item)
