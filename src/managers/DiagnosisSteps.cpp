@@ -180,7 +180,7 @@ void DiagnosisSteps::Assina()
         info.FID = 0;
         info.FValue = _Texto;
         info.FTitulo = Traduz(QStringLiteral("uce"));
-        FInfoUCEList.push_back(info);
+        AdicionaInfoUCE(info);
     }));
     FTokens.push_back(b->Event_InfoUCE.Subscribe([this](int _Id, const QString &_Texto) {
         TClassInfoUCE info;
@@ -190,7 +190,7 @@ void DiagnosisSteps::Assina()
             info.FTitulo = tipo->FTitulo;
         else
             AddDebug(QStringLiteral("InfoUCE sem tipo: ") + QString::number(_Id));
-        FInfoUCEList.push_back(info);
+        AdicionaInfoUCE(info);
     }));
     FTokens.push_back(b->Event_PerdaComunicacao.Subscribe([this] { FechaPerda(); }));
     FTokens.push_back(b->Event_FalhasApagadas.Subscribe([this] { FApagaFalhasRecebida = true; }));
@@ -618,6 +618,16 @@ void DiagnosisSteps::tmrTimeoutComunicOKTimer()
         AddDebug(QStringLiteral("Perda comunicação busca autom: ") + AppError::Texto(ex));
         FechaPerda();
     }
+}
+
+void DiagnosisSteps::AdicionaInfoUCE(const TClassInfoUCE &_Info)
+{
+    // The code is raised again whenever it is asked for once known, and a scanner may repeat
+    // an item: each item is listed once.
+    for (const TClassInfoUCE &i : FInfoUCEList)
+        if (i.FID == _Info.FID && i.FValue == _Info.FValue)
+            return;
+    FInfoUCEList.push_back(_Info);
 }
 
 void DiagnosisSteps::OnProtocoloAtivo()

@@ -170,6 +170,7 @@ private:
     bool Reconectando() const;
     void Reconexao();
 
+    void AdicionaInfoUCE(const TClassInfoUCE &_Info);
     void OnProtocoloAtivo();
     void OnProtocoloInativo();
     void OnProtocoloInativoGen();

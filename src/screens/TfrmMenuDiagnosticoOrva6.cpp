@@ -12,6 +12,7 @@
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
 #include "TfrmFalhasOrva6.h"
+#include "TfrmInfoUCEOrva6.h"
 #include "TfrmEscolhaParametroOrva6.h"
 #include "TClass_Brisel.h"
 #include "TTipoValor.h"
@@ -147,6 +148,7 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
         _DiagnosticoSGW);
     tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock));
     TfrmEscolhaParametroOrva6::Instala(*tela, *_App.connectionManager, *menu, _App.clock);
+    tela->SetAbreOpcao(toInfoCar, TfrmInfoUCEOrva6::Abridor(tela->Steps(), _App.clock));
     tela->DownloadDoSistema();
     ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
         if (_AoFechar)

@@ -351,8 +351,8 @@ std::vector<VehicleTest> Tests(const Node &n)
 
 VehicleSystem System(const Node &n)
 {
-    n.OnlyMembers({"system", "modelFlx", "name", "ecuCode", "ecuInfo", "communicates", "parameters", "faults",
-                   "actuators", "adjustments", "ai", "gateway", "note"});
+    n.OnlyMembers({"system", "modelFlx", "name", "ecuCode", "ecuInfo", "communicates", "identifies", "parameters",
+                   "faults", "actuators", "adjustments", "ai", "gateway", "note"});
     VehicleSystem s;
     s.system = quint32(n["system"].Int(1, 65535));
     s.modelFlx = quint16(n["modelFlx"].Int(0, 65535));
@@ -361,11 +361,14 @@ VehicleSystem System(const Node &n)
     if (n.Has("ecuInfo")) {
         for (const Node &i : n["ecuInfo"].Items()) {
             i.OnlyMembers({"id", "value"});
-            s.ecuInfo.emplace_back(int(i["id"].Int(0, 65535)), i["value"].Text(200));
+            // Type 0 is the line of the ECU code itself, which ecuCode gives.
+            s.ecuInfo.emplace_back(int(i["id"].Int(1, 65535)), i["value"].Text(200));
         }
     }
     if (n.Has("communicates"))
         s.communicates = n["communicates"].Bool();
+    if (n.Has("identifies"))
+        s.identifies = n["identifies"].Bool();
     if (n.Has("parameters")) {
         for (const Node &p : n["parameters"].Items())
             s.parameters.push_back(Parameter(p));

@@ -97,6 +97,9 @@ struct VehicleSystem
     std::vector<std::pair<int, QString>> ecuInfo;
     // False: the ECU never answers (0x41 after the start of communication).
     bool communicates = true;
+    // False: the ECU talks but never answers the identification request (14 is only
+    // acknowledged).
+    bool identifies = true;
     std::vector<VehicleParameter> parameters;
     std::vector<VehicleFault> faults;
     std::vector<VehicleTest> actuators;

@@ -125,11 +125,13 @@ void VehicleSimulation::Install()
     m_sim.SetHandler(ByteComando(TComandoBrisel::cbReset), [this](const QByteArray &) {
         m_streaming = false;
         m_test.reset();
+        m_talking = false;
         return ScannerSimulator::Ack(ByteComando(TComandoBrisel::cbReset));
     });
     m_sim.SetHandler(ByteComando(TComandoBrisel::cbHardReset), [this](const QByteArray &) {
         m_streaming = false;
         m_test.reset();
+        m_talking = false;
         return Response{};
     });
 }
@@ -212,6 +214,7 @@ VehicleSimulation::Response VehicleSimulation::LoadProgram(const QByteArray &dat
     m_streaming = false;
     m_test.reset();
     m_current = nullptr;
+    m_talking = false;
     Response r = ScannerSimulator::Ack(0xB3);
     // The program named in the command may also be a file put on the scanner (--files).
     const qsizetype end = data.indexOf('\0', 2);
@@ -255,12 +258,14 @@ VehicleSimulation::Response VehicleSimulation::StartCommunication(const QByteArr
 {
     if (!TakesM(data))
         return ScannerSimulator::Reply(0xFD, data);
-    m_sim.SendUnsolicited(m_current->communicates && !m_silent ? 0x40 : 0x41, M(), std::max(protocolDelayMs, 1));
+    m_talking = m_current->communicates && !m_silent;
+    m_sim.SendUnsolicited(m_talking ? 0x40 : 0x41, M(), std::max(protocolDelayMs, 1));
     return ScannerSimulator::Ack(0x12);
 }
 
 void VehicleSimulation::DropEcu()
 {
+    m_talking = false;
     if (m_current)
         m_sim.SendUnsolicited(0x41, M(), 1);
 }
@@ -274,8 +279,10 @@ void VehicleSimulation::SetEcuSilent(bool silent)
 
 VehicleSimulation::Response VehicleSimulation::EcuIdentification(const QByteArray &data)
 {
+    // The scanner takes the request in any case; the identification comes only from an ECU
+    // that is talking now and answers identification requests at all.
     Response r = ScannerSimulator::Ack(0x14);
-    if (!TakesM(data))
+    if (!TakesM(data) || !m_talking || !m_current->identifies)
         return r;
     const QString code = m_current->ecuCode.isEmpty() ? m_sim.Profile().ecuCode() : m_current->ecuCode;
     r.unsolicited << FrameCodec::Build(0x14, M() + latin1z(code));

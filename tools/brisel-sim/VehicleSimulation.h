@@ -113,6 +113,8 @@ private:
     quint32 m_loadedSystem = 0;
     const VehicleSystem *m_current = nullptr;
     bool m_silent = false;
+    // The ECU answered the last start of communication and has not dropped out since.
+    bool m_talking = false;
     QByteArray m_m;
     std::vector<VehicleFault> m_activeFaults;
     std::vector<quint16> m_selected;

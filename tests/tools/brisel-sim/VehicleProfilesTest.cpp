@@ -104,6 +104,9 @@ TEST(VehicleProfiles, AgreeWithTheSampleDatabase)
                     for (const json &p : a["parameters"])
                         params.insert(p.get<int>());
                 }
+            // Identification items of the types the database names.
+            for (const auto &[id, value] : s.ecuInfo)
+                EXPECT_TRUE(ById(db["ecuInfoTypes"], id)) << "ECU information type " << id;
             for (const VehicleParameter &p : s.parameters)
                 EXPECT_TRUE(params.count(p.id)) << "parameter " << p.id;
             for (const VehicleTest &t : s.actuators)

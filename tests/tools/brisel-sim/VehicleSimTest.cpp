@@ -16,9 +16,12 @@
 #include "VehicleSimulation.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -383,18 +386,80 @@ TEST_F(VehicleSim, SecurityGatewayExchange)
     EXPECT_EQ(unavailable, 1);
 }
 
+// The identification of each ECU: its code in a 0x14 frame, then one 0x15 frame per item,
+// several items on some ECUs, the code alone on others.
 TEST_F(VehicleSim, EcuIdentificationComesFromTheSystem)
 {
-    StartSystem(102, 1);
-    QString code;
-    QStringList infos;
-    tokens.push_back(b().Event_CodigoUCELido.Subscribe([&](const QString &v) { code = v; }));
-    tokens.push_back(b().Event_InfoUCE.Subscribe(
-        [&](int id, const QString &v) { infos << QStringLiteral("%1=%2").arg(id).arg(v); }));
-    b().GetUCE();
-    EXPECT_EQ(code, "BR9-ABS-0044");
-    Pump(100);
-    EXPECT_EQ(infos, (QStringList{"1=BR9-1022-A", "2=ABS 4.1"}));
+    struct Case
+    {
+        QString vehicle;
+        int system, model;
+        QString code;
+        QStringList items;
+    };
+    const QString truck = QStringLiteral(VEHICLES_DIR "/brontar-bx-2430.json");
+    const Case cases[] = {
+        {kTarven, 102, 1, "BR9-ABS-0044", {"1=BR9-1022-A", "2=ABS 4.1"}},
+        {truck, 201, 1, "DX12-EDC-4101", {"1=DX12-55120", "2=EDC 12.4.1", "6=CAL-DX12-44"}},
+        {truck, 202, 1, "EBS5-4101", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.system);
+        Start({}, c.vehicle);
+        StartSystem(c.system, c.model);
+        QString code;
+        QStringList items;
+        tokens.push_back(b().Event_CodigoUCELido.Subscribe([&](const QString &v) { code = v; }));
+        tokens.push_back(b().Event_InfoUCE.Subscribe(
+            [&](int id, const QString &v) { items << QStringLiteral("%1=%2").arg(id).arg(v); }));
+        b().GetUCE();
+        EXPECT_EQ(code, c.code);
+        Pump(100);
+        EXPECT_EQ(items, c.items);
+        tokens.clear();
+    }
+}
+
+// An ECU that does not identify itself, or has dropped out, leaves the request acknowledged
+// and unanswered: the PC's wait for the code ends after its three seconds.
+TEST_F(VehicleSim, AnEcuThatDoesNotIdentifyItselfOnlyAcknowledges)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("mute.json"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"vin": "9TVLUMA16FX004251", "systems": [{"system": 102, "modelFlx": 1,
+                   "ecuCode": "BR9-ABS-0044", "ecuInfo": [{"id": 1, "value": "BR9-1022-A"}],
+                   "identifies": false}]})");
+    }
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped);
+        Start({}, dropped ? kTarven : file);
+        StartSystem(102, 1);
+        if (dropped) {
+            vehicle->DropEcu();
+            Pump(50);
+        }
+        int reports = 0;
+        tokens.push_back(b().Event_CodigoUCELido.Subscribe([&](const QString &) { ++reports; }));
+        tokens.push_back(b().Event_InfoUCE.Subscribe([&](int, const QString &) { ++reports; }));
+        const qint64 start = clock.nowMs();
+        b().GetUCE();
+        const qint64 waited = clock.nowMs() - start;
+        EXPECT_GE(waited, 3000);
+        EXPECT_LT(waited, 7000);
+        Pump(500);
+        EXPECT_EQ(reports, 0);
+        EXPECT_TRUE(std::any_of(sim->ReceivedFrames().begin(), sim->ReceivedFrames().end(),
+                                [](const QByteArray &f) { return f.size() > 1 && quint8(f[1]) == 0x14; }));
+        tokens.clear();
+    }
+    // A vehicle file cannot give an item the number of the ECU code's line.
+    EXPECT_THROW(VehicleProfile::FromJson(R"({"systems": [{"system": 102, "modelFlx": 1,
+                                              "ecuInfo": [{"id": 0, "value": "X"}]}]})",
+                                          QStringLiteral("inline")),
+                 ConfigError);
 }
 
 // With a stand-in for the systems no vehicle describes (--any-system) every system of the
