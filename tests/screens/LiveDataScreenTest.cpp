@@ -767,7 +767,8 @@ TEST_F(LiveData, ReplayOpensOnlyARecordingThatReads)
         bool fechou = false;
         ReplayScreen::Abre(caminho, *manager, clock, [&fechou] { fechou = true; });
         // The file is read on a thread of its own: real time passes.
-        QTest::qWaitFor([&] { return fechou || qobject_cast<ReplayScreen *>(ScreenHost::Instance().Top()); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return fechou || qobject_cast<ReplayScreen *>(ScreenHost::Instance().Top()); }, 10000));
         Settle();
         auto *tela = qobject_cast<ReplayScreen *>(ScreenHost::Instance().Top());
         if (caminho == ruim) {
