@@ -37,6 +37,8 @@ inline void ConnectSimulatedVehicle(const QString &_Vehicle, const QString &_Fol
     _Manager->SetDiagFactory([&_Clock, &_Sim, &_VehicleSim, _Vehicle, _Scanner](TTypeConexao tipo) {
         auto t = std::make_unique<LoopbackTransport>(_Clock);
         t->ports = {"ttyUSB0"};
+        // The old vehicle plays on the old simulator: it goes first.
+        _VehicleSim.reset();
         _Sim = std::make_unique<ScannerSimulator>(_Scanner, std::make_unique<LoopbackLink>(*t, _Clock), _Clock);
         _VehicleSim = std::make_unique<VehicleSimulation>(VehicleProfile::FromFile(_Vehicle), *_Sim, _Clock);
         return std::make_unique<TClassDiagBrisel>(
