@@ -1,14 +1,17 @@
 #include "ScreensTestSupport.h"
 
 #include "CommonDialogs.h"
+#include "ManualClock.h"
 #include "OrvaDialogService.h"
 #include "ScreenBase.h"
+#include "ScreenHost.h"
 #include "ScreenMetrics.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
 #include "TClass_JsonIni.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -90,4 +93,34 @@ void ExpectFits(ScreenBase *_Screen, const QSize &_Size, const QString &_File)
     // The footer's last row is in the picture, in the footer's colour.
     EXPECT_EQ(shot.pixelColor(QPoint(2, f.bottom())), _Screen->Look().footer);
     EXPECT_TRUE(shot.save(_File));
+}
+
+void CloseAllScreens()
+{
+    while (ScreenBase *top = ScreenHost::Instance().Top()) {
+        top->Finish(0);
+        Settle();
+    }
+    Settle();
+}
+
+void SaveScreenshot(QWidget *_W, const QString &_Folder, const QString &_Name)
+{
+    QDir().mkpath(_Folder);
+    _W->resize(1280, 800);
+    Settle();
+    EXPECT_TRUE(_W->grab().save(_Folder + QLatin1Char('/') + _Name + QStringLiteral(".png")));
+}
+
+void PumpSteps(ManualClock &_Clock, qint64 _Ms, const std::function<void()> &_Tick,
+               const std::function<bool()> &_Done)
+{
+    const qint64 end = _Clock.nowMs() + _Ms;
+    while (_Clock.nowMs() < end && !(_Done && _Done())) {
+        _Clock.advance(25);
+        if (_Tick)
+            _Tick();
+        QCoreApplication::processEvents();
+    }
+    Settle();
 }

@@ -69,23 +69,18 @@ protected:
     }
     void TearDown() override
     {
-        while (ScreenBase *top = ScreenHost::Instance().Top()) {
-            top->Finish(0);
-            Settle();
-        }
-        Settle();
+        CloseAllScreens();
         manager.reset();
     }
     bool aberto() const { return ScreenHost::Instance().IsOpen(menu); }
     void pump(qint64 _ms, const std::function<bool()> &_done = {})
     {
-        const qint64 end = clock.nowMs() + _ms;
-        while (clock.nowMs() < end && !(_done && _done()) && aberto()) {
-            clock.advance(25);
-            menu->Steps().RunDue();
-            QCoreApplication::processEvents();
+        if (!aberto()) {
+            Settle();
+            return;
         }
-        Settle();
+        PumpSteps(
+            clock, _ms, [this] { menu->Steps().RunDue(); }, [this, &_done] { return !aberto() || (_done && _done()); });
     }
     void ready()
     {

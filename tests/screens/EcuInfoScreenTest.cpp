@@ -214,16 +214,15 @@ protected:
     }
     void pump(qint64 _ms, const std::function<bool()> &_done = {})
     {
-        const qint64 end = clock.nowMs() + _ms;
-        while (clock.nowMs() < end && !(_done && _done())) {
-            clock.advance(25);
-            if (menu)
-                menu->Steps().RunDue();
-            if (tela)
-                tela->TmrControl().RunDue();
-            QCoreApplication::processEvents();
-        }
-        Settle();
+        PumpSteps(
+            clock, _ms,
+            [this] {
+                if (menu)
+                    menu->Steps().RunDue();
+                if (tela)
+                    tela->TmrControl().RunDue();
+            },
+            _done);
     }
     int pedidosUCE() const
     {
@@ -251,21 +250,10 @@ protected:
         out.write(QJsonDocument(v).toJson());
         return caminho;
     }
-    void shot(const QString &_Name)
-    {
-        const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/../ecu-info");
-        QDir().mkpath(pasta);
-        tela->resize(1280, 800);
-        Settle();
-        EXPECT_TRUE(tela->grab().save(pasta + QLatin1Char('/') + _Name + QStringLiteral(".png")));
-    }
+    void shot(const QString &_Name) { SaveScreenshot(tela, QStringLiteral(ORVA6_SCREENSHOT_DIR "/../ecu-info"), _Name); }
     void TearDown() override
     {
-        while (ScreenBase *top = ScreenHost::Instance().Top()) {
-            top->Finish(0);
-            Settle();
-        }
-        Settle();
+        CloseAllScreens();
         menu = nullptr;
         app.reset();
         manager.reset();

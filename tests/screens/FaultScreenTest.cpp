@@ -118,25 +118,20 @@ protected:
     }
     void TearDown() override
     {
-        while (ScreenBase *top = ScreenHost::Instance().Top()) {
-            top->Finish(0);
-            Settle();
-        }
-        Settle();
+        CloseAllScreens();
         manager.reset();
     }
     void pump(qint64 _ms, const std::function<bool()> &_done = {})
     {
-        const qint64 end = clock.nowMs() + _ms;
-        while (clock.nowMs() < end && !(_done && _done())) {
-            clock.advance(25);
-            if (menu)
-                menu->Steps().RunDue();
-            if (falhas)
-                falhas->TmrControl().RunDue();
-            QCoreApplication::processEvents();
-        }
-        Settle();
+        PumpSteps(
+            clock, _ms,
+            [this] {
+                if (menu)
+                    menu->Steps().RunDue();
+                if (falhas)
+                    falhas->TmrControl().RunDue();
+            },
+            _done);
     }
     void key(int _Key)
     {
@@ -153,14 +148,7 @@ protected:
             r << falhas->Lista()->item(i)->text();
         return r;
     }
-    void shot(const QString &_Name)
-    {
-        const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/../faults");
-        QDir().mkpath(pasta);
-        falhas->resize(1280, 800);
-        Settle();
-        EXPECT_TRUE(falhas->grab().save(pasta + QLatin1Char('/') + _Name + QStringLiteral(".png")));
-    }
+    void shot(const QString &_Name) { SaveScreenshot(falhas, QStringLiteral(ORVA6_SCREENSHOT_DIR "/../faults"), _Name); }
 
     RecordingDialogs dialogs;
     DebugCapture log;

@@ -158,11 +158,7 @@ protected:
     }
     void TearDown() override
     {
-        while (ScreenBase *top = ScreenHost::Instance().Top()) {
-            top->Finish(0);
-            Settle();
-        }
-        Settle();
+        CloseAllScreens();
         manager.reset();
     }
     TClass_Brisel &b() { return diag->Brisel(); }
@@ -213,14 +209,7 @@ protected:
         }
     }
     void key(QWidget *_W, int _Key) { QTest::keyClick(_W, Qt::Key(_Key)); }
-    void shot(QWidget *_W, const QString &_Name)
-    {
-        const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR);
-        QDir().mkpath(pasta);
-        _W->resize(1280, 800);
-        Settle();
-        EXPECT_TRUE(_W->grab().save(pasta + QLatin1Char('/') + _Name + QStringLiteral(".png")));
-    }
+    void shot(QWidget *_W, const QString &_Name) { SaveScreenshot(_W, QStringLiteral(ORVA6_SCREENSHOT_DIR), _Name); }
 
     RecordingDialogs dialogs;
     DebugCapture log;

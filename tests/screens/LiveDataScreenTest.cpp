@@ -89,11 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        while (ScreenBase *top = ScreenHost::Instance().Top()) {
-            top->Finish(0);
-            Settle();
-        }
-        Settle();
+        CloseAllScreens();
         manager.reset();
     }
     bool menuAberto() const { return ScreenHost::Instance().IsOpen(menu); }
@@ -101,19 +97,22 @@ protected:
     // The menu's steps and the list's timer, 25 ms at a time.
     void pump(qint64 _ms, const std::function<bool()> &_done = {})
     {
-        const qint64 end = clock.nowMs() + _ms;
-        while (clock.nowMs() < end && !(_done && _done()) && menuAberto()) {
-            clock.advance(25);
-            menu->Steps().RunDue();
-            if (TfrmContinuoOrva6 *l = lista())
-                l->TmrControl().RunDue();
-            if (auto *vg = qobject_cast<TfrmVisualGraphOrva6 *>(ScreenHost::Instance().Top()))
-                vg->TmrControl().RunDue();
-            if (auto *g = qobject_cast<TfrmGraficoOrva6 *>(ScreenHost::Instance().Top()))
-                g->TmrControl().RunDue();
-            QCoreApplication::processEvents();
+        if (!menuAberto()) {
+            Settle();
+            return;
         }
-        Settle();
+        PumpSteps(
+            clock, _ms,
+            [this] {
+                menu->Steps().RunDue();
+                if (TfrmContinuoOrva6 *l = lista())
+                    l->TmrControl().RunDue();
+                if (auto *vg = qobject_cast<TfrmVisualGraphOrva6 *>(ScreenHost::Instance().Top()))
+                    vg->TmrControl().RunDue();
+                if (auto *g = qobject_cast<TfrmGraficoOrva6 *>(ScreenHost::Instance().Top()))
+                    g->TmrControl().RunDue();
+            },
+            [this, &_done] { return !menuAberto() || (_done && _done()); });
     }
     void openChooser(TTestOption _Opcao)
     {
@@ -204,11 +203,7 @@ protected:
     void key(QWidget *_W, int _Key) { QTest::keyClick(_W, Qt::Key(_Key)); }
     void shot(QWidget *_W, const QString &_Name)
     {
-        const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/../live");
-        QDir().mkpath(pasta);
-        _W->resize(1280, 800);
-        Settle();
-        EXPECT_TRUE(_W->grab().save(pasta + QLatin1Char('/') + _Name + QStringLiteral(".png")));
+        SaveScreenshot(_W, QStringLiteral(ORVA6_SCREENSHOT_DIR "/../live"), _Name);
     }
 
     Dialogos dialogs;

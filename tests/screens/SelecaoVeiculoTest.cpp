@@ -89,10 +89,7 @@ protected:
     void TearDown() override
     {
         // Finishing the lowest open screen closes the ones above it.
-        while (ScreenBase *top = ScreenHost::Instance().Top()) {
-            top->Finish(0);
-            Settle();
-        }
+        CloseAllScreens();
         CommonDialogs::CloseAll();
         Settle();
         charge.reset();
