@@ -149,12 +149,19 @@ TEST_F(AppRun, CategoryTilesOpenTheirManufacturersAndTheKeysReachASystem)
 }
 
 // F3 and the top bar's button open the recordings of the program's files folder, which is
-// made when missing; the grid and its highlight stay as they were.
+// made when missing, once the start-up is done; the grid and its highlight stay as they were.
 TEST_F(AppRun, F3AndTheTopBarButtonOpenTheRecordings)
 {
     ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
-    TfrmSelecaoOrva6 *m = OpenMenu();
-    ASSERT_NE(m, nullptr);
+    ShowNewMenu();
+    QTest::keyClick(menu.get(), Qt::Key_F3);
+    Settle();
+    EXPECT_EQ(dynamic_cast<RecordingsScreen *>(ScreenHost::Instance().Top()), nullptr);
+    EXPECT_FALSE(menu->RecordingsButton()->isVisible());
+    ASSERT_TRUE(WaitFor([this] { return menu->StartupDone() || CommonDialogs::MessageShowing(); }, 60000));
+    ASSERT_TRUE(menu->StartupDone()) << CommonDialogs::ShownMessageKey().toStdString();
+    Settle();
+    TfrmSelecaoOrva6 *m = menu.get();
     const QString pasta = RecordingFileName::Pasta(app->updateManager->PathManager().PathFiles());
     QDir(pasta).removeRecursively();
     ASSERT_TRUE(m->RecordingsButton()->isVisible());
