@@ -4,6 +4,8 @@
 #include "AppObjects.h"
 #include "CommonDialogs.h"
 #include "ConfLocal.h"
+#include "RecordingFileName.h"
+#include "RecordingsScreen.h"
 #include "ScreenHost.h"
 #include "SystemInfo.h"
 #include "TClassConnectionManager.h"
@@ -21,6 +23,7 @@
 #include "TdmImages.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QCloseEvent>
@@ -99,9 +102,18 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
     FExit->setFlat(true);
     FExit->setStyleSheet(QStringLiteral("border: none;"));
     connect(FExit, &QPushButton::clicked, this, [this] { acnConfirmaSaida(); });
+    FGravacoes = new QPushButton(Content());
+    FGravacoes->setObjectName(QStringLiteral("btnGravacoes"));
+    FGravacoes->setFocusPolicy(Qt::NoFocus);
+    FGravacoes->setCursor(Qt::PointingHandCursor);
+    FGravacoes->setMinimumHeight(U(56));
+    FGravacoes->hide();
+    connect(FGravacoes, &QPushButton::clicked, this, [this] { acnGravacoes(); });
     top->addWidget(FLogo);
     top->addSpacing(U(16));
     top->addWidget(FVersao, 1);
+    top->addWidget(FGravacoes, 0, Qt::AlignTop);
+    top->addSpacing(U(16));
     top->addWidget(FExit, 0, Qt::AlignTop);
     lay->addLayout(top);
 
@@ -158,6 +170,8 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
         QStringLiteral("color: %1; font-size: %2px; font-weight: bold;").arg(l.text.name()).arg(U(20)));
     for (int i = 0; i < kQtdBotoes; ++i)
         FBotoes[i]->setStyleSheet(ButtonSheet(false));
+    FGravacoes->setStyleSheet(l.ButtonStyle(false, U(10), U(18))
+                              + QStringLiteral("QPushButton { padding: 0 %1px; }").arg(U(20)));
 
     SetFooter(QString());
     FTmrRelogio.setInterval(1000);
@@ -239,6 +253,7 @@ void TfrmSelecaoOrva6::ResultInit(bool _Ok)
     FCursorPosition = 0;
     MoveTo(0);
     FGrid->show();
+    FGravacoes->show();
     FUltimoAcessado->show();
     AtualizaUltimoAcessado();
     if (FApp.connectionManager)
@@ -323,6 +338,7 @@ void TfrmSelecaoOrva6::FillTexts()
     SetTitle(QStringLiteral("Orva 6").toUpper());
     for (int i = 0; i < kQtdBotoes; ++i)
         FBotoes[i]->setText(TraduzUpper(QString::fromLatin1(kBotoes[i].caption)));
+    FGravacoes->setText(TraduzUpper(QStringLiteral("menuGravacoes")));
 }
 
 void TfrmSelecaoOrva6::MoveTo(int _Position)
@@ -387,6 +403,9 @@ void TfrmSelecaoOrva6::keyPressEvent(QKeyEvent *_Event)
         _Event->accept();
     } else if (_Event->key() == Qt::Key_Down) {
         acnDown();
+        _Event->accept();
+    } else if (_Event->key() == Qt::Key_F3) {
+        acnGravacoes();
         _Event->accept();
     } else {
         ScreenBase::keyPressEvent(_Event);
@@ -494,6 +513,18 @@ void TfrmSelecaoOrva6::acnAtualizacoes()
         return;
     }
     acnConectar();
+}
+
+void TfrmSelecaoOrva6::acnGravacoes()
+{
+    if (!FStartupDone || FClosing || !FApp.updateManager)
+        return;
+    const QString pasta = RecordingFileName::Pasta(FApp.updateManager->PathManager().PathFiles());
+    // Without the folder the screen says there are no recordings yet, which is true.
+    if (!QDir().mkpath(pasta))
+        AddDebug(QStringLiteral("Pasta de gravações não criada: ") + pasta);
+    // No player is given here: playing says the function is not available.
+    AbreTela(std::make_unique<RecordingsScreen>(pasta));
 }
 
 void TfrmSelecaoOrva6::acnConectar()

@@ -24,8 +24,8 @@ enum class TFormToOpen { foConfiguracoes = 0, foUltAcessados = 1, foObdGenerico 
 
 // The main menu: the application's main form. Its first show runs the start-up screen;
 // then a 2 x 3 grid of the program's areas, moved with the arrow keys, the version, the
-// last scanner connected (click to forget it), the clock passed down to the open screens,
-// and the exit with confirmation.
+// recordings (F3), the last scanner connected (click to forget it), the clock passed down to
+// the open screens, and the exit with confirmation.
 class TfrmSelecaoOrva6 : public ScreenBase
 {
     Q_OBJECT
@@ -48,6 +48,8 @@ public:
     void acnAtualizacoes();
     void acnGenerico();
     void acnConfiguracoes();
+    // The live-data recordings (F3 and the top bar's button).
+    void acnGravacoes();
     void acnConectar();
     void acnConfirmaSaida();
     void acnFinalizar();
@@ -75,6 +77,7 @@ public:
     // The scanner connected now, or that there is none.
     QString ScannerText() const;
     QToolButton *Button(int _Position) const { return FBotoes[_Position]; }
+    QPushButton *RecordingsButton() const { return FGravacoes; }
     int CountLogoClicked() const { return FTroca ? FTroca->CountLogoClicked() : 0; }
 
     // Connects the scanner as the buttons do, then only refreshes the last-connection line
@@ -143,6 +146,7 @@ private:
     std::array<QToolButton *, kQtdBotoes> FBotoes{};
     QPushButton *FLogo = nullptr;
     QPushButton *FExit = nullptr;
+    QPushButton *FGravacoes = nullptr;
     QLabel *FVersao = nullptr;
     QPushButton *FUltimoAcessado = nullptr;
     QLabel *FScanner = nullptr;

@@ -21,6 +21,8 @@
 #include "TfrmMenuDiagnosticoOrva6.h"
 #include "TfrmMontadorasOrva6.h"
 #include "TfrmSistemasOrva6.h"
+#include "RecordingFileName.h"
+#include "RecordingsScreen.h"
 #include "TClassMenu.h"
 
 #include <QCloseEvent>
@@ -144,6 +146,48 @@ TEST_F(AppRun, CategoryTilesOpenTheirManufacturersAndTheKeysReachASystem)
     Settle();
     EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("lblConnectTotInternetToProceed"));
     EXPECT_FALSE(app->connectionManager->GetConnectionCreated());
+}
+
+// F3 and the top bar's button open the recordings of the program's files folder, which is
+// made when missing, once the start-up is done; the grid and its highlight stay as they were.
+TEST_F(AppRun, F3AndTheTopBarButtonOpenTheRecordings)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    ShowNewMenu();
+    QTest::keyClick(menu.get(), Qt::Key_F3);
+    Settle();
+    EXPECT_EQ(dynamic_cast<RecordingsScreen *>(ScreenHost::Instance().Top()), nullptr);
+    EXPECT_FALSE(menu->RecordingsButton()->isVisible());
+    ASSERT_TRUE(WaitFor([this] { return menu->StartupDone() || CommonDialogs::MessageShowing(); }, 60000));
+    ASSERT_TRUE(menu->StartupDone()) << CommonDialogs::ShownMessageKey().toStdString();
+    Settle();
+    TfrmSelecaoOrva6 *m = menu.get();
+    const QString pasta = RecordingFileName::Pasta(app->updateManager->PathManager().PathFiles());
+    QDir(pasta).removeRecursively();
+    ASSERT_TRUE(m->RecordingsButton()->isVisible());
+    EXPECT_EQ(m->RecordingsButton()->text(), TraduzUpper(QStringLiteral("menuGravacoes")));
+    EXPECT_TRUE(m->RecordingsButton()->text().contains(QStringLiteral("(F3)")));
+    QTest::keyClick(m, Qt::Key_Right);
+    for (int via = 0; via < 2; ++via) {
+        if (via == 0)
+            QTest::keyClick(m, Qt::Key_F3);
+        else
+            m->RecordingsButton()->click();
+        Settle();
+        auto *tela = dynamic_cast<RecordingsScreen *>(ScreenHost::Instance().Top());
+        ASSERT_NE(tela, nullptr) << via;
+        EXPECT_EQ(ScreenHost::Instance().Depth(), 1);
+        EXPECT_EQ(QFileInfo(tela->Pasta()).absoluteFilePath(), QFileInfo(pasta).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(pasta).isDir());
+        ASSERT_TRUE(WaitFor([tela] { return tela->Lida(); }));
+        EXPECT_EQ(tela->Aviso()->text(), Traduz(QStringLiteral("gravacoesVazia")));
+        QTest::keyClick(tela, Qt::Key_Escape);
+        Settle();
+        EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
+    }
+    EXPECT_EQ(m->CursorPosition(), 1);
+    for (int i = 0; i < TfrmSelecaoOrva6::kQtdBotoes; ++i)
+        EXPECT_TRUE(m->Button(i)->isVisible()) << i;
 }
 
 TEST_F(AppRun, ForgetConnectionAndExit)

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-// Small recordings for the recording, export and replay tests.
+// Small recordings for the recording, export, replay and recordings-screen tests.
 namespace recording_test {
 
 // The stored bytes of a float (least significant first), as a live-data value is kept.
