@@ -6,6 +6,7 @@
 #include "ConfLocal.h"
 #include "RecordingFileName.h"
 #include "RecordingsScreen.h"
+#include "ReplayScreen.h"
 #include "ScreenHost.h"
 #include "SystemInfo.h"
 #include "TClassConnectionManager.h"
@@ -523,8 +524,13 @@ void TfrmSelecaoOrva6::acnGravacoes()
     // Without the folder the screen says there are no recordings yet, which is true.
     if (!QDir().mkpath(pasta))
         AddDebug(QStringLiteral("Pasta de gravações não criada: ") + pasta);
-    // No player is given here: playing says the function is not available.
-    AbreTela(std::make_unique<RecordingsScreen>(pasta));
+    auto tela = std::make_unique<RecordingsScreen>(pasta);
+    // A recording plays over the list without the scanner, on the program's own clock.
+    tela->FReproduz = [this](const QString &_Caminho) {
+        if (FApp.connectionManager)
+            ReplayScreen::Abre(_Caminho, *FApp.connectionManager, FApp.clock);
+    };
+    AbreTela(std::move(tela));
 }
 
 void TfrmSelecaoOrva6::acnConectar()

@@ -23,6 +23,9 @@
 #include "TfrmSistemasOrva6.h"
 #include "RecordingFileName.h"
 #include "RecordingsScreen.h"
+#include "ReplayScreen.h"
+#include "RecordingTestSupport.h"
+#include "RecordingFormat.h"
 #include "TClassMenu.h"
 
 #include <QCloseEvent>
@@ -30,8 +33,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -188,6 +191,37 @@ TEST_F(AppRun, F3AndTheTopBarButtonOpenTheRecordings)
     EXPECT_EQ(m->CursorPosition(), 1);
     for (int i = 0; i < TfrmSelecaoOrva6::kQtdBotoes; ++i)
         EXPECT_TRUE(m->Button(i)->isVisible()) << i;
+
+    // A recording in the folder plays from the list: Enter opens its replay over the list.
+    {
+        using namespace recording_test;
+        RecordingHeader h = header({{1, QStringLiteral("Rotação"), QStringLiteral("rpm"), 0, 8000}});
+        h.fabricante = QStringLiteral("TARVEN");
+        h.modelo = QStringLiteral("LUMA 1.6 FLEX");
+        h.sistema = QStringLiteral("MOTRONIX T4 FLEX");
+        QByteArray b = RecordingFormat::Preambulo() + RecordingFormat::Encode(RecordingFormat::Kind::Header, h.ToJson());
+        RecordingFormat::AppendValue(b, value(1000, 1, 0x11, floatBytes(850), QStringLiteral("850 rpm")));
+        RecordingFormat::AppendValue(b, value(3000, 1, 0x11, floatBytes(900), QStringLiteral("900 rpm")));
+        QFile f(QDir(pasta).filePath(QStringLiteral("TARVEN-LUMA_MOTRONIX_20261213-100000.o6rec")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    }
+    QTest::keyClick(m, Qt::Key_F3);
+    Settle();
+    auto *lista = dynamic_cast<RecordingsScreen *>(ScreenHost::Instance().Top());
+    ASSERT_NE(lista, nullptr);
+    ASSERT_TRUE(WaitFor([lista] { return lista->Lida(); }));
+    QTest::keyClick(lista, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([] { return dynamic_cast<ReplayScreen *>(ScreenHost::Instance().Top()) != nullptr; }));
+    auto *replay = dynamic_cast<ReplayScreen *>(ScreenHost::Instance().Top());
+    EXPECT_TRUE(replay->Info()->text().startsWith(QStringLiteral("TARVEN LUMA 1.6 FLEX\nMOTRONIX T4 FLEX")))
+        << replay->Info()->text().toStdString();
+    QTest::keyClick(replay, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(ScreenHost::Instance().Top(), lista);
+    QTest::keyClick(lista, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
 }
 
 TEST_F(AppRun, ForgetConnectionAndExit)
