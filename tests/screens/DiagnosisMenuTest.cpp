@@ -18,6 +18,7 @@
 #include "ScreenHost.h"
 #include "ScreenList.h"
 #include "ScreensTestSupport.h"
+#include "SimulatedDiagnosisTest.h"
 #include "TClassConnectionManager.h"
 #include "TClassDiagBrisel.h"
 #include "TClass_BriselConexao.h"
@@ -39,7 +40,7 @@ const QString kTarven = QStringLiteral(VEHICLES_DIR "/tarven-luma-16-flex.json")
 const QString kMirelda = QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json");
 const QString kGeneric = QStringLiteral(VEHICLES_DIR "/generic-obd.json");
 
-class DiagnosisMenu : public ::testing::Test
+class DiagnosisMenu : public SimulatedDiagnosisTest
 {
 protected:
     void open(const QString &_Vehicle, const std::function<bool(SampleDb &)> &_Select,
@@ -59,13 +60,7 @@ protected:
     void connect(const QString &_Vehicle, const std::function<bool(SampleDb &)> &_Select,
                  TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues)
     {
-        db = std::make_unique<SampleDb>(_Idioma);
-        ASSERT_TRUE(db->ok());
-        UseLanguage(_App);
-        ASSERT_TRUE(_Select(*db));
-        TClassMenu &m = db->menu();
-        m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
-        ConnectSimulatedVehicle(_Vehicle, dir.path(), clock, conf, manager, sim, vehicle);
+        ConnectVehicle(_Vehicle, _Select, _Idioma, _App);
     }
     void TearDown() override
     {
@@ -103,14 +98,6 @@ protected:
     }
 
     RecordingDialogs dialogs;
-    DebugCapture log;
-    ManualClock clock;
-    QTemporaryDir dir;
-    TClass_JsonIni conf;
-    std::unique_ptr<SampleDb> db;
-    std::unique_ptr<ScannerSimulator> sim;
-    std::unique_ptr<VehicleSimulation> vehicle;
-    std::unique_ptr<TClassConnectionManager> manager;
     TfrmMenuDiagnosticoOrva6 *menu = nullptr;
     int resultado = -1;
 };

@@ -13,6 +13,7 @@
 #include "ScreenList.h"
 #include "ScreenMetrics.h"
 #include "ScreensTestSupport.h"
+#include "SimulatedDiagnosisTest.h"
 #include "SimulatedVehicleConnection.h"
 #include "TClassDictionaryManager.h"
 #include "TfrmInfoUCEOrva6.h"
@@ -166,19 +167,14 @@ TEST_F(EcuInfoPresentation, FitsEveryCommonScreenSize)
 }
 
 // Over the diagnosis menu of the Tarven Luma 1.6 Flex, as the application wires it.
-class EcuInfoScreen : public ::testing::Test
+class EcuInfoScreen : public SimulatedDiagnosisTest
 {
 protected:
     void open(int _Sistema, const QString &_Veiculo = kTarven, TMnuIdioma _Idioma = TMnuIdioma::mnuPT,
               TTipoIdioma _App = TTipoIdioma::Portugues)
     {
-        db = std::make_unique<SampleDb>(_Idioma);
-        ASSERT_TRUE(db->ok());
-        UseLanguage(_App);
-        ASSERT_TRUE(db->selectSystem(kLuma, _Sistema));
-        TClassMenu &m = db->menu();
-        m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
-        ConnectSimulatedVehicle(_Veiculo, dir.path(), clock, conf, manager, sim, vehicle);
+        ConnectVehicle(
+            _Veiculo, [_Sistema](SampleDb &_Db) { return _Db.selectSystem(kLuma, _Sistema); }, _Idioma, _App);
         ASSERT_FALSE(HasFatalFailure());
         dialogs.valueAnswers = {QStringLiteral("02")}; // the fuel question: ethanol
         AppSettings settings;
@@ -262,14 +258,6 @@ protected:
     }
 
     RecordingDialogs dialogs;
-    DebugCapture log;
-    ManualClock clock;
-    QTemporaryDir dir;
-    TClass_JsonIni conf;
-    std::unique_ptr<SampleDb> db;
-    std::unique_ptr<ScannerSimulator> sim;
-    std::unique_ptr<VehicleSimulation> vehicle;
-    std::unique_ptr<TClassConnectionManager> manager;
     std::unique_ptr<AppObjects> app;
     TfrmMenuDiagnosticoOrva6 *menu = nullptr;
     QPointer<TfrmInfoUCEOrva6> tela;

@@ -14,6 +14,7 @@
 #include "ScreenHost.h"
 #include "ScreenList.h"
 #include "ScreensTestSupport.h"
+#include "SimulatedDiagnosisTest.h"
 #include "SimulatedVehicleConnection.h"
 #include "TClassDictionaryManager.h"
 #include "TListaFalhasDTB.h"
@@ -64,7 +65,7 @@ struct RecordingAssistant : WorkshopAssistant
     void ExplicaFalha(int _Indice) override { indices.push_back(_Indice); }
 };
 
-class FaultScreen : public ::testing::Test
+class FaultScreen : public SimulatedDiagnosisTest
 {
 protected:
     // The diagnosis menu of _Sistema of the Velora, loaded and ready, with the fault option
@@ -88,13 +89,9 @@ protected:
     void connect(int _Sistema, TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues,
                  const ScannerProfile &_Scanner = ScannerProfile())
     {
-        db = std::make_unique<SampleDb>(_Idioma);
-        ASSERT_TRUE(db->ok());
-        UseLanguage(_App);
-        ASSERT_TRUE(db->selectSystem(kModelo, _Sistema));
-        TClassMenu &m = db->menu();
-        m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
-        ConnectSimulatedVehicle(kVelora, dir.path(), clock, conf, manager, sim, vehicle, _Scanner);
+        ConnectVehicle(
+            kVelora, [_Sistema](SampleDb &_Db) { return _Db.selectSystem(kModelo, _Sistema); }, _Idioma, _App,
+            _Scanner);
     }
     // Chooses the faults on the T tab with the keyboard and waits for the list.
     void openFaults()
@@ -151,14 +148,6 @@ protected:
     void shot(const QString &_Name) { SaveScreenshot(falhas, QStringLiteral(ORVA6_SCREENSHOT_DIR "/../faults"), _Name); }
 
     RecordingDialogs dialogs;
-    DebugCapture log;
-    ManualClock clock;
-    QTemporaryDir dir;
-    TClass_JsonIni conf;
-    std::unique_ptr<SampleDb> db;
-    std::unique_ptr<ScannerSimulator> sim;
-    std::unique_ptr<VehicleSimulation> vehicle;
-    std::unique_ptr<TClassConnectionManager> manager;
     TfrmMenuDiagnosticoOrva6 *menu = nullptr;
     QPointer<TfrmFalhasOrva6> falhas;
     std::shared_ptr<RecordingReport> relatorio = std::make_shared<RecordingReport>();

@@ -18,6 +18,7 @@
 #include "ScreenHost.h"
 #include "ScreenList.h"
 #include "ScreensTestSupport.h"
+#include "SimulatedDiagnosisTest.h"
 #include "SimulatedVehicleConnection.h"
 #include "TClassAssocSistema.h"
 #include "TClassDictionaryManager.h"
@@ -56,21 +57,16 @@ public:
     bool MessageShowing() const override { return mensagem; }
 };
 
-class LiveData : public ::testing::Test
+class LiveData : public SimulatedDiagnosisTest
 {
 protected:
     void open(const QString &_Vehicle, const std::function<bool(SampleDb &)> &_Select,
               TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues)
     {
-        db = std::make_unique<SampleDb>(_Idioma);
-        ASSERT_TRUE(db->ok());
-        UseLanguage(_App);
-        ASSERT_TRUE(_Select(*db));
-        TClassMenu &m = db->menu();
-        m.SetAdaptadorSelecionado(m.GetAdaptadorByID(86));
-        ConnectSimulatedVehicle(_Vehicle, dir.path(), clock, conf, manager, sim, vehicle);
+        ConnectVehicle(_Vehicle, _Select, _Idioma, _App);
         if (HasFatalFailure())
             return;
+        TClassMenu &m = db->menu();
         auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(*manager, m, clock, [] {}, false);
         menu = tela.get();
         TfrmEscolhaParametroOrva6::Instala(*menu, *manager, m, clock);
@@ -207,14 +203,6 @@ protected:
     }
 
     Dialogos dialogs;
-    DebugCapture log;
-    ManualClock clock;
-    QTemporaryDir dir;
-    TClass_JsonIni conf;
-    std::unique_ptr<SampleDb> db;
-    std::unique_ptr<ScannerSimulator> sim;
-    std::unique_ptr<VehicleSimulation> vehicle;
-    std::unique_ptr<TClassConnectionManager> manager;
     TfrmMenuDiagnosticoOrva6 *menu = nullptr;
     QPointer<TfrmEscolhaParametroOrva6> escolha;
     int resultado = -1;
