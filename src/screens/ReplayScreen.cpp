@@ -49,7 +49,7 @@ ReplayScreen::ReplayScreen(std::unique_ptr<RecordingReader> _Gravacao, TClassCon
 {
     setObjectName(QStringLiteral("ReplayScreen"));
     for (const RecordedValue &v : FGravacao->Valores())
-        FLidos.insert(v.id);
+        FLidos.try_emplace(v.id, v.formato);
     auto *lay = new QVBoxLayout(Content());
     lay->setContentsMargins(U(48), U(32), U(48), U(32));
     lay->setSpacing(U(32));
@@ -158,7 +158,8 @@ void ReplayScreen::AbreVisor(TVisor _Visor)
     int n = 0;
     for (const RecordingHeader::Parameter &p : FGravacao->Parametros()) {
         // Only what was read: a recording of one page of a long list holds that page's values.
-        if (!FLidos.count(p.id))
+        const auto lido = FLidos.find(p.id);
+        if (lido == FLidos.end() || (_Visor != vsLista && !TClassParamBase::IsNumeric(lido->second)))
             continue;
         if (_Visor == vsGrafico && n == TfrmGraficoOrva6::kMaxGraficos)
             break;

@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 
 class Clock;
 class QLabel;
@@ -24,9 +23,10 @@ class TClassParamManager;
 
 // A recording played back without a scanner: the recording's vehicle, system, start and
 // length, and the three live-data viewers (list, gauges, chart) to watch it on. A viewer
-// runs exactly as on a scanner, on a session whose scanner plays the recording; the list and
-// the gauges take every parameter with values in the recording, the chart the first four. The playback
-// runs on while a viewer changes pages, as the vehicle would.
+// runs exactly as on a scanner, on a session whose scanner plays the recording. The list takes
+// every parameter with values in the recording; the gauges every numeric one, the chart the
+// first four numeric ones (states and texts draw no bar or line). The playback runs on while
+// a viewer changes pages, as the vehicle would.
 //
 // Keys: Left and Right choose the viewer, Enter opens it, Escape or Backspace go back; on
 // this screen and on the viewers Space pauses, + and - change the speed, Home starts again.
@@ -89,8 +89,8 @@ private:
     TClassMenu FMenuReplay;
     std::unique_ptr<ReplaySession> FReplay;
     std::map<quint16, TClassStatus_Parametros> FStatus;
-    // The parameters with at least one value in the recording.
-    std::set<quint16> FLidos;
+    // The parameters with at least one value in the recording, with the format of the first.
+    std::map<quint16, quint8> FLidos;
     std::unique_ptr<TClassParamManager> FManager;
     QPointer<ScreenBase> FVisor;
     int FCursor = 0;

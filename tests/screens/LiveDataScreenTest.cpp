@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -728,6 +729,46 @@ TEST_F(LiveData, ReplayKeysPauseChangeSpeedAndChooseTheViewer)
     key(vg, Qt::Key_Escape);
     pump(2000, [replay] { return ScreenHost::Instance().Top() == replay; });
     EXPECT_EQ(ScreenHost::Instance().Top(), replay);
+}
+
+// A replay's list shows every recorded parameter; its gauges and chart only the numeric ones
+// (a state or a text draws no bar or line), the chart four at most.
+TEST_F(LiveData, ReplayGaugesAndChartTakeOnlyNumbers)
+{
+    openEngine();
+    startList(8);
+    RecordingReader r;
+    QString erro;
+    ASSERT_TRUE(r.Abre(record(2000), erro)) << erro.toStdString();
+    std::map<quint16, quint8> formatos;
+    for (const RecordedValue &v : r.Valores())
+        formatos.try_emplace(v.id, v.formato);
+    ASSERT_EQ(formatos.size(), 8u);
+    const auto numericos = std::count_if(formatos.begin(), formatos.end(),
+                                         [](const auto &f) { return TClassParamBase::IsNumeric(f.second); });
+    ASSERT_LT(numericos, 8) << "the page should hold a state";
+    key(lista(), Qt::Key_Escape);
+    pump(2000, [this] { return ScreenHost::Instance().Top() == escolha.data(); });
+    ReplayScreen *replay = openReplay(r);
+
+    struct Caso
+    {
+        ReplayScreen::TVisor visor;
+        long esperados;
+    };
+    for (const Caso c : {Caso{ReplayScreen::vsLista, 8}, Caso{ReplayScreen::vsMostradores, numericos},
+                         Caso{ReplayScreen::vsGrafico, std::min<long>(numericos, TfrmGraficoOrva6::kMaxGraficos)}}) {
+        replay->AbreVisor(c.visor);
+        ASSERT_TRUE(replay->Manager()) << c.visor;
+        EXPECT_EQ(replay->Manager()->GetParamCount(), c.esperados) << c.visor;
+        for (int i = 0; i < replay->Manager()->GetParamCount(); ++i)
+            if (c.visor != ReplayScreen::vsLista) {
+                EXPECT_TRUE(TClassParamBase::IsNumeric(formatos[replay->Manager()->GetParamByIndex(i)->FID]));
+            }
+        key(replay->Visor(), Qt::Key_Escape);
+        pump(2000, [replay] { return ScreenHost::Instance().Top() == replay; });
+        ASSERT_EQ(ScreenHost::Instance().Top(), replay);
+    }
 }
 
 // A recording that cannot be read says why and opens nothing; a good one opens its replay
