@@ -1,5 +1,6 @@
 #include "LiveRecordButton.h"
 
+#include "AppError.h"
 #include "Clock.h"
 #include "CommonDialogs.h"
 #include "RecordingFileName.h"
@@ -12,6 +13,7 @@
 #include "TClassModelo.h"
 #include "TClassMontadora.h"
 #include "TClassSystemDebug.h"
+#include "TClass_Brisel.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -33,10 +35,17 @@ LiveRecordButton::Origem LiveRecordButton::OrigemDoDiagnostico(const TClassMenu 
         h.sistemaId = s->FID;
         h.modeloFlx = QStringLiteral("%1").arg(s->FModeloFLX, 4, 16, QLatin1Char('0')).toUpper();
     }
-    // What the session already knows: asking the scanner now would hold up the reading.
-    if (_Conexao.GetDiag()) {
-        h.scanner = _Conexao.GetDispositivoPresente();
-        h.scannerSerie = _Conexao.GetNrSerieArqConf();
+    // The scanner's identity as the session holds it: while a system runs it is never asked
+    // again, so this cannot hold up the reading.
+    if (TClass_Brisel *b = _Conexao.GetBrisel()) {
+        try {
+            h.scanner = b->GetTipoEquipamentoLabel();
+            h.scannerSerie = QString::number(b->GetNrSerie());
+            h.scannerFirmware = b->GetVersaoFirmware();
+            h.programa = b->GetVersaoFLX();
+        } catch (const std::exception &e) {
+            AddDebug(QStringLiteral("Gravação - identificação do equipamento: ") + AppError::Texto(e));
+        }
     }
     return o;
 }

@@ -640,6 +640,8 @@ TEST_F(LiveData, ARecordingOfTheListPlaysBackThroughTheSameList)
     EXPECT_EQ(r.Header().fabricante, db->menu().MontadoraSelecionada()->FNome);
     EXPECT_EQ(r.Header().sistema, db->menu().SistemaSelecionado()->FNome);
     EXPECT_EQ(r.Header().sistemaId, 101u);
+    EXPECT_EQ(r.Header().scannerSerie, QString::number(manager->GetBrisel()->GetNrSerie()));
+    EXPECT_FALSE(r.Header().scannerFirmware.isEmpty());
     std::vector<quint16> gravados;
     for (const auto &p : r.Parametros())
         gravados.push_back(p.id);
