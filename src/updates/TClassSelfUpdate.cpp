@@ -173,6 +173,19 @@ QString Sha256(const QString &_File)
     return QString::fromLatin1(h.result().toHex());
 }
 
+bool ConfereSha256(const QString &_File, const QString &_Publicado, QString *_Calculado)
+{
+    if (_Publicado.isEmpty())
+        return true;
+    const QString calc = Sha256(_File);
+    if (_Calculado)
+        *_Calculado = calc;
+    if (calc == _Publicado)
+        return true;
+    QFile::remove(_File);
+    return false;
+}
+
 bool UrlPermitida(const QString &_Url)
 {
     const QUrl url(_Url);
@@ -310,8 +323,8 @@ bool TClassSelfUpdate::StartProgramUpdate(const TClassJsonApp &_Descritor, const
 
         const QString zip = pasta + updater->FFileName;
         // A package left from an earlier try is used again only when it is the published one.
-        if (QFileInfo::exists(zip) && !updater->FSha256.isEmpty() && SelfUpdateFiles::Sha256(zip) != updater->FSha256)
-            QFile::remove(zip);
+        if (QFileInfo::exists(zip))
+            SelfUpdateFiles::ConfereSha256(zip, updater->FSha256);
         if (!QFileInfo::exists(zip)) {
             _Erro = Fetch(_PathServidorExe, updater->FFileName, pasta);
             if (!_Erro.isEmpty()) {
@@ -319,15 +332,11 @@ bool TClassSelfUpdate::StartProgramUpdate(const TClassJsonApp &_Descritor, const
                 return false;
             }
         }
-        if (!updater->FSha256.isEmpty()) {
-            const QString calc = SelfUpdateFiles::Sha256(zip);
-            if (calc != updater->FSha256) {
-                QFile::remove(zip);
-                _Erro = QStringLiteral("Falha de hash de arquivo baixado. Calc: ") + calc + QStringLiteral(" - Info: ")
-                        + updater->FSha256 + QStringLiteral(" - Arquivo: ") + updater->FFileName;
-                AddDebug(_Erro);
-                return false;
-            }
+        if (QString calc; !SelfUpdateFiles::ConfereSha256(zip, updater->FSha256, &calc)) {
+            _Erro = QStringLiteral("Falha de hash de arquivo baixado. Calc: ") + calc + QStringLiteral(" - Info: ")
+                    + updater->FSha256 + QStringLiteral(" - Arquivo: ") + updater->FFileName;
+            AddDebug(_Erro);
+            return false;
         }
         TClassKestromZip unzip;
         if (!unzip.ExtractAll(zip, pasta, &_Erro)) {
@@ -389,8 +398,7 @@ void TClassSelfUpdate::CheckUpdateIDE(qint64 _nrSerie)
             return;
         }
         const QString zip = pasta + escolhida->FFileName;
-        if (!escolhida->FSha256.isEmpty() && SelfUpdateFiles::Sha256(zip) != escolhida->FSha256) {
-            QFile::remove(zip);
+        if (!SelfUpdateFiles::ConfereSha256(zip, escolhida->FSha256)) {
             AddDebug(QStringLiteral("Falha de hash de arquivo baixado. Arquivo: ") + escolhida->FFileName);
             return;
         }

@@ -55,6 +55,10 @@ QString IdeFolder();
 QString FileVersion(const QString &_Exe);
 // Lower-case hex SHA-256 of a file, empty when it cannot be read.
 QString Sha256(const QString &_File);
+// True when _File's SHA-256 is _Publicado, or when none is published (_Publicado empty); a
+// file that does not match is removed, so that it is never unpacked nor used again. _Calculado
+// gets the hash computed (left alone when nothing is published).
+bool ConfereSha256(const QString &_File, const QString &_Publicado, QString *_Calculado = nullptr);
 // Program and updater packages come over HTTPS only; plain HTTP is accepted only from the
 // local stand-in on this machine (127.0.0.1, ::1, localhost).
 bool UrlPermitida(const QString &_Url);

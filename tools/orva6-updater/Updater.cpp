@@ -229,14 +229,9 @@ int Updater::Run()
         return Fail(QStringLiteral("could not fetch ") + info->FServerZip);
 
     Stage(QStringLiteral("verifica"));
-    if (!publicado->FSha256.isEmpty()) {
-        const QString calc = SelfUpdateFiles::Sha256(zip);
-        if (calc != publicado->FSha256) {
-            QFile::remove(zip);
-            return Fail(
-                QStringLiteral("the package's SHA-256 %1 is not the published %2").arg(calc, publicado->FSha256));
-        }
-    } else if (!servidor.startsWith(QLatin1String("https:"))) {
+    if (QString calc; !SelfUpdateFiles::ConfereSha256(zip, publicado->FSha256, &calc)) {
+        return Fail(QStringLiteral("the package's SHA-256 %1 is not the published %2").arg(calc, publicado->FSha256));
+    } else if (publicado->FSha256.isEmpty() && !servidor.startsWith(QLatin1String("https:"))) {
         Say(QStringLiteral("warning: no SHA-256 published for ") + info->FServerZip);
     }
 
