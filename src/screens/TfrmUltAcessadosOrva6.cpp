@@ -10,7 +10,6 @@
 #include "TClassSystemDebug.h"
 #include "TClass_Brisel.h"
 #include "TClass_ChargeManager.h"
-#include "TdmImages.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -145,18 +144,14 @@ void TfrmUltAcessadosOrva6::MontaLista()
 {
     FLista->clear();
     const CategoryLook pesados = CategoryLook::For(TMontadoraCategoria::montPesados);
-    const CategoryLook leves = CategoryLook::For(TMontadoraCategoria::montOtto);
-    const QSize figura(U(48), U(48));
     for (int i = 0; i < int(FListUltAcessados.size()); ++i) {
         const TClassJsonUltAcessado &r = FListUltAcessados[size_t(i)];
-        const CategoryLook &look = r.FCategoria != 0 ? pesados : leves;
         const QString titulo =
             r.FStrMontadora + QLatin1Char(' ') + r.FStrGrupoModelo + QLatin1Char(' ') + r.FStrModelo + QLatin1Char(' ')
             + r.FStrAno;
-        const int row = FLista->AddLine(titulo, r.FStrSistema,
-                                        TdmImages::Instance().Image(QStringLiteral("categorias"), look.picture, figura),
-                                        i);
+        const int row = FLista->AddLine(titulo, r.FStrSistema, QPixmap(), i);
         FLista->SetSide(row, r.FStrData);
+        // A heavy vehicle shows in the heavy vehicles' colour.
         if (r.FCategoria != 0)
             FLista->SetLineColor(row, pesados.accent);
     }

@@ -67,6 +67,7 @@ protected:
         app = std::make_unique<AppObjects>(settings, clock);
         app->connectionManager = std::move(manager);
         app->mnuManager.reset(); // the test database has its tables loaded already
+        UseLanguage(_App);
         charge = std::make_unique<TClass_ChargeManager>(*app, [this](bool _Sgw, std::function<void()> _AoFechar) {
             ++aberturas;
             TfrmMenuDiagnosticoOrva6::Abre(*app, _Sgw, std::move(_AoFechar));
