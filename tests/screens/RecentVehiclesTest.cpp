@@ -14,6 +14,7 @@
 #include "ScannerFiles.h"
 #include "ScreenHost.h"
 #include "ScreenList.h"
+#include "ScreenMetrics.h"
 #include "ScreensTestSupport.h"
 #include "SimulatedVehicleConnection.h"
 #include "TClassConnectionManager.h"
@@ -329,6 +330,18 @@ TEST_P(RecentShots, BothScreens)
     loaded();
     EXPECT_EQ(lista->Title(), esperado);
     shot(lista, QStringLiteral("recent-%1").arg(QLatin1String(c.lang)));
+
+    // The big buttons of the choice fit every common screen.
+    const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/../recent");
+    for (const QSize &size : kScreenSizes) {
+        SCOPED_TRACE(size.width());
+        ScreenMetrics::SetGeometry(QRect(QPoint(0, 0), size));
+        TfrmEscolhaUltimosOrva6 tela;
+        tela.show();
+        ExpectFits(&tela, size,
+                   pasta + QStringLiteral("/choice-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(c.lang));
+    }
+    ScreenMetrics::SetGeometry({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RecentShots,
