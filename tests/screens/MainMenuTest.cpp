@@ -397,9 +397,16 @@ TEST_F(AppRun, ARecentVehicleReopensItsDiagnosis)
     ASSERT_TRUE(CommonDialogs::MessageShowing());
     EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("NaoEsquecaScanner"));
     CommonDialogs::Message()->PressRight();
-    ASSERT_TRUE(WaitFor([lista] { return lista->Carregada(); }, 30000))
+    // The list is read again, and the scanner noted the load: that access now comes first.
+    const QString velora = QStringLiteral("VELORA QUENTA QUENTA 1.3 TURBO (20~25)");
+    ASSERT_TRUE(WaitFor(
+        [lista, &velora] {
+            return lista->Carregada() && lista->Lista()->count() == 4 && lista->Lista()->item(0)->text() == velora;
+        },
+        30000))
         << CommonDialogs::ShownMessageKey().toStdString();
-    EXPECT_EQ(lista->Lista()->count(), 4);
+    EXPECT_NE(lista->Lista()->Side(0), QStringLiteral("27/05/2025 17:40:12"));
+    EXPECT_EQ(lista->Lista()->item(1)->text(), QStringLiteral("BRONTAR (HEAVY) BX SERIES BX 2430 (14~22)"));
     tecla(Qt::Key_Escape);
     EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
 }

@@ -209,7 +209,10 @@ TEST_F(RecentVehicles, KeysReopenADiagnosisAndTheListIsReadAgain)
     EXPECT_FALSE(diagnosis());
     EXPECT_TRUE(lista->Carregada()) << dialogs.calls.join('\n').toStdString();
     EXPECT_GT(pedidos(), pedidosAntes);
-    EXPECT_EQ(lista->Lista()->count(), 5);
+    // The scanner noted the load: the access to that system now comes first.
+    ASSERT_EQ(lista->Lista()->count(), 5);
+    EXPECT_EQ(lista->Lista()->Detail(0), "ABS BR9");
+    EXPECT_EQ(lista->Lista()->Detail(1), "MOTRONIX T4 FLEX");
 }
 
 // An access whose model the database lacks says so and leaves the list; a file that is no
