@@ -192,6 +192,8 @@ void TfrmUltAcessadosOrva6::Escolhe(int _Row)
         CommonDialogs::Information(QStringLiteral("Atencao"), QStringLiteral("modeloOuSistemaNLocal"));
         return;
     }
+    // One system, not an automatic search left over from an earlier selection.
+    menu->SetBuscaAutomatica(false);
     FCargaPropria = true;
     FCharge.CarregaSistemaSelecionado();
 }
