@@ -36,6 +36,35 @@ QString ExtensaoSistema700(TType_Equipamento _tipo)
 // The scanner's refusal of a partial read.
 const HexaString kRecusaBF = QStringLiteral("11 BF FF FF FF FF FF FF FF FF 00 00 00 00 00 00 00 00 F7 38");
 
+constexpr quint8 kCmdPecaArquivo = 0xC4;
+
+// How far `bytes` from `from` are whole checked frames (of command `cmd` only, when given).
+// `inteiro`: they end exactly on a frame's end, with no partial frame behind.
+qsizetype FramesInteiros(const QByteArray &bytes, qsizetype from, int cmd, bool &inteiro)
+{
+    qsizetype at = from;
+    inteiro = true;
+    while (at < bytes.size()) {
+        const qsizetype total = qsizetype(quint8(bytes[at])) + 3;
+        if (bytes.size() - at < 2 || (cmd >= 0 && quint8(bytes[at + 1]) != cmd)) {
+            inteiro = false;
+            break;
+        }
+        if (bytes.size() - at < total || !FrameBytesValid(QByteArrayView(bytes).sliced(at, total))) {
+            inteiro = false;
+            break;
+        }
+        at += total;
+    }
+    return at - from;
+}
+
+// A frame that may still be arriving: what is there fits the start of a frame.
+bool ComecoDeFrame(const QByteArray &bytes, qsizetype from)
+{
+    return bytes.size() - from < qsizetype(quint8(bytes[from])) + 3;
+}
+
 } // namespace
 
 TClass_BriselArquivos::TClass_BriselArquivos(TClass_BriselNucleo &_nucleo, TEstadoSessaoBrisel &_estado)
@@ -141,9 +170,25 @@ bool TClass_BriselArquivos::RequestFileBytesBF(const QString &_FileName, quint32
         FErrorFileBF = true;
     };
 
+    // Pieces of a streamed read may still be on their way when the part is asked: whole
+    // pieces in front of the answer and whole frames behind it are set aside and handed to the
+    // frame dispatch afterwards, so that they neither spoil the answer nor get lost.
+    QByteArray aparte;
+    auto separaPecas = [&] {
+        const QByteArray bytes = FNucleo.Splitter().Bytes();
+        bool inteiro = false;
+        const qsizetype n = FramesInteiros(bytes, 0, kCmdPecaArquivo, inteiro);
+        if (n == 0)
+            return;
+        aparte += bytes.first(n);
+        FNucleo.Splitter().Clear();
+        FNucleo.Splitter().Append(QByteArrayView(bytes).sliced(n));
+    };
+
     if (FNucleo.EnviaComando(Cmd::ParteArquivo.Codigo(), dados)) {
         EsperaLink espera(FNucleo.GetClock());
         for (;;) {
+            separaPecas();
             if (FNucleo.GetClock().nowMs() - inicio > kTimeoutFileBFMs) {
                 falha(QStringLiteral("RequestFileBytesBF - Erro: Timeout"));
                 break;
@@ -167,7 +212,16 @@ bool TClass_BriselArquivos::RequestFileBytesBF(const QString &_FileName, quint32
                 break;
             }
             if (recebido > esperado) {
-                falha(QStringLiteral("RequestFileBytesBF - Erro: chegou mais bytes que o solicitado"));
+                const QByteArray bytes = FNucleo.Splitter().Bytes();
+                bool inteiro = false;
+                const qsizetype n = FramesInteiros(bytes, esperado, -1, inteiro);
+                // Behind the answer only frames may follow, the last one perhaps still arriving.
+                if (inteiro || ComecoDeFrame(bytes, esperado + n)) {
+                    AddDebug(QStringLiteral("RequestFileBytesBF - dados recebidos"));
+                    result = true;
+                } else {
+                    falha(QStringLiteral("RequestFileBytesBF - Erro: chegou mais bytes que o solicitado"));
+                }
                 break;
             }
             QString erro;
@@ -181,6 +235,7 @@ bool TClass_BriselArquivos::RequestFileBytesBF(const QString &_FileName, quint32
         // The trailer's bytes 10 to 17 carry the CRC-64/WE of the part, most significant first.
         const QByteArray recebido = FNucleo.Splitter().Bytes();
         const QByteArray arquivo = recebido.left(_QtdBytes);
+        aparte += recebido.mid(esperado);
         const QString crcTrailer = HexaNoBlanks(HexaFromBytes(recebido.mid(qsizetype(_QtdBytes) + 10, 8)));
         const QString calculado =
             QStringLiteral("%1")
@@ -197,6 +252,8 @@ bool TClass_BriselArquivos::RequestFileBytesBF(const QString &_FileName, quint32
     }
 
     FNucleo.SetLeituraBruta(false);
+    if (!aparte.isEmpty())
+        FNucleo.OnBytesRecebidos(aparte);
     if (!result)
         AddDebug(QStringLiteral("Falha ao solicitar parte do arquivo: ") + _FileName + QStringLiteral(" - Pos: ")
                  + QString::number(_PosInicial) + QStringLiteral(" - QtdBytes: ") + QString::number(_QtdBytes));

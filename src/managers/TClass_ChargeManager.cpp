@@ -185,6 +185,22 @@ void TClass_ChargeManager::tmrControlTimer(int _Estado)
     }
 }
 
+void TClass_ChargeManager::CarregaSistemaSelecionado()
+{
+    TClassConnectionManager *cm = FApp.connectionManager.get();
+    if (cm && cm->GetConnectionCreated() && cm->GetConnected()) {
+        HabilitaTimer(TControlStatusSistemas::taPreparaCargaSistema);
+        return;
+    }
+    if (cm && cm->GetConnectionCreated()) {
+        AddDebug(QStringLiteral("Conexão criada - não conectado"));
+        cm->DestroyDiag();
+    } else {
+        AddDebug(QStringLiteral("Conexão não criada"));
+    }
+    HabilitaTimer(TControlStatusSistemas::taCreateConnection);
+}
+
 void TClass_ChargeManager::CreateConnection()
 {
     TClassConnectionManager *conexao = FApp.connectionManager.get();

@@ -47,6 +47,10 @@ public:
     // Arms the next state; the load runs from the event loop (25 ms per state). Starts a
     // load: refused (with a log line) while another one runs.
     void HabilitaTimer(TControlStatusSistemas _Estado);
+    // Starts the load of the menu model's selected system the one way every screen does: on
+    // the connected scanner, else after finding one (a facade left without a connection goes
+    // first).
+    void CarregaSistemaSelecionado();
     // A load is running: from its arming until it stops, or until the diagnosis menu closed.
     bool CargaEmAndamento() const { return FEmCarga; }
     // The gateway service (not owned); nullptr: none, a gateway adapter cannot be used.

@@ -16,6 +16,8 @@
 #include "TClassUpdateManager.h"
 #include "TClass_Brisel.h"
 #include "TClass_ChargeManager.h"
+#include "TfrmEscolhaUltimosOrva6.h"
+#include "TfrmUltAcessadosOrva6.h"
 #include "TfrmAtualizacoesOrva6.h"
 #include "TfrmConfiguracoesOrva6.h"
 #include "TfrmInicialOrva6.h"
@@ -593,7 +595,8 @@ void TfrmSelecaoOrva6::AfterConnect()
     case TFormToOpen::foUltAcessados: {
         TClass_Brisel *brisel = cm ? cm->GetBrisel() : nullptr;
         if (brisel && brisel->GetCheckC4CommandApplicable()) {
-            NaoDisponivel();
+            CommonDialogs::HideStatus();
+            AbreUltimos();
         } else {
             CommonDialogs::HideStatus();
             CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("firmwareInvalid"));
@@ -628,6 +631,30 @@ void TfrmSelecaoOrva6::DiagDestroyed()
 {
     if (!FClosing)
         AtualizaUltimoAcessado();
+}
+
+void TfrmSelecaoOrva6::AbreUltimos()
+{
+    auto escolha = std::make_unique<TfrmEscolhaUltimosOrva6>();
+    TfrmEscolhaUltimosOrva6 *dialogo = escolha.get();
+    ScreenHost::Instance().Open(std::move(escolha), [this, dialogo](int) {
+        switch (dialogo->OpcaoEscolhida()) {
+        case TTypeOpcaoUltimos::ouUltAcessados: {
+            auto tela = std::make_unique<TfrmUltAcessadosOrva6>(FApp, *FCharge);
+            tela->Prepare();
+            AbreTela(std::move(tela));
+            break;
+        }
+        case TTypeOpcaoUltimos::ouUltBuscaAutom:
+            NaoDisponivel();
+            ReativaMenu();
+            break;
+        case TTypeOpcaoUltimos::ouNone:
+            ReativaMenu();
+            break;
+        }
+    });
+    UpdateClock(ClockText());
 }
 
 void TfrmSelecaoOrva6::AbreTela(std::unique_ptr<ScreenBase> _Tela)

@@ -107,6 +107,8 @@ private:
     TfrmAtualizacoesOrva6::ProgramUpdate AtualizacaoPrograma();
     // Opens a screen over the main menu, which comes back when it closes.
     void AbreTela(std::unique_ptr<ScreenBase> _Tela);
+    // The choice between the recently accessed vehicles and the last automatic search.
+    void AbreUltimos();
     // The companion tool's update for the connected scanner; failures are only logged.
     void VerificaAtualizacaoIDE();
     void DiagDestroyed();

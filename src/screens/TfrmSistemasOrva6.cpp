@@ -589,18 +589,7 @@ void TfrmSistemasOrva6::acnCargaSistema()
         CommonDialogs::Information(QStringLiteral("Atencao"), QStringLiteral("adaptadorNaoEncontrado"));
         return;
     }
-    TClassConnectionManager *cm = FApp.connectionManager.get();
-    if (cm && cm->GetConnectionCreated() && cm->GetConnected()) {
-        FCharge.HabilitaTimer(TControlStatusSistemas::taPreparaCargaSistema);
-        return;
-    }
-    if (cm && cm->GetConnectionCreated()) {
-        AddDebug(QStringLiteral("Conexão criada - não conectado"));
-        cm->DestroyDiag();
-    } else {
-        AddDebug(QStringLiteral("Conexão não criada"));
-    }
-    FCharge.HabilitaTimer(TControlStatusSistemas::taCreateConnection);
+    FCharge.CarregaSistemaSelecionado();
 }
 
 void TfrmSistemasOrva6::AposFecharDiagnostico()

@@ -173,7 +173,8 @@ TEST_F(Arquivos, PartialReadFailures)
         {"refusal", QByteArray::fromHex("11BFFFFFFFFFFFFFFFFF0000000000000000F738"),
          "RequestFileBytesBF - Erro: erro no pedido"},
         {"bad crc", parte("123456789", QByteArray(8, '\0')), "RequestFileBytesBF - Erro: crc não confere"},
-        {"too long", parte("123456789", kCrc123456789) + "!",
+        // Behind the answer, 36 bytes that claim to be a frame and fail its checksum.
+        {"too long", parte("123456789", kCrc123456789) + "!" + QByteArray(35, 'x'),
          "RequestFileBytesBF - Erro: chegou mais bytes que o solicitado"},
         {"silence", QByteArray(), "RequestFileBytesBF - Erro: Timeout"},
     };

@@ -380,6 +380,32 @@ TEST_F(ChargeManagerTest, ResetFailureDropsTheConnection)
     EXPECT_FALSE(dialogs.StatusShowing());
 }
 
+// The one start every screen uses: without a connected scanner it finds one first, with one
+// it loads on it; either way the menu opens.
+TEST_F(ChargeManagerTest, TheScreensStartConnectsWhenNeeded)
+{
+    for (const bool conectado : {false, true}) {
+        SCOPED_TRACE(conectado);
+        TearDown();
+        sims.clear();
+        aberturas.clear();
+        erros.clear();
+        SetUp();
+        if (conectado)
+            conecta();
+        else
+            lembraUsb();
+        ASSERT_FALSE(HasFatalFailure());
+        charge->CarregaSistemaSelecionado();
+        roda();
+        EXPECT_TRUE(app->connectionManager->GetConnected()) << todos().toStdString();
+        EXPECT_EQ(aberturas, QList<bool>{false}) << todos().toStdString();
+        EXPECT_TRUE(erros.isEmpty());
+        EXPECT_EQ(sims.size(), 1u) << "a connected scanner is used as it is";
+        EXPECT_EQ(log.contains("Conexão não criada"), !conectado);
+    }
+}
+
 TEST_F(ChargeManagerTest, WithoutAScannerTheLoadFailsWithItsLogLine)
 {
     carrega();

@@ -22,10 +22,13 @@
 #include "TfrmMontadorasOrva6.h"
 #include "TfrmSistemasOrva6.h"
 #include "RecordingFileName.h"
+#include "RecordingFormat.h"
+#include "RecordingTestSupport.h"
 #include "RecordingsScreen.h"
 #include "ReplayScreen.h"
-#include "RecordingTestSupport.h"
-#include "RecordingFormat.h"
+#include "ScreenList.h"
+#include "TfrmEscolhaUltimosOrva6.h"
+#include "TfrmUltAcessadosOrva6.h"
 #include "TClassMenu.h"
 
 #include <QCloseEvent>
@@ -395,6 +398,94 @@ TEST_F(AppRun, FromTheMainMenuToACommunicatingEcuAndBack)
     Settle();
     EXPECT_FALSE(CommonDialogs::StatusShowing()) << CommonDialogs::StatusKey().toStdString();
     tecla(Qt::Key_Home);
+    EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
+}
+
+// A recent vehicle by keys alone, on the scanner of ./run with its vehicles: the
+// recently-accessed button, the choice, a line of the scanner's list; the diagnosis menu loads
+// that system until the ECU answers, and closing it returns to the list, read again.
+TEST_F(AppRun, ARecentVehicleReopensItsDiagnosis)
+{
+    ASSERT_TRUE(StartStub()) << stub.Error().toStdString();
+    QStringList veiculos;
+    for (const QFileInfo &f : QDir(QStringLiteral(VEHICLES_DIR)).entryInfoList({"*.json"}, QDir::Files, QDir::Name))
+        veiculos << QStringLiteral("--vehicle") << f.filePath();
+    veiculos << QStringLiteral("--any-system") << QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json");
+    ASSERT_TRUE(StartSim(veiculos));
+    TfrmSelecaoOrva6 *m = OpenMenu();
+    ASSERT_NE(m, nullptr);
+    auto tecla = [](Qt::Key _Key) {
+        ScreenBase *top = ScreenHost::Instance().Top();
+        QWidget *alvo = top ? (top->focusWidget() ? top->focusWidget() : top) : nullptr;
+        ASSERT_NE(alvo, nullptr);
+        QTest::keyClick(alvo, _Key);
+        Settle();
+    };
+    // Messages on the way (the connection, the adapter) are confirmed.
+    QStringList perguntas;
+    auto confirma = [&] {
+        if (CommonDialogs::MessageShowing() && CommonDialogs::Message()->isVisible()) {
+            perguntas << CommonDialogs::ShownMessageKey();
+            CommonDialogs::Message()->PressRight();
+        }
+    };
+    Keys(m, "R");
+    QTest::keyClick(m, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            confirma();
+            return dynamic_cast<TfrmEscolhaUltimosOrva6 *>(ScreenHost::Instance().Top()) != nullptr;
+        },
+        30000))
+        << perguntas.join(QLatin1Char('|')).toStdString();
+    tecla(Qt::Key_Left);
+    tecla(Qt::Key_Return);
+    TfrmUltAcessadosOrva6 *lista = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            lista = dynamic_cast<TfrmUltAcessadosOrva6 *>(ScreenHost::Instance().Top());
+            return lista && lista->Carregada();
+        },
+        30000))
+        << CommonDialogs::ShownMessageKey().toStdString();
+    ASSERT_EQ(lista->Lista()->count(), 4);
+    EXPECT_EQ(lista->Lista()->item(0)->text(), QStringLiteral("BRONTAR (HEAVY) BX SERIES BX 2430 (14~22)"));
+    EXPECT_EQ(lista->Lista()->item(1)->text(), QStringLiteral("VELORA QUENTA QUENTA 1.3 TURBO (20~25)"));
+
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Return);
+    TfrmMenuDiagnosticoOrva6 *diag = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            confirma();
+            diag = dynamic_cast<TfrmMenuDiagnosticoOrva6 *>(ScreenHost::Instance().Top());
+            return diag && diag->Tab(TMenuOptionTCUI::optionT)->isEnabled();
+        },
+        90000))
+        << perguntas.join(QLatin1Char('|')).toStdString() << " " << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_EQ(diag->Steps().SistemaID(), 301);
+    EXPECT_EQ(MenuModel()->ModeloSelecionado()->FID, 6101);
+    EXPECT_EQ(diag->Look().categoria, TMontadoraCategoria::montOtto);
+
+    QTest::keyClick(diag, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([] { return CommonDialogs::MessageShowing(); }, 5000));
+    CommonDialogs::Message()->PressRight();
+    ASSERT_TRUE(WaitFor([lista] { return ScreenHost::Instance().Top() == lista; }, 30000))
+        << CommonDialogs::ShownMessageKey().toStdString();
+    ASSERT_TRUE(CommonDialogs::MessageShowing());
+    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("NaoEsquecaScanner"));
+    CommonDialogs::Message()->PressRight();
+    // The list is read again, and the scanner noted the load: that access now comes first.
+    const QString velora = QStringLiteral("VELORA QUENTA QUENTA 1.3 TURBO (20~25)");
+    ASSERT_TRUE(WaitFor(
+        [lista, &velora] {
+            return lista->Carregada() && lista->Lista()->count() == 4 && lista->Lista()->item(0)->text() == velora;
+        },
+        30000))
+        << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_NE(lista->Lista()->Side(0), QStringLiteral("27/05/2025 17:40:12"));
+    EXPECT_EQ(lista->Lista()->item(1)->text(), QStringLiteral("BRONTAR (HEAVY) BX SERIES BX 2430 (14~22)"));
+    tecla(Qt::Key_Escape);
     EXPECT_EQ(ScreenHost::Instance().Depth(), 0);
 }
 

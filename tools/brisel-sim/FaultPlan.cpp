@@ -110,6 +110,13 @@ void FaultPlan::Apply(const QString &rule)
         pieceDuplicate.merge(pieceNumbers(name, value));
     } else if (name == QLatin1String("c4-reorder")) {
         flag(pieceReorder);
+    } else if (name == QLatin1String("c4-pause")) {
+        needValue();
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            throw ConfigError(QStringLiteral("fault %1: expected piece:milliseconds such as \"3:2000\", got \"%2\"")
+                                  .arg(name, value));
+        piecePauses[count(name, value.left(colon), 0)] = count(name, value.mid(colon + 1), 1);
     } else if (name == QLatin1String("c4-stop")) {
         needValue();
         pieceStopAfter = count(name, value, 0);
@@ -122,7 +129,7 @@ void FaultPlan::Apply(const QString &rule)
     } else {
         throw ConfigError(QStringLiteral("unknown fault \"%1\" (known: drop, delay, duplicate, corrupt, stray, split, "
                                          "pace, coalesce, close-after, c4-lose, c4-lose-first, c4-duplicate, "
-                                         "c4-reorder, c4-stop, bf-refuse, bf-bad-crc)")
+                                         "c4-reorder, c4-pause, c4-stop, bf-refuse, bf-bad-crc)")
                               .arg(name));
     }
 }
@@ -144,6 +151,7 @@ QString FaultPlan::Help()
                           "  c4-lose-first   piece 0 never goes (same as c4-lose=0)\n"
                           "  c4-duplicate=N,... these pieces go twice\n"
                           "  c4-reorder      each pair of pieces goes second first\n"
+                          "  c4-pause=N:MS   the stream pauses MS milliseconds after piece N\n"
                           "  c4-stop=N       the stream ends after N pieces\n"
                           "  bf-refuse=N     the next N partial reads (BF) get the refusal\n"
                           "  bf-bad-crc=N    the next N partial reads carry a wrong CRC\n");

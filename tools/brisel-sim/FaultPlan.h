@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -33,11 +34,13 @@ struct FaultPlan
     std::optional<int> closeAfter;
 
     // Streamed file reads (C4), by piece number from 0 in address order: pieces that never
-    // go, pieces that go twice, each pair of pieces sent second first, and a stream that
-    // stops after N pieces. They hold for every streamed read.
+    // go, pieces that go twice, each pair of pieces sent second first, pauses after pieces
+    // (piece -> milliseconds, as a scanner reading a slow card) and a stream that stops after
+    // N pieces. They hold for every streamed read.
     std::set<int> pieceLose;
     std::set<int> pieceDuplicate;
     bool pieceReorder = false;
+    std::map<int, int> piecePauses;
     std::optional<int> pieceStopAfter;
     // Partial reads (BF): the next N are refused, the next N carry a wrong CRC.
     int partRefuse = 0;
@@ -49,7 +52,7 @@ struct FaultPlan
     // Adds one rule written as on the command line ("drop=2", "drop=1:72", "delay=40",
     // "duplicate=1", "corrupt=1", "stray=13 00", "split", "pace", "coalesce",
     // "close-after=3", "c4-lose=0,3", "c4-lose-first", "c4-duplicate=2", "c4-reorder",
-    // "c4-stop=5", "bf-refuse=1", "bf-bad-crc=1"). Throws ConfigError.
+    // "c4-pause=3:2000", "c4-stop=5", "bf-refuse=1", "bf-bad-crc=1"). Throws ConfigError.
     void Apply(const QString &rule);
     static QString Help();
 

@@ -222,6 +222,10 @@ ScannerSimulator::Response ScannerSimulator::FileStream(const QByteArray &data)
             SendUnsolicited(0xC4, piece, delay);
             delay += filePieceGapMs;
         }
+        if (const auto pause = m_faults.piecePauses.find(n); pause != m_faults.piecePauses.end()) {
+            Trace(QStringLiteral("# stream of \"%1\" pauses %2 ms after piece %3").arg(name).arg(pause->second).arg(n));
+            delay += pause->second;
+        }
     }
     return {};
 }

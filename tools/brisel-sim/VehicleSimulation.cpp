@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "FrameCodec.h"
 
+#include <QDateTime>
 #include <QtEndian>
 
 #include <algorithm>
@@ -220,11 +221,37 @@ VehicleSimulation::Response VehicleSimulation::LoadProgram(const QByteArray &dat
     const qsizetype end = data.indexOf('\0', 2);
     const QString program = end > 2 ? QString::fromLatin1(data.mid(2, end - 2)) : QString();
     if (m_profile.FindSystem(m_loadedSystem) || m_profile.anySystem
-        || (!program.isEmpty() && m_sim.Files().Find(program)))
+        || (!program.isEmpty() && m_sim.Files().Find(program))) {
+        NoteRecentAccess(m_loadedSystem);
         m_sim.SendUnsolicited(0x00, {}, std::max(readyDelayMs, 1));
-    else
+    } else
         m_sim.SendUnsolicited(0x5A, {}, std::max(readyDelayMs, 1)); // no program for this system
     return r;
+}
+
+void VehicleSimulation::NoteRecentAccess(quint32 system)
+{
+    // As the scanner does: the access to a loaded system moves to the front of its list of
+    // recent accesses, with the time of the load.
+    const QByteArray *file = m_sim.Files().Find(QStringLiteral("LSYSLOAD.INF"));
+    if (!file || file->size() <= ScannerFiles::kHeaderBytes)
+        return;
+    QByteArray text = file->mid(ScannerFiles::kHeaderBytes);
+    text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+    nlohmann::ordered_json list =
+        nlohmann::ordered_json::parse(QString::fromLatin1(text).toStdString(), nullptr, false);
+    if (!list.is_array())
+        return;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (!it->is_object() || !it->contains("sistema_id") || (*it)["sistema_id"] != system)
+            continue;
+        nlohmann::ordered_json access = *it;
+        access["str_data"] = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).toStdString();
+        list.erase(it);
+        list.insert(list.begin(), access);
+        m_sim.Files().Add(QStringLiteral("LSYSLOAD.INF"), ScannerFiles::RecordFile(list));
+        return;
+    }
 }
 
 VehicleSimulation::Response VehicleSimulation::ProgramModel(const QByteArray &data)

@@ -77,6 +77,8 @@ private:
     bool TakesM(const QByteArray &data) const;
 
     Response LoadProgram(const QByteArray &data);
+    // Moves the recent access to `system` to the front of "LSYSLOAD.INF".
+    void NoteRecentAccess(quint32 system);
     Response ProgramModel(const QByteArray &data);
     Response StartCommunication(const QByteArray &data);
     Response EcuIdentification(const QByteArray &data);

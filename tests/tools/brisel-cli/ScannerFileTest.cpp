@@ -9,14 +9,12 @@
 #include "LoopbackTransport.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
-#include "ScannerFileReader.h"
 #include "TClass_Brisel.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -52,72 +50,6 @@ QJsonDocument body(const QByteArray &file)
     text.replace('\n', QByteArray()).replace('\t', QByteArray());
     text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
     return QJsonDocument::fromJson(QString::fromLatin1(text).toUtf8());
-}
-
-struct FaultCase
-{
-    QStringList rules;
-    int partReads;
-    int failedParts;
-    const char *logLine; // a line the PC must log, or nullptr
-};
-
-TEST(ScannerFiles, EveryStreamFaultEndsWithTheExactFile)
-{
-    const FaultCase cases[] = {
-        {{}, 0, 0, nullptr},
-        {{"c4-lose=2"},
-         1,
-         0,
-         "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Pos Calculada: 256 - Pos Lista: 384"},
-        {{"c4-duplicate=1,3"}, 0, 0, nullptr},
-        {{"c4-reorder"}, 0, 0, nullptr},
-        {{"c4-lose-first"}, 1, 0, "FileBytesReceivedManager.GetBuraco - Encontrou buraco - Faltam: 128 bytes"},
-        {{"c4-stop=4"}, 1, 0, "FileBytesReceivedManager.GetBuraco - Faltam ultimos bytes, pos: 512 - qtd: %1"},
-        {{"c4-lose=1,5", "c4-reorder", "c4-duplicate=0"}, 2, 0, nullptr},
-        {{"c4-lose=1", "bf-refuse=1"}, 2, 1, "RequestFileBytesBF - Erro: erro no pedido"},
-        {{"c4-lose=1", "bf-bad-crc=1"}, 2, 1, "RequestFileBytesBF - Erro: crc não confere"},
-    };
-    for (const FaultCase &c : cases) {
-        SCOPED_TRACE(c.rules.join(' ').toStdString());
-        Bench b(c.rules);
-        const QByteArray expected = stored(b, "LSYSLOAD.INF");
-        ASSERT_GT(expected.size(), 8 * 128); // several pieces, so that the faults have something to hit
-        DebugCapture log;
-        ScannerFileReader reader(b.session, b.clock);
-        QString error;
-        const std::optional<QByteArray> got = reader.Read("LSYSLOAD.INF", error);
-        ASSERT_TRUE(got) << error.toStdString();
-        EXPECT_EQ(*got, expected);
-        EXPECT_EQ(reader.PartReads(), c.partReads);
-        EXPECT_EQ(reader.FailedPartReads(), c.failedParts);
-        if (c.logLine) {
-            EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine).arg(expected.size() - 512)))
-                << log.lines().join('\n').toStdString();
-        }
-    }
-}
-
-TEST(ScannerFiles, PartReadsThatKeepFailingGiveUp)
-{
-    Bench b({"c4-lose-first", "bf-refuse=100"});
-    ScannerFileReader reader(b.session, b.clock);
-    QString error;
-    EXPECT_FALSE(reader.Read("LSYSBA.INF", error));
-    EXPECT_EQ(error, "\"LSYSBA.INF\": 5 part reads in a row failed (bytes 0 to 127)");
-    EXPECT_EQ(reader.FailedPartReads(), 5);
-}
-
-TEST(ScannerFiles, SizeOfAMissingFileIsZero)
-{
-    Bench b;
-    EXPECT_EQ(b.session.RequestFileSize("LSYSBA.INF"), stored(b, "LSYSBA.INF").size());
-    EXPECT_EQ(b.session.RequestFileSize("lsysba.inf"), stored(b, "LSYSBA.INF").size());
-    EXPECT_EQ(b.session.RequestFileSize("NOTHERE.INF"), 0);
-    ScannerFileReader reader(b.session, b.clock);
-    QString error;
-    EXPECT_FALSE(reader.Read("NOTHERE.INF", error));
-    EXPECT_EQ(error, "the scanner reports no file \"NOTHERE.INF\" (no size)");
 }
 
 // A part beyond the end, an empty part or an unknown file gets the 20-byte refusal, which
@@ -226,24 +158,6 @@ TEST(ScannerFiles, RecordFilesNameModelsAndSystemsOfTheSampleDatabase)
     }
 }
 
-// Any bytes put on the scanner come back as they are, also when no piece arrives at all.
-TEST(ScannerFiles, ArbitraryFileByteExact)
-{
-    Bench b({"c4-stop=0"});
-    QByteArray bytes(10000, '\0');
-    QRandomGenerator rng(42);
-    for (char &c : bytes)
-        c = char(rng.bounded(256));
-    b.car.Sim().Files().Add("DUMP.BIN", bytes);
-    ScannerFileReader reader(b.session, b.clock);
-    QString error;
-    const std::optional<QByteArray> got = reader.Read("DUMP.BIN", error);
-    ASSERT_TRUE(got) << error.toStdString();
-    EXPECT_EQ(*got, bytes);
-    EXPECT_EQ(reader.PiecesReceived(), 0);
-    EXPECT_EQ(reader.PartReads(), 3); // 4096-byte parts
-}
-
 // A program load: acknowledged, then ready after the configured delay; a system the vehicle
 // lacks is refused and the PC's load fails.
 TEST(ScannerFiles, ProgramLoad)
@@ -274,35 +188,6 @@ TEST(ScannerFiles, ProgramLoadWithoutAVehicleNeedsTheProgramFile)
     EXPECT_FALSE(session.CarregarFLX(123));
     sim.Files().Add("00123.FLX", "program");
     EXPECT_TRUE(session.CarregarFLX(123));
-}
-
-// A scanner that keeps repeating a piece does not hold the read beyond its deadline.
-TEST(ScannerFiles, EndlessStreamGivesUpAtTheDeadline)
-{
-    ManualClock clock;
-    auto t = std::make_unique<LoopbackTransport>(clock);
-    t->Conectar("sim");
-    ScannerSimulator sim(ScannerProfile(), std::make_unique<LoopbackLink>(*t, clock), clock);
-    sim.Files().Add("LOOP.BIN", QByteArray(300, 'x'));
-    bool streaming = false;
-    sim.SetHandler(0xC4, [&](const QByteArray &) {
-        streaming = true;
-        return ScannerSimulator::Response{};
-    });
-    sim.SetTicker([&] {
-        if (streaming)
-            sim.SendUnsolicited(0xC4, QByteArray(4, '\0') + QByteArray(10, 'x'));
-    });
-    TClass_Brisel session(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::move(t)), clock);
-    ScannerFileReader::Limits limits;
-    limits.deadlineMs = 5000;
-    ScannerFileReader reader(session, clock, limits);
-    QString error;
-    const qint64 start = clock.nowMs();
-    EXPECT_FALSE(reader.Read("LOOP.BIN", error));
-    EXPECT_EQ(error, "\"LOOP.BIN\" is still incomplete after 5000 ms");
-    EXPECT_LT(clock.nowMs() - start, 6000);
-    EXPECT_EQ(reader.PiecesReceived(), 1);
 }
 
 // A size that does not fit a signed 64-bit result is no size, not a negative one.

@@ -112,7 +112,7 @@ TEST(SimOptions, BadArgumentsGiveClearMessages)
         {{"--pty", "p", "--fault", "drop"}, "fault drop needs a value (drop=...)"},
         {{"--pty", "p", "--fault", "flood=3"},
          "unknown fault \"flood\" (known: drop, delay, duplicate, corrupt, stray, split, pace, coalesce, close-after, "
-         "c4-lose, c4-lose-first, c4-duplicate, c4-reorder, c4-stop, bf-refuse, bf-bad-crc)"},
+         "c4-lose, c4-lose-first, c4-duplicate, c4-reorder, c4-pause, c4-stop, bf-refuse, bf-bad-crc)"},
         {{"--pty", "p", "--fault", "c4-lose=1,x"}, "fault c4-lose: expected a whole number of at least 0, got \"x\""},
         {{"--pty", "p", "--fault", "c4-lose="}, "fault c4-lose: expected piece numbers such as \"0,3\", got \"\""},
         {{"--pty", "p", "--fault", "c4-reorder=2"}, "fault c4-reorder takes no value"},
@@ -167,10 +167,11 @@ TEST(FaultPlan, RulesAsWrittenOnTheCommandLine)
     files.pieceDuplicate = {1};
     files.pieceReorder = true;
     files.pieceStopAfter = 9;
+    files.piecePauses = {{3, 2000}};
     files.partRefuse = 2;
     files.partBadCrc = 1;
-    EXPECT_EQ(plan({"c4-lose=2, 7", "c4-lose-first", "c4-duplicate=1", "c4-reorder", "c4-stop=9", "bf-refuse=2",
-                    "bf-bad-crc=1"}),
+    EXPECT_EQ(plan({"c4-lose=2, 7", "c4-lose-first", "c4-duplicate=1", "c4-reorder", "c4-pause=3:2000", "c4-stop=9",
+                    "bf-refuse=2", "bf-bad-crc=1"}),
               files);
 
     const struct
@@ -180,6 +181,8 @@ TEST(FaultPlan, RulesAsWrittenOnTheCommandLine)
     } bad[] = {
         {"drop=0", "fault drop: expected a whole number of at least 1, got \"0\""},
         {"drop=1:7", "fault drop: expected a command as two hex digits, got \"7\""},
+        {"c4-pause=3", "fault c4-pause: expected piece:milliseconds such as \"3:2000\", got \"3\""},
+        {"c4-pause=3:0", "fault c4-pause: expected a whole number of at least 1, got \"0\""},
         {"delay=-5", "fault delay: expected a whole number of at least 0, got \"-5\""},
         {"delay=fast", "fault delay: expected a whole number of at least 0, got \"fast\""},
         {"stray=1", "fault stray: expected bytes in hex such as \"13 00\", got \"1\""},
