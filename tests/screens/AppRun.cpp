@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTest>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -230,4 +231,13 @@ TfrmSelecaoOrva6 *AppRun::OpenMenu()
         return nullptr;
     Settle();
     return menu.get();
+}
+
+void AppRun::KeyToTop(Qt::Key _Key)
+{
+    ScreenBase *top = ScreenHost::Instance().Top();
+    QWidget *alvo = top ? (top->focusWidget() ? top->focusWidget() : top) : nullptr;
+    ASSERT_NE(alvo, nullptr);
+    QTest::keyClick(alvo, _Key);
+    Settle();
 }

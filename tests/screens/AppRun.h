@@ -58,6 +58,8 @@ protected:
     TfrmSelecaoOrva6 *OpenMenu();
     // A new main menu on the system clock, shown: its start-up screen begins.
     void ShowNewMenu();
+    // _Key to the top screen's focused widget (the screen itself when none), then settles.
+    static void KeyToTop(Qt::Key _Key);
     // Processes events until _Done or _Ms have passed.
     static bool WaitFor(const std::function<bool()> &_Done, int _Ms = 30000);
 

@@ -117,13 +117,7 @@ TEST_F(AppRun, CategoryTilesOpenTheirManufacturersAndTheKeysReachASystem)
     }
 
     // Keys only: the heavy-vehicle tile, the first manufacturer, its first model, its systems.
-    auto tecla = [](Qt::Key _Key) {
-        ScreenBase *top = ScreenHost::Instance().Top();
-        QWidget *alvo = top ? (top->focusWidget() ? top->focusWidget() : top) : nullptr;
-        ASSERT_NE(alvo, nullptr);
-        QTest::keyClick(alvo, _Key);
-        Settle();
-    };
+    const auto tecla = &AppRun::KeyToTop;
     QTest::keyClick(m, Qt::Key_Return); // the highlight is still on the heavy vehicles
     Settle();
     ASSERT_NE(dynamic_cast<TfrmMontadorasOrva6 *>(ScreenHost::Instance().Top()), nullptr);
@@ -344,13 +338,7 @@ TEST_F(AppRun, FromTheMainMenuToACommunicatingEcuAndBack)
     ASSERT_TRUE(StartSim({QStringLiteral("--vehicle"), carro, QStringLiteral("--any-system"), carro}));
     TfrmSelecaoOrva6 *m = OpenMenu();
     ASSERT_NE(m, nullptr);
-    auto tecla = [](Qt::Key _Key) {
-        ScreenBase *top = ScreenHost::Instance().Top();
-        QWidget *alvo = top ? (top->focusWidget() ? top->focusWidget() : top) : nullptr;
-        ASSERT_NE(alvo, nullptr);
-        QTest::keyClick(alvo, _Key);
-        Settle();
-    };
+    const auto tecla = &AppRun::KeyToTop;
     Keys(m, "D");
     QTest::keyClick(m, Qt::Key_Return);
     Settle();
@@ -414,13 +402,7 @@ TEST_F(AppRun, ARecentVehicleReopensItsDiagnosis)
     ASSERT_TRUE(StartSim(veiculos));
     TfrmSelecaoOrva6 *m = OpenMenu();
     ASSERT_NE(m, nullptr);
-    auto tecla = [](Qt::Key _Key) {
-        ScreenBase *top = ScreenHost::Instance().Top();
-        QWidget *alvo = top ? (top->focusWidget() ? top->focusWidget() : top) : nullptr;
-        ASSERT_NE(alvo, nullptr);
-        QTest::keyClick(alvo, _Key);
-        Settle();
-    };
+    const auto tecla = &AppRun::KeyToTop;
     // Messages on the way (the connection, the adapter) are confirmed.
     QStringList perguntas;
     auto confirma = [&] {
