@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CommonDialogs.h"
 #include "RecordingFileName.h"
+#include "RecordingsScreen.h"
 #include "ScreenBase.h"
 #include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
@@ -123,17 +124,18 @@ void LiveRecordButton::Para()
 
 void LiveRecordButton::Mostra()
 {
-    const CategoryLook &l = FTela.Look();
     const bool gravando = Gravando();
-    QString texto = TraduzUpper(gravando ? QStringLiteral("pararGravacao") : QStringLiteral("gravar"));
-    if (gravando) {
-        const qint64 s = qMax<qint64>(0, FClock.nowMs() - FInicioMs) / 1000;
-        texto = QStringLiteral("\u25CF %1  %2:%3").arg(texto).arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10,
-                                                                                                         QLatin1Char('0'));
-    } else {
-        texto = QStringLiteral("\u25CF %1").arg(texto);
-    }
+    QString texto = QStringLiteral("\u25CF ")
+                    + TraduzUpper(gravando ? QStringLiteral("pararGravacao") : QStringLiteral("gravar"));
+    if (gravando)
+        texto += QStringLiteral("  ") + RecordingsScreen::TextoDuracao(FClock.nowMs() - FInicioMs);
     setText(texto + QStringLiteral(" (F9)"));
+    // The sheet changes with the state only: parsing it on every tick of the time would cost
+    // more than the recording itself.
+    if (FEstiloGravando == int(gravando))
+        return;
+    FEstiloGravando = int(gravando);
+    const CategoryLook &l = FTela.Look();
     setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %4px;"
                                  " font-size: %5px; font-weight: bold; padding: %6px %7px; }"
                                  "QPushButton:hover { border: 1px solid %3; }")

@@ -57,5 +57,7 @@ private:
     LiveDataRecorder FRecorder;
     EventToken FTokenErro;
     qint64 FInicioMs = 0;
+    // The state the style sheet was made for (-1: none yet).
+    int FEstiloGravando = -1;
     QTimer FTempo;
 };

@@ -1,5 +1,6 @@
 #include "ReplayControls.h"
 
+#include "RecordingsScreen.h"
 #include "ReplayScanner.h"
 #include "ReplayScreen.h"
 #include "ScreenBase.h"
@@ -82,7 +83,8 @@ void ReplayControls::Mostra()
                                        : (p.Terminou() ? TraduzUpper(QStringLiteral("reproducaoFim"))
                                                        : QStringLiteral("\u25B6"));
     setText(QStringLiteral("%1  %2 / %3  (%4)  x%5   [%6: %7  +/-  Home]")
-                .arg(estado, ReplayScreen::Duracao(p.PosicaoMs()), ReplayScreen::Duracao(p.DuracaoMs()), hora)
+                .arg(estado, RecordingsScreen::TextoDuracao(p.PosicaoMs()),
+                     RecordingsScreen::TextoDuracao(p.DuracaoMs()), hora)
                 .arg(QLocale().toString(p.Velocidade()))
                 .arg(Traduz(QStringLiteral("teclaEspaco")), TraduzUpper(QStringLiteral("reproducaoPausa"))));
 }

@@ -1,6 +1,7 @@
 #include "ReplayScreen.h"
 
 #include "CommonDialogs.h"
+#include "RecordingsScreen.h"
 #include "ReplayControls.h"
 #include "ReplayScanner.h"
 #include "ReplaySession.h"
@@ -24,17 +25,6 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
-
-QString ReplayScreen::Duracao(qint64 _Ms)
-{
-    const qint64 s = _Ms / 1000;
-    if (s >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(s / 3600)
-            .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(s % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
 
 namespace {
 
@@ -257,7 +247,7 @@ void ReplayScreen::FillTexts()
     if (!h.sistema.isEmpty())
         linhas << h.sistema;
     linhas << Traduz(QStringLiteral("reproducaoInicio")) + QLatin1Char(' ') + inicio;
-    linhas << Traduz(QStringLiteral("reproducaoDuracao")) + QLatin1Char(' ') + Duracao(FReplay->Scanner().DuracaoMs());
+    linhas << Traduz(QStringLiteral("reproducaoDuracao")) + QLatin1Char(' ') + RecordingsScreen::TextoDuracao(FReplay->Scanner().DuracaoMs());
     linhas << Traduz(QStringLiteral("parametros")) + QStringLiteral(": ") + QString::number(FLidos.size());
     FInfo->setText(linhas.join(QLatin1Char('\n')));
     for (int i = 0; i < kQtdVisores; ++i)

@@ -67,8 +67,6 @@ public:
     // The manager of the open viewer's reading, or null.
     TClassParamManager *Manager() const { return FManager.get(); }
 
-    // A length as mm:ss, or h:mm:ss from an hour on.
-    static QString Duracao(qint64 _Ms);
     // A recording's state texts (enumerated parameters) as it showed them.
     static std::map<quint16, TClassStatus_Parametros> TextosDeStatus(const RecordingReader &_Gravacao);
 
