@@ -16,10 +16,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -53,16 +55,32 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, lineHeight}; }
 
+    // The right-hand part of a line that a value and its verdict can take: what a refresh
+    // repaints. A value is at most two fifths of the line.
+    QRect ValueSide(const QRect &_Linha) const
+    {
+        const int pad = lineHeight / 4;
+        const int largura = _Linha.width() * 2 / 5 + 3 * pad + (lineHeight - lineHeight / 4) + 2;
+        return QRect(_Linha.right() - largura, _Linha.top(), largura + 1, _Linha.height());
+    }
+
+    // The list's area being repainted, so that a refresh of the values lays out no title.
+    bool eventFilter(QObject *_Objeto, QEvent *_Evento) override
+    {
+        if (_Evento->type() == QEvent::Paint)
+            exposto = static_cast<QPaintEvent *>(_Evento)->region();
+        return QStyledItemDelegate::eventFilter(_Objeto, _Evento);
+    }
+
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
         p->save();
-        p->setRenderHint(QPainter::Antialiasing);
         const bool selected = opt.state & QStyle::State_Selected;
         const bool fixado = index.data(kFixadoRole).toBool();
         const QRect r = opt.rect.adjusted(0, 1, 0, -1);
         p->fillRect(r, selected ? look.accent : (fixado ? kFixadoFundo : look.plainButton));
-        p->setPen(look.plainButtonBorder);
-        p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        // A rectangle, not an antialiased line: far cheaper at every refresh.
+        p->fillRect(QRect(opt.rect.left(), opt.rect.bottom(), opt.rect.width(), 1), look.plainButtonBorder);
         const int pad = lineHeight / 4;
         if (fixado)
             p->fillRect(QRect(r.left(), r.top(), qMax(4, lineHeight / 10), r.height()), kFixadoMarca);
@@ -92,12 +110,17 @@ public:
         ft.setPixelSize(titlePx);
         const int left = r.left() + pad + (fixado ? lineHeight / 10 : 0);
         const QRect titleArea(left, r.top(), valueArea.left() - pad - left, r.height());
-        p->setFont(ft);
-        p->drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(ft).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                titleArea.width()));
+        if (exposto.isEmpty() || exposto.intersects(titleArea)) {
+            p->setFont(ft);
+            p->drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(ft).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                    titleArea.width()));
+        }
         p->restore();
     }
+
+private:
+    QRegion exposto;
 };
 
 double UmaCasa(double _Valor)
@@ -164,7 +187,10 @@ TfrmContinuoOrva6::TfrmContinuoOrva6(TClassConnectionManager &_Conexao, TClassMe
     layout->addLayout(topo);
 
     FLista = new QListWidget(Content());
-    FLista->setItemDelegate(new LinhaContinuo);
+    auto *linha = new LinhaContinuo;
+    linha->setParent(FLista);
+    FLista->setItemDelegate(linha);
+    FLista->viewport()->installEventFilter(linha);
     FLista->itemDelegate()->setParent(FLista);
     FLista->setSelectionMode(QAbstractItemView::SingleSelection);
     FLista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -172,7 +198,6 @@ TfrmContinuoOrva6::TfrmContinuoOrva6(TClassConnectionManager &_Conexao, TClassMe
     FLista->setFrameShape(QFrame::NoFrame);
     FLista->setUniformItemSizes(true);
     FLista->setFocusPolicy(Qt::NoFocus);
-    FLista->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
     layout->addWidget(FLista, 1);
     connect(FLista, &QListWidget::itemClicked, this, [this](QListWidgetItem *_Item) {
         FCursorPosition = FLista->row(_Item);
@@ -401,9 +426,17 @@ void TfrmContinuoOrva6::AtualizaValores()
             const TClassParamContinuo *p = ParamDaLinha(row);
             if (!p || p->ValueHex() == item->data(kTagStringRole).toString())
                 continue;
-            item->setData(kValorRole, FParamManager->TextoExibido(*p));
-            item->setData(kFixadoRole, p->FFixado);
-            item->setData(kTagStringRole, QString(p->ValueHex()));
+            {
+                // The raw value is bookkeeping: a list told of it lays out every line again.
+                const QSignalBlocker semAviso(FLista->model());
+                item->setData(kTagStringRole, QString(p->ValueHex()));
+            }
+            if (item->data(kFixadoRole).toBool() != p->FFixado) {
+                item->setData(kFixadoRole, p->FFixado);
+                item->setData(kValorRole, FParamManager->TextoExibido(*p));
+            } else {
+                MudaLadoDoValor(item, {{kValorRole, FParamManager->TextoExibido(*p)}});
+            }
             if (DebugLigado())
                 AddDebug(QStringLiteral("Param (") + QStringLiteral("%1").arg(p->FID, 4, 16, QLatin1Char('0')).toUpper()
                          + QStringLiteral("): ") + p->FTitulo + QStringLiteral(" - Valor: ") + p->GetValorFormatado()
@@ -422,13 +455,37 @@ void TfrmContinuoOrva6::AtualizaValores()
     }
 }
 
+void TfrmContinuoOrva6::MudaLadoDoValor(QListWidgetItem *_Item, std::initializer_list<std::pair<int, QVariant>> _Dados)
+{
+    // Told of a change, the list lays out and repaints every line; only this line's value
+    // side changes.
+    bool mudou = false;
+    {
+        const QSignalBlocker semAviso(FLista->model());
+        for (const auto &[papel, valor] : _Dados) {
+            const QVariant antes = _Item->data(papel);
+            if (antes.typeId() == valor.typeId() && valor.typeId() != QMetaType::QPixmap && antes == valor)
+                continue;
+            _Item->setData(papel, valor);
+            mudou = true;
+        }
+    }
+    if (mudou)
+        FLista->viewport()->update(
+            static_cast<LinhaContinuo *>(FLista->itemDelegate())->ValueSide(FLista->visualItemRect(_Item)));
+}
+
 void TfrmContinuoOrva6::AtualizaIA()
 {
     TClassParamSagenManager &ia = FParamManager->FParamIAManager;
     const int progresso = ia.GetProgresso();
     if (progresso != FProgressoMostrado) {
         FProgressoMostrado = progresso;
+        // QProgressBar paints at once on a new percentage, outside the window's coalesced
+        // repaint: at the line's rate that doubled the painting.
+        FProgressoIA->setUpdatesEnabled(false);
         FProgressoIA->setValue(std::clamp(progresso, 0, 100));
+        FProgressoIA->setUpdatesEnabled(true);
     }
     if (progresso <= 99)
         return;
@@ -439,15 +496,13 @@ void TfrmContinuoOrva6::AtualizaIA()
         const TClassSagenValores *esperado = info ? FMenu.GetSagenValor(info->FID_GrupoSagen, id) : nullptr;
         const TClassParamSagen *lido = ia.GetParamByID(id);
         if (!esperado || !lido) {
-            item->setData(kVereditoRole, int(viNenhum));
-            item->setData(Qt::DecorationRole, QPixmap());
+            MudaLadoDoValor(item, {{kVereditoRole, int(viNenhum)}, {Qt::DecorationRole, QPixmap()}});
             continue;
         }
         const TVereditoIA v = VereditoIA(esperado->FVALOR_MIN, esperado->FVALOR_MAX, lido->GetMIN_VALUE(),
                                          lido->GetMAX_VALUE(), FMenu.IsPidVariavel(id));
         const QPixmap *figuras[] = {&FSagenVerde, &FSagenAmarelo, &FSagenLaranja, &FSagenVerm};
-        item->setData(kVereditoRole, int(v));
-        item->setData(Qt::DecorationRole, *figuras[v]);
+        MudaLadoDoValor(item, {{kVereditoRole, int(v)}, {Qt::DecorationRole, *figuras[v]}});
     }
     ia.ClearValues();
 }
@@ -594,6 +649,12 @@ void TfrmContinuoOrva6::LookChanged()
     const CategoryLook &look = Look();
     auto *linha = static_cast<LinhaContinuo *>(FLista->itemDelegate());
     linha->look = look;
+    // An opaque list in the screen's colour: a value's repaint then stops at the list instead
+    // of painting the whole window behind it first.
+    QPalette cores = FLista->palette();
+    cores.setColor(QPalette::Base, look.background);
+    FLista->setPalette(cores);
+    FLista->viewport()->setAutoFillBackground(true);
     linha->lineHeight = U(64);
     linha->titlePx = U(20);
     linha->valuePx = U(24);

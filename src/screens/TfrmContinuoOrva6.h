@@ -6,13 +6,17 @@
 #include "TControlStatusContinuo.h"
 
 #include <QPixmap>
+#include <QVariant>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class Clock;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class TClassConnectionManager;
@@ -99,6 +103,7 @@ private:
     void MostraSubtitulo();
     void AtualizaValores();
     void AtualizaIA();
+    void MudaLadoDoValor(QListWidgetItem *_Item, std::initializer_list<std::pair<int, QVariant>> _Dados);
     void MostraCursor();
     TClassParamContinuo *ParamDaLinha(int _Row) const;
     TClass_Brisel *Brisel() const;

@@ -23,6 +23,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPen>
 #include <QPointer>
 #include <QPushButton>
 #include <QValueAxis>
@@ -138,8 +139,14 @@ TfrmGraficoOrva6::TfrmGraficoOrva6(Clock &_Clock, QWidget *_Parent)
         g.eixoY = new QValueAxis;
         for (QValueAxis *e : {g.eixoX, g.eixoY}) {
             e->setLabelsColor(QColor(0xD8DEE6));
-            e->setGridLineColor(QColor(255, 255, 255, 40));
-            e->setLinePenColor(QColor(0x8090A0));
+            // Cosmetic pens: the painter draws them as hairlines instead of outlining each
+            // line as a shape, at every refresh.
+            QPen grade(QColor(255, 255, 255, 40));
+            grade.setCosmetic(true);
+            e->setGridLinePen(grade);
+            QPen linha(QColor(0x8090A0));
+            linha.setCosmetic(true);
+            e->setLinePen(linha);
             QFont f = e->labelsFont();
             f.setPixelSize(U(13));
             e->setLabelsFont(f);
@@ -359,6 +366,7 @@ QLineSeries *TfrmGraficoOrva6::NovaLinha(int _Grafico, int _Param, bool _Legenda
     auto *s = new QLineSeries;
     QPen pen(kCores[_Param]);
     pen.setWidth(1);
+    pen.setCosmetic(true);
     s->setPen(pen);
     s->setPointsVisible(false);
     s->setProperty("tag", int(p->FID));
@@ -652,6 +660,7 @@ void TfrmGraficoOrva6::VerificaEAtualiza()
             Dialogs().HideStatus();
         }
         const double t = double(FClock.nowMs() - FCounterGraf) / 1000.0;
+        QHash<QLineSeries *, QPointF> novos;
         for (int i = 0; i < FQtd; ++i) {
             QLineSeries *linha = Linha(i, 0);
             if (!linha)
@@ -663,10 +672,10 @@ void TfrmGraficoOrva6::VerificaEAtualiza()
             // line that never was).
             const double v = p->GetValorDouble();
             if (!p->ValueHex().isEmpty() && std::isfinite(v)) {
-                linha->append(t, v);
+                novos.insert(linha, QPointF(t, v));
                 if (FUnited && i != 0) {
                     if (QLineSeries *junta = Linha(0, i))
-                        junta->append(t, v);
+                        novos.insert(junta, QPointF(t, v));
                 }
             }
             TGrafico &g = FGraficos[i];
@@ -678,7 +687,7 @@ void TfrmGraficoOrva6::VerificaEAtualiza()
             }
         }
         for (int i = 0; i < FQtd; ++i)
-            PodaEAjusta(i);
+            PodaEAjusta(i, novos);
         FParamManager->FValorAlterado = false;
     } else if (b && b->GetTemFramePraTratar()) {
         AddDebug(QStringLiteral("Nada para atualizar - tinha frame na lista"));
@@ -697,29 +706,41 @@ void TfrmGraficoOrva6::AtualizaRotulos(int _Grafico, const TClassParamContinuo &
     g.lblAtualValue->setText(FParamManager->TextoValor(_P));
 }
 
-void TfrmGraficoOrva6::PodaEAjusta(int _Grafico)
+void TfrmGraficoOrva6::PodaEAjusta(int _Grafico, const QHash<QLineSeries *, QPointF> &_Novos)
 {
     TGrafico &g = FGraficos[_Grafico];
     const double inicio = g.eixoX->min();
     double menor = std::numeric_limits<double>::infinity();
     double maior = -std::numeric_limits<double>::infinity();
     for (QLineSeries *l : Lines(_Grafico)) {
+        // One change per line and refresh: the chart lays the whole line out again (and
+        // outlines it) on every append, removal or replacement.
+        QList<QPointF> pontos = l->points();
+        const auto novo = _Novos.constFind(l);
+        if (novo != _Novos.constEnd())
+            pontos.append(*novo);
         // Keep the last point before the window: the line enters from the left edge.
-        int antes = 0;
-        while (antes + 1 < l->count() && l->at(antes + 1).x() < inicio)
+        qsizetype antes = 0;
+        while (antes + 1 < pontos.size() && pontos[antes + 1].x() < inicio)
             ++antes;
-        if (antes > 0)
-            l->removePoints(0, antes);
-        for (int k = 0; k < l->count(); ++k) {
-            const double y = l->at(k).y();
-            menor = std::min(menor, y);
-            maior = std::max(maior, y);
+        pontos.remove(0, antes);
+        if (novo != _Novos.constEnd() || antes > 0)
+            l->replace(pontos);
+        for (const QPointF &ponto : pontos) {
+            menor = std::min(menor, ponto.y());
+            maior = std::max(maior, ponto.y());
         }
     }
     if (!std::isfinite(menor) || !std::isfinite(maior))
         return;
     // A little room above and below; a flat line gets a band around it.
     const double folga = maior > menor ? (maior - menor) * 0.1 : std::max(1.0, std::abs(maior) * 0.05);
-    g.eixoY->setRange(menor - folga, maior + folga);
+    const double de = menor - folga, ate = maior + folga;
+    // The axis moves when the line leaves it or takes less than a third of it: fitting it at
+    // every refresh laid out its labels and the whole line twice each time.
+    const double atual = g.eixoY->max() - g.eixoY->min();
+    if (de >= g.eixoY->min() && ate <= g.eixoY->max() && (ate - de) * 3 >= atual)
+        return;
+    g.eixoY->setRange(de, ate);
     g.eixoY->applyNiceNumbers();
 }

@@ -5,6 +5,8 @@
 #include "StepTimer.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
@@ -135,9 +137,10 @@ private:
     void LimpaGrafico(int _Index, bool _RemoveLinhas);
     QLineSeries *NovaLinha(int _Grafico, int _Param, bool _Legenda);
     QLineSeries *Linha(int _Grafico, int _Linha) const;
-    // Drops the points that have left the time window (one is kept just before it, so the
-    // line still reaches the window's left edge) and fits the value axis to what is left.
-    void PodaEAjusta(int _Grafico);
+    // Adds the refresh's new points (_Novos, by line), drops the points that have left the
+    // time window (one is kept just before it, so the line still reaches the window's left
+    // edge) and fits the value axis to what is left.
+    void PodaEAjusta(int _Grafico, const QHash<QLineSeries *, QPointF> &_Novos);
     void AtualizaRotulos(int _Grafico, const TClassParamContinuo &_P);
     void SetGridItem(int _Altura, int _Largura);
     void PosicionaGrade();

@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -331,6 +332,44 @@ TEST_F(LiveData, ValuesMoveAndAStateWithoutTextSaysSo)
     escolha->ManagerVisualizador()->TrataDadosPids(QStringLiteral("00 01 01 03 8F 42 C6 00 00"));
     pump(100);
     EXPECT_EQ(l->ValorDaLinha(estado), QStringLiteral("Status não localizado: 99"));
+}
+
+// At the line's full rate a refresh repainted (and laid out) every whole line, the window
+// behind the list included; only the values' side of the list may change.
+TEST_F(LiveData, ARefreshRepaintsOnlyTheValuesSide)
+{
+    openEngine();
+    startList(9);
+    vehicle->SetLivePeriodMs(10);
+    pump(1000);
+    QWidget *area = lista()->Lista()->viewport();
+    struct Pinturas : QObject
+    {
+        QWidget *area = nullptr;
+        QRegion lista, janela;
+        int vezes = 0;
+        bool eventFilter(QObject *_O, QEvent *_E) override
+        {
+            if (_E->type() == QEvent::Paint) {
+                const QRegion r = static_cast<QPaintEvent *>(_E)->region();
+                if (_O == area) {
+                    lista += r;
+                    ++vezes;
+                } else if (auto *w = qobject_cast<QWidget *>(_O); w && w->isAncestorOf(area)) {
+                    janela += r.translated(area->mapFrom(w, QPoint()));
+                }
+            }
+            return false;
+        }
+    } pinturas;
+    pinturas.area = area;
+    qApp->installEventFilter(&pinturas);
+    pump(2000);
+    qApp->removeEventFilter(&pinturas);
+    EXPECT_GE(pinturas.vezes, 10) << "the values are repainted as they move";
+    EXPECT_GT(pinturas.lista.boundingRect().left(), area->width() / 3)
+        << "a line's title is repainted: " << pinturas.lista.boundingRect().left();
+    EXPECT_FALSE(pinturas.janela.intersects(area->rect())) << "the window behind the list is repainted";
 }
 
 struct SilenceCase
