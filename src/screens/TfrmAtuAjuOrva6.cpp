@@ -95,6 +95,8 @@ TfrmAtuAjuOrva6::TfrmAtuAjuOrva6(TClassConnectionManager &_Conexao, TClassMenu &
         FBotoes[i]->setFocusPolicy(Qt::NoFocus);
         FBotoes[i]->setCursor(Qt::PointingHandCursor);
         FBotoes[i]->setMinimumHeight(U(72));
+        // Usable once the test is configured.
+        FBotoes[i]->setEnabled(false);
         // The row is shared evenly among the visible buttons.
         botoes->addWidget(FBotoes[i], 1);
         connect(FBotoes[i], &QPushButton::clicked, this, [this, i] { ClicaBotao(i + 1); });
@@ -563,6 +565,18 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
         GaranteFinalizacao(QStringLiteral("csCloseForm"), true);
         if (foi())
             return;
+        // Ended by the scanner while values streamed: the menu's supervision takes a
+        // stream nobody reads for a lost ECU.
+        if (b && b->GetEmContinuo()) {
+            AddDebug(QStringLiteral("csCloseForm - finalizando contínuo"));
+            try {
+                b->ComandoFinalizaContinuo();
+            } catch (const std::exception &e) {
+                AddDebug(QStringLiteral("Exceção no FinalizaContinuo. Ex: ") + Ex(e));
+            }
+            if (foi())
+                return;
+        }
         FFechando = true;
         FTmrStatus.Stop();
         FTmrBlink.Stop();

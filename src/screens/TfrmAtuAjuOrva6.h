@@ -217,7 +217,7 @@ private:
     bool FFechando = false;
     bool FConfigurado = false;
     bool FFinalizaEnviado = false;
-    bool FBotoesHabilitados = true;
+    bool FBotoesHabilitados = false;
     // A step that pauses runs again only from this time on.
     qint64 FEsperaAteMs = 0;
     // Since when a step waits for the technician's answer (0: not waiting).
