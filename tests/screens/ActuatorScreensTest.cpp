@@ -657,6 +657,91 @@ TEST_F(ActuatorScreens, WithoutAFinishReportTheScreenClosesAfterTenSeconds)
     EXPECT_EQ(conta(kFinalizaAtuador), 1);
 }
 
+// A signalling text blinks ten times at 200 ms with the buttons held, then stays; a user status
+// shows for a second; neither stops the step machine, which keeps refreshing the values.
+TEST_F(ActuatorScreens, SignallingBlinksAndStatusesPassWhileTheTestRuns)
+{
+    open(kMotor, veiculoCom(kMotor, "actuators", 1, QJsonArray{QJsonObject{{"waitMs", 600000}}}));
+    openList(toActuators);
+    ASSERT_FALSE(HasFatalFailure());
+    openTest(1);
+    ASSERT_FALSE(HasFatalFailure());
+    press(1);
+    pump(500);
+    ASSERT_TRUE(tela->Botao(1)->isEnabled());
+    sim->SendUnsolicited(0x4F, kM + QByteArray("\x00\x04", 2));
+    pump(50, [this] { return !tela->FimSinalizacao(); });
+    ASSERT_FALSE(tela->FimSinalizacao());
+    EXPECT_EQ(tela->Alerta()->text(), "Pise no acelerador até o fim e solte.");
+    int trocas = 0;
+    bool visivel = tela->Alerta()->isVisibleTo(tela);
+    const qint64 inicio = clock.nowMs();
+    while (!tela->FimSinalizacao() && clock.nowMs() - inicio < 5000) {
+        EXPECT_FALSE(tela->Botao(1)->isEnabled());
+        pump(25);
+        if (tela->Alerta()->isVisibleTo(tela) != visivel) {
+            visivel = !visivel;
+            ++trocas;
+        }
+    }
+    EXPECT_TRUE(tela->FimSinalizacao());
+    EXPECT_EQ(trocas, 10); // the tenth change leaves it shown
+    EXPECT_GE(clock.nowMs() - inicio, 1900);
+    EXPECT_LE(clock.nowMs() - inicio, 2300);
+    EXPECT_TRUE(tela->Alerta()->isVisibleTo(tela));
+    EXPECT_TRUE(tela->Botao(1)->isEnabled());
+    // A user status (0x46): a second on screen, the values refreshing under it.
+    const QString antes = tela->Lista()->Detail(1);
+    sim->SendUnsolicited(0x46, kM + QByteArray("\x00\x00\x00\x03", 4));
+    pump(100, [this] { return dialogs.StatusShownByMessageNumber(); });
+    ASSERT_TRUE(dialogs.StatusShowing());
+    EXPECT_EQ(dialogs.status, "Aguarde enquanto o procedimento é executado.");
+    pump(800);
+    EXPECT_TRUE(dialogs.StatusShowing());
+    EXPECT_EQ(tela->TmrControl().Tag(), TfrmAtuAjuOrva6::csAtualizaValores);
+    pump(400);
+    EXPECT_FALSE(dialogs.StatusShowing());
+    pump(1000, [this, antes] { return tela->Lista()->Detail(1) != antes; });
+    EXPECT_NE(tela->Lista()->Detail(1), antes);
+    EXPECT_TRUE(tela->TmrControl().Enabled());
+}
+
+// Through a security gateway the scanner is asked whether the gateway is open before a test
+// opens; a closed gateway says so and opens nothing.
+TEST_F(ActuatorScreens, ThroughAGatewayATestOpensOnlyWhenTheGatewayIsOpen)
+{
+    struct Case
+    {
+        const char *name;
+        char state;
+        bool opens;
+    };
+    const Case cases[] = {{"closed", 0x00, false}, {"open", 0x01, true}};
+    open(kMotor);
+    openList(toAdjusts);
+    ASSERT_FALSE(HasFatalFailure());
+    app->connectionManager->SetDiagnosticoSGW(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.calls.clear();
+        const char state = c.state;
+        sim->SetHandler(0x68, [state](const QByteArray &) {
+            return ScannerSimulator::Reply(0x68, QByteArray("\x0A", 1) + QByteArray(1, state));
+        });
+        const int antes = int(sim->ReceivedFrames().size());
+        QTest::keyClick(lista, Qt::Key_Return);
+        EXPECT_TRUE(comandos(antes).contains(0x68));
+        tela = qobject_cast<TfrmAtuAjuOrva6 *>(ScreenHost::Instance().Top());
+        EXPECT_EQ(bool(tela), c.opens);
+        EXPECT_EQ(dialogs.called("Information Atencao/lblSemAutenticacaoSgw"), !c.opens);
+        EXPECT_TRUE(dialogs.called("ShowStatus aguarde"));
+    }
+    ASSERT_TRUE(tela);
+    QTest::keyClick(tela, Qt::Key_Escape);
+    pump(15000, [this] { return !tela; });
+    EXPECT_FALSE(tela);
+}
+
 // Every way out of a started test leaves it finished in the scanner, once.
 TEST_F(ActuatorScreens, EveryWayOutOfAStartedTestFinishesIt)
 {
