@@ -5,7 +5,9 @@
 // in Portuguese and German.
 
 #include "AppObjects.h"
+#include "CommonDialogs.h"
 #include "FrameCodec.h"
+#include "OrvaDialogService.h"
 #include "QtPrinters.h"
 #include "RecordingDialogs.h"
 #include "ScreenHost.h"
@@ -15,6 +17,8 @@
 #include "TClassDictionaryManager.h"
 #include "TClassMnuManager.h"
 #include "TfrmAtuAjuOrva6.h"
+#include "TfrmEntradaDadosBriselOrva6.h"
+#include "TfrmEntradaDadosOrva6.h"
 #include "TfrmListaAtuAjuOrva6.h"
 #include "TfrmMenuDiagnosticoOrva6.h"
 
@@ -23,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -292,6 +297,8 @@ protected:
         QTest::keyClick(menu, Qt::Key_Return);
         lista = qobject_cast<TfrmListaAtuAjuOrva6 *>(ScreenHost::Instance().Top());
         ASSERT_TRUE(lista);
+        if (!ganchos)
+            return;
         lista->SetAoCriarTeste([this](TfrmAtuAjuOrva6 &_Tela) {
             _Tela.SetEntradas(
                 [this](const QString &_T, const QString &_M, TTipoValor _Tipo, int _Qtd,
@@ -416,6 +423,8 @@ protected:
     QPointer<TfrmAtuAjuOrva6> tela;
     QStringList entradas;
     std::deque<std::pair<int, QString>> respostas;
+    // The test screens answer data requests through the recording hooks (else the real dialogs).
+    bool ganchos = true;
 };
 
 // The fuel pump relay of the Tarven: its two parameters stream once configured, button 1
@@ -557,12 +566,47 @@ TEST_F(ActuatorScreens, DataRequestsAreAnsweredInTheirOwnFormOrCancelled)
             EXPECT_FALSE(tela);
             EXPECT_EQ(conta(kFinalizaAjuste), 1);
         } else {
-            EXPECT_EQ(entradas.value(1), "Brisel EntradaDados|Aguarde enquanto o procedimento é executado. (8 chr)|1|3|0|8|A1B2");
+            EXPECT_EQ(entradas.value(1), "Brisel EntradaDados|Aguarde enquanto o procedimento é executado. (8 chr)|1|2|0|8|A1B2");
             pump(2000, [this] { return !tela; });
             EXPECT_FALSE(tela);
             EXPECT_FALSE(dialogs.called("Information Informacao/operacaoCancelada"));
         }
     }
+}
+
+// The real entry dialogs, by keys: the older form takes digits only (the adjustment's type),
+// the newer form shows its preset and takes hex digits, and each answer goes back in its command.
+TEST_F(ActuatorScreens, TheRealEntryDialogsAnswerTheScannerByKeys)
+{
+    open(kMotor);
+    ganchos = false;
+    openList(toAdjusts);
+    ASSERT_FALSE(HasFatalFailure());
+    OrvaDialogService reais;
+    SetDialogService(&reais);
+    openTest(3);
+    ASSERT_FALSE(HasFatalFailure());
+    press(1);
+    pump(3000, [] { return CommonDialogs::TextEntryDialog() && CommonDialogs::TextEntryDialog()->isVisible(); });
+    TfrmEntradaDadosOrva6 *texto = CommonDialogs::TextEntryDialog();
+    ASSERT_TRUE(texto);
+    QTest::keyClicks(texto->Edit(), "12AB3456");
+    EXPECT_EQ(texto->Edit()->text(), "123456");
+    QTest::keyClick(texto->Edit(), Qt::Key_Return);
+    pump(3000, [] { return CommonDialogs::ScannerEntryDialog() && CommonDialogs::ScannerEntryDialog()->isVisible(); });
+    TfrmEntradaDadosBriselOrva6 *brisel = CommonDialogs::ScannerEntryDialog();
+    ASSERT_TRUE(brisel);
+    EXPECT_EQ(brisel->Edit()->text(), "A1B2");
+    brisel->Edit()->clear();
+    QTest::keyClicks(brisel->Edit(), "cafe0001");
+    EXPECT_EQ(brisel->Edit()->text(), "CAFE0001");
+    QTest::keyClick(brisel->Edit(), Qt::Key_Return);
+    pump(3000, [this] { return !tela; });
+    EXPECT_FALSE(tela);
+    EXPECT_EQ(vehicle->Answers(), (QStringList{"56 01 02 03 04 05 06", "59 CAFE0001"}));
+    CommonDialogs::CloseAll();
+    Settle();
+    SetDialogService(&dialogs);
 }
 
 // A data request during an actuator test (no adjustment entry to read a type from) uses the
