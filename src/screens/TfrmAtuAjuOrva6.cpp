@@ -391,6 +391,8 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
         break;
     }
     case csAguardaContinuo:
+        if (!b->GetAguardandoRespostaUsuario())
+            FLogouEsperaResposta = false;
         if (FFinalizaRecebido) {
             FNextStep = csCloseForm;
             Vai(csLimpaPids);
@@ -398,7 +400,10 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
             AddDebug(QStringLiteral("csAguardaContinuo - identificado continuo"));
             Vai(csAtualizaValores);
         } else if (b->GetAguardandoRespostaUsuario() && FDTInicioTeste != 0) {
-            AddDebug(QStringLiteral("csAguardaContinuo - aguardando resposta usuário"));
+            // Once per wait: the technician may take minutes, at 40 ticks a second.
+            if (!FLogouEsperaResposta)
+                AddDebug(QStringLiteral("csAguardaContinuo - aguardando resposta usuário"));
+            FLogouEsperaResposta = true;
             FDTInicioTeste = FClock.nowMs();
             Le(*b);
             if (!foi())
@@ -838,6 +843,10 @@ void TfrmAtuAjuOrva6::OnSinalizacao(int _Msg)
     FFimSinalizacao = false;
     const QString texto = TextoMsg(_Msg);
     FAlerta->setText(texto);
+    // Blinking must not make the lines below jump.
+    QSizePolicy politica = FAlerta->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    FAlerta->setSizePolicy(politica);
     FAlerta->show();
     AddDebug(QStringLiteral("******** Msg de sinalização: ") + texto);
     DesabilitaBotoes();

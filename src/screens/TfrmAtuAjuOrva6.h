@@ -222,6 +222,7 @@ private:
     qint64 FEsperaAteMs = 0;
     // Since when a step waits for the technician's answer (0: not waiting).
     qint64 FInicioEsperaResposta = 0;
+    bool FLogouEsperaResposta = false;
     // When the finish command went out (bounds the wait for the scanner's last word).
     qint64 FInicioFinalizacao = 0;
     // The raw value each parameter line shows, by line.

@@ -890,6 +890,13 @@ TEST_P(ActuatorScreenshots, TheListAndARunningTest)
     EXPECT_EQ(tela->Title(), TraduzUpper("atuadores"));
     EXPECT_FALSE(tela->Lista()->Detail(1).isEmpty());
     SaveScreenshot(tela, pasta, QStringLiteral("teste-") + c.nome);
+    // A signalling text after its blinking, in the test's own language.
+    sim->SendUnsolicited(0x4F, kM + QByteArray("\x00\x04", 2));
+    pump(3000, [this] { return !tela->FimSinalizacao(); });
+    pump(3000, [this] { return tela->FimSinalizacao(); });
+    EXPECT_TRUE(tela->Alerta()->isVisibleTo(tela));
+    EXPECT_FALSE(tela->Alerta()->text().isEmpty());
+    SaveScreenshot(tela, pasta, QStringLiteral("sinalizacao-") + c.nome);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ActuatorScreenshots,
