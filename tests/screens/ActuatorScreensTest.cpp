@@ -12,6 +12,7 @@
 #include "RecordingDialogs.h"
 #include "ScreenHost.h"
 #include "ScreenList.h"
+#include "ScreenMetrics.h"
 #include "ScreensTestSupport.h"
 #include "SimulatedDiagnosisTest.h"
 #include "TClassDictionaryManager.h"
@@ -259,6 +260,38 @@ TEST_F(ActuatorScreensAlone, KeysHighlightOnlyTheVisibleButtons)
     dialogs.calls.clear();
     QTest::keyClick(&sem, Qt::Key_Return);
     EXPECT_TRUE(dialogs.called("Information Informacao/escolhaOpcao"));
+}
+
+// Every common screen size: eight lines with their arrows, and a test with three parameters,
+// the alert and three buttons, footer included.
+TEST_F(ActuatorScreensAlone, FitsEveryCommonScreenSize)
+{
+    const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/../actuators");
+    TClassMenu &m = db->menu();
+    m.FListaAssocGrupoAtuBySystem.clear();
+    for (int i = 0; i < 9; ++i)
+        m.FListaAssocGrupoAtuBySystem.push_back(Atuador(quint16(100 + i), QStringLiteral("Teste número %1").arg(i)));
+    TClassAtuadorCompleto a = Atuador(1, "Relé da bomba de combustível", "LIGAR", "DESLIGAR", "PASSO");
+    for (int i = 0; i < 3; ++i)
+        a.FLISTA_PARAM.emplace_back(quint16(260 + i), QStringLiteral("Parâmetro %1").arg(i), QStringLiteral("V"));
+    for (const QSize &size : kScreenSizes) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(tag.toStdString());
+        ScreenMetrics::SetGeometry(QRect(QPoint(0, 0), size));
+        TfrmListaAtuAjuOrva6 lista(*conexao, m, clock);
+        lista.OpenedByHost();
+        lista.Prepare(TTipoTeste::ttAtuador);
+        lista.show();
+        ExpectFits(&lista, size, pasta + QStringLiteral("/fit-lista-") + tag + QStringLiteral(".png"));
+        TfrmAtuAjuOrva6 tela(*conexao, m, clock);
+        tela.OpenedByHost();
+        tela.PrepareAtuador(a);
+        tela.Alerta()->setText(QStringLiteral("Pise no acelerador até o fim e solte."));
+        tela.Alerta()->show();
+        tela.show();
+        ExpectFits(&tela, size, pasta + QStringLiteral("/fit-teste-") + tag + QStringLiteral(".png"));
+    }
+    ScreenMetrics::SetGeometry({});
 }
 
 // ---- over the diagnosis menu --------------------------------------------------------------
