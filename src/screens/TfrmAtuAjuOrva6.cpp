@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The older data-entry form's type for a test whose entry names none: one hex digit per
@@ -145,8 +147,8 @@ void TfrmAtuAjuOrva6::Assina()
     FTokens.push_back(b->Event_AtuadorAjusteFinalizado.Subscribe([this] { OnFinalizado(); }));
     FTokens.push_back(b->Event_AtuadorAjusteInvalido.Subscribe([this] { OnInvalido(); }));
     FTokens.push_back(b->Event_EmContinuo.Subscribe([] { AddDebug(QStringLiteral("***** Continuo Iniciado")); }));
-    FTokens.push_back(b->Event_MostraStatusUsuario.Subscribe(
-        [this](int _Msg) { OnStatusTemporizado(_Msg, kTempoStatusUsuarioMs); }));
+    FTokens.push_back(
+        b->Event_MostraStatusUsuario.Subscribe([this](int _Msg) { OnStatusTemporizado(_Msg, kTempoStatusUsuarioMs); }));
     // The scanner gives the time in seconds.
     FTokens.push_back(b->Event_MostraMsgTemporizada.Subscribe(
         [this](int _Msg, int _Tempo) { OnStatusTemporizado(_Msg, _Tempo * 1000); }));
@@ -890,19 +892,12 @@ void TfrmAtuAjuOrva6::OnDadosPids(const QString &_Dados)
     if (!params || Finished())
         return;
     for (const RegistroValor &reg : Registros(_Dados)) {
-        TClassParamBase *p = nullptr;
-        try {
-            for (TClassParamBase &q : *params)
-                if (q.FID == reg.id) {
-                    p = &q;
-                    break;
-                }
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção ao localizar param: ") + QString::number(reg.id) + QStringLiteral(" - Ex: ")
-                     + Ex(e));
-        }
-        if (!p)
+        // Only the test's own parameters: a value for any other is not this screen's.
+        const auto it = std::find_if(params->begin(), params->end(),
+                                     [&reg](const TClassParamBase &_P) { return _P.FID == reg.id; });
+        if (it == params->end())
             continue;
+        TClassParamBase *p = &*it;
         if (p->FFormato == 0)
             p->FFormato = reg.formato;
         p->SetValueHex(TClassParamBase::ValorDaEntrada(p->FFormato, reg.valor));
@@ -946,15 +941,16 @@ void TfrmAtuAjuOrva6::OnEntradaDados(int _Msg, int _Qtd)
         tipo = kTipoEntradaPadrao - 1;
     AddDebug(QStringLiteral("Solicitação de entrada de dados. Ajuste: ") + QString::number(ID())
              + QStringLiteral(" Grupo: ")
-             + QString::number(FAjuste ? FAjuste->FID_GRUPO_AJUSTES : FAtuador ? FAtuador->FID_GRUPO_ATUADORES : 0)
+             + QString::number(FAjuste    ? FAjuste->FID_GRUPO_AJUSTES
+                               : FAtuador ? FAtuador->FID_GRUPO_ATUADORES
+                                          : 0)
              + QStringLiteral(" Titulo: ") + Titulo() + QStringLiteral(" Msg: ") + texto + QStringLiteral(" Tipo: ")
              + QString::number(tipo));
     QPointer<TfrmAtuAjuOrva6> eu(this);
-    FAbreEntrada(QStringLiteral("EntradaDados"), texto, TTipoValor(tipo), _Qtd,
-                 [eu](int _R, const QString &_V) {
-                     if (eu)
-                         eu->RespostaEntradaDados(_R, _V);
-                 });
+    FAbreEntrada(QStringLiteral("EntradaDados"), texto, TTipoValor(tipo), _Qtd, [eu](int _R, const QString &_V) {
+        if (eu)
+            eu->RespostaEntradaDados(_R, _V);
+    });
 }
 
 void TfrmAtuAjuOrva6::OnEntradaDadosNew(int _Tipo, int _SubTipo, int _Msg, int _Qtd, int _QtdDecimais,
@@ -970,7 +966,9 @@ void TfrmAtuAjuOrva6::OnEntradaDadosNew(int _Tipo, int _SubTipo, int _Msg, int _
         AddDebug(QStringLiteral("ISNEW_ENTRADADOS - OK"));
     AddDebug(QStringLiteral("Solicitação de entrada de dados NEW. Ajuste: ") + QString::number(ID())
              + QStringLiteral(" Grupo: ")
-             + QString::number(FAjuste ? FAjuste->FID_GRUPO_AJUSTES : FAtuador ? FAtuador->FID_GRUPO_ATUADORES : 0)
+             + QString::number(FAjuste    ? FAjuste->FID_GRUPO_AJUSTES
+                               : FAtuador ? FAtuador->FID_GRUPO_ATUADORES
+                                          : 0)
              + QStringLiteral(" Titulo: ") + Titulo() + QStringLiteral(" Msg: ") + texto + QStringLiteral(" Tipo: ")
              + QString::number(_Tipo) + QStringLiteral(" SubTipo: ") + QString::number(_SubTipo)
              + QStringLiteral(" PreValor: ") + pre);

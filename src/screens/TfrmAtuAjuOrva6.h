@@ -82,8 +82,8 @@ public:
 
     using ValueCallback = std::function<void(int _Result, const QString &_Value)>;
     // The text-entry dialog: title key, message, kind, length, answer.
-    using TAbreEntrada = std::function<void(const QString &_TitleKey, const QString &_Msg, TTipoValor _Tipo,
-                                            int _Qtd, ValueCallback _Resposta)>;
+    using TAbreEntrada = std::function<void(const QString &_TitleKey, const QString &_Msg, TTipoValor _Tipo, int _Qtd,
+                                            ValueCallback _Resposta)>;
     // The scanner data-entry dialog: title key, message, kind and subkind positions, decimals,
     // length, preset; false when the request does not fit the dialog (it answers Cancel).
     using TAbreEntradaBrisel =

@@ -59,9 +59,9 @@ TfrmListaAtuAjuOrva6::TfrmListaAtuAjuOrva6(TClassConnectionManager &_Conexao, TC
 }
 
 std::function<void(std::function<void()>)> TfrmListaAtuAjuOrva6::Abridor(TTipoTeste _Tipo,
-                                                                        TClassConnectionManager &_Conexao,
-                                                                        TClassMenu &_Menu, DiagnosisSteps &_Steps,
-                                                                        Clock &_Clock)
+                                                                         TClassConnectionManager &_Conexao,
+                                                                         TClassMenu &_Menu, DiagnosisSteps &_Steps,
+                                                                         Clock &_Clock)
 {
     return [_Tipo, &_Conexao, &_Menu, &_Steps, &_Clock](std::function<void()> _Fechou) {
         AddDebug(_Tipo == TTipoTeste::ttAtuador ? QStringLiteral("OpenActuatorsList")
@@ -92,10 +92,10 @@ void TfrmListaAtuAjuOrva6::Prepare(TTipoTeste _Tipo)
 QPixmap TfrmListaAtuAjuOrva6::Figura() const
 {
     const int lado = int(U(32) * devicePixelRatioF());
-    QPixmap figura = TdmImages::Instance().Image(
-        QStringLiteral("opcoes"),
-        FTipoTeste == TTipoTeste::ttAtuador ? QStringLiteral("atuadores") : QStringLiteral("ajustes"),
-        QSize(lado, lado));
+    QPixmap figura = TdmImages::Instance().Image(QStringLiteral("opcoes"),
+                                                 FTipoTeste == TTipoTeste::ttAtuador ? QStringLiteral("atuadores")
+                                                                                     : QStringLiteral("ajustes"),
+                                                 QSize(lado, lado));
     figura.setDevicePixelRatio(devicePixelRatioF());
     return figura;
 }
@@ -170,7 +170,8 @@ void TfrmListaAtuAjuOrva6::AbreSelecionado()
         bool aberto = false;
         if (TClass_Brisel *b = FConexao.GetBrisel()) {
             try {
-                aberto = b->SGW_CheckON(atuador ? QStringLiteral("Open Actuator List") : QStringLiteral("Open Adjust List"));
+                aberto =
+                    b->SGW_CheckON(atuador ? QStringLiteral("Open Actuator List") : QStringLiteral("Open Adjust List"));
             } catch (const std::exception &e) {
                 AddDebug(QStringLiteral("SGW_CheckON: ") + AppError::Texto(e));
             }

@@ -34,9 +34,10 @@ public:
 
     // The diagnosis menu's opener of the actuator or adjustment option: opens the list over
     // the menu and runs _Fechou once it has closed.
-    static std::function<void(std::function<void()> _Fechou)>
-    Abridor(TTipoTeste _Tipo, TClassConnectionManager &_Conexao, TClassMenu &_Menu, DiagnosisSteps &_Steps,
-            Clock &_Clock);
+    static std::function<void(std::function<void()> _Fechou)> Abridor(TTipoTeste _Tipo,
+                                                                      TClassConnectionManager &_Conexao,
+                                                                      TClassMenu &_Menu, DiagnosisSteps &_Steps,
+                                                                      Clock &_Clock);
 
     // Opens the selected line's test (nothing without a selection).
     void AbreSelecionado();

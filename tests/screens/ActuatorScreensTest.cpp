@@ -187,7 +187,8 @@ TEST_F(ActuatorScreensAlone, AMissingEntryIsReportedNotOpened)
     ScreenHost::Instance().Open(std::move(lista));
     m.FListaAssocGrupoAtuBySystem.erase(m.FListaAssocGrupoAtuBySystem.begin());
     QTest::keyClick(l, Qt::Key_Return);
-    EXPECT_TRUE(dialogs.called("Information Atencao/atuadorAjusteNaoLocalizado")) << dialogs.calls.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.called("Information Atencao/atuadorAjusteNaoLocalizado"))
+        << dialogs.calls.join('\n').toStdString();
     EXPECT_EQ(ScreenHost::Instance().Top(), l.data());
     // The one still there opens.
     QTest::keyClick(l, Qt::Key_Down);
@@ -599,7 +600,8 @@ TEST_F(ActuatorScreens, DataRequestsAreAnsweredInTheirOwnFormOrCancelled)
             EXPECT_FALSE(tela);
             EXPECT_EQ(conta(kFinalizaAjuste), 1);
         } else {
-            EXPECT_EQ(entradas.value(1), "Brisel EntradaDados|Aguarde enquanto o procedimento é executado. (8 chr)|1|2|0|8|A1B2");
+            EXPECT_EQ(entradas.value(1),
+                      "Brisel EntradaDados|Aguarde enquanto o procedimento é executado. (8 chr)|1|2|0|8|A1B2");
             pump(2000, [this] { return !tela; });
             EXPECT_FALSE(tela);
             EXPECT_FALSE(dialogs.called("Information Informacao/operacaoCancelada"));
@@ -730,7 +732,8 @@ TEST_F(ActuatorScreens, WithoutAFinishReportTheScreenClosesAfterTenSeconds)
     EXPECT_TRUE(log.contains("csAguardaAjusteFinalizado - not atuador / not ajuste - estorou timeout"));
     for (int segundos = 10; segundos >= 1; --segundos)
         EXPECT_TRUE(log.contains(
-            QStringLiteral("csAguardaAjusteFinalizado - ainda não estorou timeout, Contagem Regressiva: %1").arg(segundos)));
+            QStringLiteral("csAguardaAjusteFinalizado - ainda não estorou timeout, Contagem Regressiva: %1")
+                .arg(segundos)));
     EXPECT_EQ(conta(kFinalizaAtuador), 1);
 }
 
