@@ -822,6 +822,48 @@ TEST_F(ActuatorScreens, ThroughAGatewayATestOpensOnlyWhenTheGatewayIsOpen)
     EXPECT_FALSE(tela);
 }
 
+// A minute without values during a test with parameters shows the wait status (Escape still
+// leaves under it), unless the scanner has paused its keep-alive: then the silence is expected.
+TEST_F(ActuatorScreens, AMinuteOfSilenceShowsTheWaitStatusUnlessTheKeepAliveIsPaused)
+{
+    struct Case
+    {
+        const char *name;
+        bool keepAlivePaused;
+    };
+    const Case cases[] = {{"silent scanner", false}, {"keep-alive paused", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(kMotor, veiculoCom(kMotor, "actuators", 1, QJsonArray{QJsonObject{{"waitMs", 600000}}}));
+        openList(toActuators);
+        ASSERT_FALSE(HasFatalFailure());
+        openTest(1);
+        ASSERT_FALSE(HasFatalFailure());
+        press(1);
+        pump(1000);
+        if (c.keepAlivePaused) {
+            sim->SendUnsolicited(0x4A, QByteArray(1, '\0'));
+            pump(100);
+            ASSERT_TRUE(menu->Steps().GetKeepAlivePausado());
+        }
+        vehicle->SetLivePeriodMs(10000000);
+        dialogs.calls.clear();
+        pump(59000);
+        EXPECT_FALSE(dialogs.called("ShowStatus Aguarde"));
+        pump(3000);
+        EXPECT_EQ(dialogs.called("ShowStatus Aguarde"), !c.keepAlivePaused) << dialogs.calls.join('\n').toStdString();
+        EXPECT_EQ(dialogs.calls.count("ShowStatus Aguarde"), c.keepAlivePaused ? 0 : 1);
+        EXPECT_EQ(tela->TmrControl().Tag(), TfrmAtuAjuOrva6::csAtualizaValores);
+        EXPECT_TRUE(tela->LeavesUnderStatus());
+        QTest::keyClick(tela, Qt::Key_Escape);
+        pump(15000, [this] { return !tela; });
+        EXPECT_FALSE(tela);
+        EXPECT_EQ(conta(kFinalizaAtuador), 1);
+        TearDown();
+        log.clear();
+    }
+}
+
 // Every way out of a started test leaves it finished in the scanner, once.
 TEST_F(ActuatorScreens, EveryWayOutOfAStartedTestFinishesIt)
 {
