@@ -13,6 +13,7 @@
 #include "TClassSystemDebug.h"
 #include "TfrmFalhasOrva6.h"
 #include "TfrmInfoUCEOrva6.h"
+#include "TfrmListaAtuAjuOrva6.h"
 #include "TfrmEscolhaParametroOrva6.h"
 #include "TClass_Brisel.h"
 #include "TTipoValor.h"
@@ -149,6 +150,10 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
     tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock));
     TfrmEscolhaParametroOrva6::Instala(*tela, *_App.connectionManager, *menu, _App.clock);
     tela->SetAbreOpcao(toInfoCar, TfrmInfoUCEOrva6::Abridor(tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toActuators, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAtuador, *_App.connectionManager,
+                                                                  *menu, tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toAdjusts, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAjuste, *_App.connectionManager,
+                                                                *menu, tela->Steps(), _App.clock));
     tela->DownloadDoSistema();
     ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
         if (_AoFechar)
