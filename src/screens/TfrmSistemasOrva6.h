@@ -105,6 +105,8 @@ private:
     void LimpaSelecao();
     void AposFecharDiagnostico();
     void ErroCarga(const QString &_Chave);
+    // Searches the systems of the selected acronym ("AUTO": every system of the model).
+    void IniciaBuscaAutomatica();
 
     std::vector<TClassAssocSistema *> FListaAssocSis;
     std::vector<TSiglaTile> FListaSigla;
@@ -118,6 +120,9 @@ private:
     bool FAdaptadoresOk = false;
     EventToken FTokenAfterClose;
     EventToken FTokenError;
+    // A load started here: the loading manager's events are for this screen (a result of the
+    // automatic search opened over it starts its own).
+    bool FCargaPropria = false;
 
     std::vector<ScreenTile *> FTiles;
     QWidget *FTilesRow = nullptr;
