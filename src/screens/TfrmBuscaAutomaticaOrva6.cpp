@@ -95,8 +95,8 @@ void TfrmBuscaAutomaticaOrva6::Prepare()
             if (s.FSISTEMA)
                 FLista->AddLine(s.FSISTEMA->FNome.toUpper() + QLatin1Char(' ') + s.FSISTEMA->FFaixaAno, c.FCATEGORIA,
                                 {}, FLista->count());
-    if (const TClassMenu *menu = MenuModel())
-        FLblInfo->setText(menu->GetInfoRodapeSelecao());
+    FLblInfo->setText(Traduz(QStringLiteral("lblAutoSearchInfo2")));
+    UpdateFooter();
     AddDebug(QStringLiteral("frmBuscaAutomatica.Prepare"));
     FTmrControl.Arm(kPassoConexao);
 }

@@ -164,6 +164,7 @@ void TfrmResultadoBuscaAutomaticaOrva6::MontaLista()
     const bool pesado = r.FCATEGORIA != 0;
     const CategoryLook pesados = CategoryLook::For(TMontadoraCategoria::montPesados);
     FLblData->setText(r.FSTR_DATA);
+    SetFooter(r.FSTR_MONTADORA + QStringLiteral(" \\ ") + r.FSTR_GRUPO_MODELO + QStringLiteral(" \\ ") + r.FSTR_MODELO);
     for (int i = 0; i < int(r.FSISTEMAS_COMUNI.size()); ++i) {
         const TClassResultadoBA_Item &item = r.FSISTEMAS_COMUNI[size_t(i)];
         const QString veiculo = r.FSTR_MONTADORA + QLatin1Char(' ') + r.FSTR_GRUPO_MODELO + QLatin1Char(' ')

@@ -591,7 +591,6 @@ void TfrmSistemasOrva6::acnCargaSistema()
         CommonDialogs::Information(QStringLiteral("Atencao"), QStringLiteral("adaptadorNaoEncontrado"));
         return;
     }
-    FCargaPropria = true;
     FCharge.CarregaSistemaSelecionado();
 }
 
@@ -634,16 +633,23 @@ void TfrmSistemasOrva6::IniciaBuscaAutomatica()
 
 void TfrmSistemasOrva6::AposFecharDiagnostico()
 {
-    if (!std::exchange(FCargaPropria, false))
+    if (!CargaDestaTela())
         return;
     TClassConnectionManager *cm = FApp.connectionManager.get();
     if (cm && cm->GetConnectionCreated() && (!cm->GetScannerPresente() || !cm->GetConnected()))
         cm->DestroyDiag();
 }
 
+bool TfrmSistemasOrva6::CargaDestaTela() const
+{
+    // A screen opened over this one (the result of an automatic search) answers for the
+    // loads it starts.
+    return ScreenHost::Instance().Top() == this;
+}
+
 void TfrmSistemasOrva6::ErroCarga(const QString &_Chave)
 {
-    if (!std::exchange(FCargaPropria, false))
+    if (!CargaDestaTela())
         return;
     CommonDialogs::WaitStatus();
     if (TClassConnectionManager *cm = FApp.connectionManager.get())

@@ -107,6 +107,8 @@ private:
     void ErroCarga(const QString &_Chave);
     // Searches the systems of the selected acronym ("AUTO": every system of the model).
     void IniciaBuscaAutomatica();
+    // The loading manager's events are this screen's: no screen lies over it.
+    bool CargaDestaTela() const;
 
     std::vector<TClassAssocSistema *> FListaAssocSis;
     std::vector<TSiglaTile> FListaSigla;
@@ -120,9 +122,6 @@ private:
     bool FAdaptadoresOk = false;
     EventToken FTokenAfterClose;
     EventToken FTokenError;
-    // A load started here: the loading manager's events are for this screen (a result of the
-    // automatic search opened over it starts its own).
-    bool FCargaPropria = false;
 
     std::vector<ScreenTile *> FTiles;
     QWidget *FTilesRow = nullptr;
