@@ -332,14 +332,18 @@ void TfrmBuscaAutomaticaOrva6::AguardaFim()
 {
     AddDebug(QStringLiteral("AguardaFimSistema"));
     TClass_Brisel *brisel = Brisel();
-    if (brisel && brisel->AguardaAckComandoNew(QStringLiteral("65"))) {
+    if (!brisel) {
+        // The scanner went: nothing more will end.
+        Define(-1, {}, {}, 0);
+        return;
+    }
+    if (brisel->AguardaAckComandoNew(QStringLiteral("65"))) {
         AddDebug(QStringLiteral("Recebeu 2º Ack"));
         FTmrControl.Arm(kPassoProximo);
         return;
     }
     if (Finished() || (FTmrControl.Enabled() && FTmrControl.Tag() == kPassoProximo))
         return;
-    // Without a scanner no acknowledgement comes: the time-out moves on as for a mute system.
     if (FApp.clock.nowMs() - FDtIniAguardaTimeout >= kTimeoutSistemaMs) {
         AddDebug(QStringLiteral("Timeout Busca automática"));
         FTmrControl.Arm(kPassoProximo);
