@@ -60,14 +60,24 @@ TEST_F(AppRun, AnAutomaticSearchAndItsResultByKeys)
     tecla(Qt::Key_Return);
 
     TfrmResultadoBuscaAutomaticaOrva6 *resultado = nullptr;
+    bool progresso = false;
     ASSERT_TRUE(WaitFor(
         [&] {
             confirma();
+            // The search under its progress dialog, as the technician sees it.
+            auto *busca = dynamic_cast<TfrmBuscaAutomaticaOrva6 *>(ScreenHost::Instance().Top());
+            if (busca && !progresso && CommonDialogs::ProgressShowing()) {
+                progresso = true;
+                const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/../autosearch");
+                QDir().mkpath(pasta);
+                EXPECT_TRUE(busca->window()->grab().save(pasta + QStringLiteral("/search-progress-pt.png")));
+            }
             resultado = dynamic_cast<TfrmResultadoBuscaAutomaticaOrva6 *>(ScreenHost::Instance().Top());
             return resultado && resultado->Carregada();
         },
         90000))
         << perguntas.join(QLatin1Char('|')).toStdString() << " " << CommonDialogs::ShownMessageKey().toStdString();
+    EXPECT_TRUE(progresso);
     ScreenList *l = resultado->Lista();
     ASSERT_EQ(l->count(), 3);
     const QStringList sistemas{"MOTRONIX T4 FLEX", "ABS BR9", "AUTOSHIFT 6"};
