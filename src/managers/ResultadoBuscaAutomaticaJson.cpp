@@ -50,8 +50,9 @@ qint32 Inteiro(const QJsonObject &_O, const QString &_Chave)
 
 } // namespace
 
-ResultadoBuscaAutomaticaJson::TLeitura
-ResultadoBuscaAutomaticaJson::Ler(const QByteArray &_Arquivo, TClassResultadoBuscaAutomatica &_Resultado, QString &_Erro)
+ResultadoBuscaAutomaticaJson::TLeitura ResultadoBuscaAutomaticaJson::Ler(const QByteArray &_Arquivo,
+                                                                         TClassResultadoBuscaAutomatica &_Resultado,
+                                                                         QString &_Erro)
 {
     _Erro.clear();
     _Resultado = TClassResultadoBuscaAutomatica();

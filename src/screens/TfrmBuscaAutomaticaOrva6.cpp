@@ -272,12 +272,13 @@ void TfrmBuscaAutomaticaOrva6::Categoria()
     CommonDialogs::HideStatus();
     if (FIndexGeral == 0) {
         QPointer<TfrmBuscaAutomaticaOrva6> tela(this);
-        CommonDialogs::ShowProgress(TituloProgresso(), QString(), true,
-                                    [tela] {
-                                        if (tela)
-                                            tela->FCancelar = true;
-                                    },
-                                    FQtdTotal);
+        CommonDialogs::ShowProgress(
+            TituloProgresso(), QString(), true,
+            [tela] {
+                if (tela)
+                    tela->FCancelar = true;
+            },
+            FQtdTotal);
         FTmrControl.Arm(kPassoData);
         return;
     }

@@ -198,8 +198,8 @@ void TfrmResultadoBuscaAutomaticaOrva6::Escolhe(int _Row)
         return;
     FLista->setCurrentRow(_Row);
     TClassMenu *menu = MenuModel();
-    const QString erro = menu ? r.SelecionaSistema(r.FSISTEMAS_COMUNI[size_t(_Row)], *menu)
-                              : QStringLiteral("modeloOuSistemaNLocal");
+    const QString erro =
+        menu ? r.SelecionaSistema(r.FSISTEMAS_COMUNI[size_t(_Row)], *menu) : QStringLiteral("modeloOuSistemaNLocal");
     if (!erro.isEmpty()) {
         CommonDialogs::Information(QStringLiteral("Atencao"), erro);
         return;

@@ -229,7 +229,7 @@ TEST(AutoSearchRules, WhichAdaptersAreSearched)
         bool canFd;
         bool busca;
     } casos[] = {
-        {86, false, true}, {0, false, true},  {85, false, false}, {85, true, true},   {75, false, true},
+        {86, false, true},  {0, false, true},   {85, false, false}, {85, true, true},   {75, false, true},
         {76, false, false}, {12, false, false}, {201, true, false}, {40, false, false},
     };
     for (const auto &c : casos) {
@@ -314,8 +314,8 @@ TEST_F(AutoSearch, TwoAcronymsThreeSystems)
     EXPECT_EQ(c.mid(1, 3), (QStringList{"01 TARVEN", "02 LUMA", "03 LUMA 1.6 FLEX"}));
     // Total 3, index from 1, program model, model, system, petrol, adapter 86 (0x56).
     EXPECT_EQ(c.mid(4), (QStringList{"04 MOTRONIX T4 FLEX", "05 (15~22)", "06 03 01 00 02 04 4E 00 65 00 56",
-                                     "04 AUTOSHIFT 6", "05 (15~22)", "06 03 02 00 01 04 4E 00 69 00 56",
-                                     "04 ABS BR9", "05 1990~2005", "06 03 03 00 01 04 4E 00 66 00 56"}));
+                                     "04 AUTOSHIFT 6", "05 (15~22)", "06 03 02 00 01 04 4E 00 69 00 56", "04 ABS BR9",
+                                     "05 1990~2005", "06 03 03 00 01 04 4E 00 66 00 56"}));
     EXPECT_TRUE(dialogs.called("ShowProgress Busca automática: Injeção eletrônica/ 3"))
         << dialogs.calls.join('\n').toStdString();
     EXPECT_TRUE(dialogs.called("ProgressTitle Busca automática: Freios ABS"));
@@ -485,9 +485,10 @@ TEST_F(AutoSearch, ChoosingALineChecksTheModelAndTheConnection)
 {
     connect();
     ASSERT_FALSE(HasFatalFailure());
-    sim->Files().Add("LSYSBA.INF",
-                     arquivo(R"j({"STR_MONTADORA":"X","CATEGORIA":0,"MODELO_ID":9999,"STR_DATA":"x",)j"
-                             R"j("SISTEMAS_COMUNI":[{"QTD_DTC":1,"STR_SISTEMA":"S","SISTEMA_ID":101,"STR_ANO":"y"}]})j"));
+    sim->Files().Add(
+        "LSYSBA.INF",
+        arquivo(R"j({"STR_MONTADORA":"X","CATEGORIA":0,"MODELO_ID":9999,"STR_DATA":"x",)j"
+                R"j("SISTEMAS_COMUNI":[{"QTD_DTC":1,"STR_SISTEMA":"S","SISTEMA_ID":101,"STR_ANO":"y"}]})j"));
     abreResultado();
     pump(30000, [this] { return resultadoAberto(); });
     ASSERT_TRUE(resultadoAberto());
@@ -525,8 +526,7 @@ struct ShotCase
 };
 
 class AutoSearchShots : public AutoSearch, public ::testing::WithParamInterface<ShotCase>
-{
-};
+{};
 
 TEST_P(AutoSearchShots, SearchAndResult)
 {

@@ -177,9 +177,9 @@ TEST_F(AutoSearchSim, ACountFollowsAClearOfFaults)
 TEST(AutoSearchProfile, OnlyKnownModes)
 {
     const auto perfil = [](const char *_Modo) {
-        return VehicleProfile::FromJson(
-            QByteArray(R"({"systems": [{"system": 101, "modelFlx": 2, "autoSearch": ")") + _Modo + "\"}]}",
-            QStringLiteral("test"));
+        return VehicleProfile::FromJson(QByteArray(R"({"systems": [{"system": 101, "modelFlx": 2, "autoSearch": ")")
+                                            + _Modo + "\"}]}",
+                                        QStringLiteral("test"));
     };
     EXPECT_TRUE(perfil("silent").systems[0].autoSearchSilent);
     EXPECT_FALSE(perfil("ends").systems[0].autoSearchSilent);
