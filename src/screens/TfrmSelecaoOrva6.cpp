@@ -17,6 +17,7 @@
 #include "TClass_Brisel.h"
 #include "TClass_ChargeManager.h"
 #include "TfrmEscolhaUltimosOrva6.h"
+#include "TfrmResultadoBuscaAutomaticaOrva6.h"
 #include "TfrmUltAcessadosOrva6.h"
 #include "TfrmAtualizacoesOrva6.h"
 #include "TfrmConfiguracoesOrva6.h"
@@ -645,10 +646,12 @@ void TfrmSelecaoOrva6::AbreUltimos()
             AbreTela(std::move(tela));
             break;
         }
-        case TTypeOpcaoUltimos::ouUltBuscaAutom:
-            NaoDisponivel();
-            ReativaMenu();
+        case TTypeOpcaoUltimos::ouUltBuscaAutom: {
+            auto tela = std::make_unique<TfrmResultadoBuscaAutomaticaOrva6>(FApp, *FCharge);
+            tela->Prepare();
+            AbreTela(std::move(tela));
             break;
+        }
         case TTypeOpcaoUltimos::ouNone:
             ReativaMenu();
             break;

@@ -14,9 +14,12 @@
 #include "TClassUpdateManager.h"
 #include "TextChecks.h"
 #include "TClass_ChargeManager.h"
+#include "TfrmBuscaAutomaticaOrva6.h"
 #include "TfrmPesquisaModeloSistemaOrva6.h"
+#include "TfrmResultadoBuscaAutomaticaOrva6.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -577,8 +580,7 @@ void TfrmSistemasOrva6::acnCargaSistema()
     if (!menu || FSiglaPosition < 0)
         return;
     if (menu->BuscaAutomatica()) {
-        // The automatic search comes with its own screens.
-        CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("funcaoNaoDisponivel"));
+        IniciaBuscaAutomatica();
         return;
     }
     if (!menu->SistemaSelecionado()) {
@@ -592,15 +594,63 @@ void TfrmSistemasOrva6::acnCargaSistema()
     FCharge.CarregaSistemaSelecionado();
 }
 
+void TfrmSistemasOrva6::IniciaBuscaAutomatica()
+{
+    TClassMenu *menu = MenuModel();
+    const QString sigla = FListaSigla[size_t(FSiglaPosition)].sigla;
+    auto busca = std::make_unique<TfrmBuscaAutomaticaOrva6>(FApp);
+    for (TClassAssocSistema *s : FListaAssocSis)
+        if (sigla == kSiglaAuto || s->FSigla == sigla)
+            busca->AddSistema(*s);
+    if (busca->Categorias().FCATEGORIAS.empty()) {
+        busca.reset();
+        activateWindow();
+        CommonDialogs::Information(QStringLiteral("Informacao"), QStringLiteral("lblNoObd2SystemsEncountered"));
+        return;
+    }
+    QPointer<TfrmBuscaAutomaticaOrva6> tela(busca.get());
+    // The result opens over the search screen, which closes once the result does.
+    busca->FEventEndBA = [this, tela] {
+        auto resultado = std::make_unique<TfrmResultadoBuscaAutomaticaOrva6>(FApp, FCharge);
+        resultado->Prepare();
+        ScreenHost::Instance().Open(std::move(resultado), [tela](int) {
+            if (tela && !tela->Finished())
+                tela->Finish(1);
+        });
+        UpdateClock(ClockText());
+    };
+    busca->Prepare();
+    ScreenHost::Instance().Open(std::move(busca), [this, menu](int) {
+        // Back from the search and its result: the selection of this screen again.
+        if (menu && FSiglaPosition >= 0 && FIndexSistema >= 0)
+            SelecionaPosicao(FIndexSistema);
+        ApplyLook();
+        activateWindow();
+        setFocus();
+    });
+    UpdateClock(ClockText());
+}
+
 void TfrmSistemasOrva6::AposFecharDiagnostico()
 {
+    if (!CargaDestaTela())
+        return;
     TClassConnectionManager *cm = FApp.connectionManager.get();
     if (cm && cm->GetConnectionCreated() && (!cm->GetScannerPresente() || !cm->GetConnected()))
         cm->DestroyDiag();
 }
 
+bool TfrmSistemasOrva6::CargaDestaTela() const
+{
+    // A screen opened over this one (the result of an automatic search) answers for the
+    // loads it starts.
+    return ScreenHost::Instance().Top() == this;
+}
+
 void TfrmSistemasOrva6::ErroCarga(const QString &_Chave)
 {
+    if (!CargaDestaTela())
+        return;
     CommonDialogs::WaitStatus();
     if (TClassConnectionManager *cm = FApp.connectionManager.get())
         cm->DestroyDiag();

@@ -105,6 +105,10 @@ private:
     void LimpaSelecao();
     void AposFecharDiagnostico();
     void ErroCarga(const QString &_Chave);
+    // Searches the systems of the selected acronym ("AUTO": every system of the model).
+    void IniciaBuscaAutomatica();
+    // The loading manager's events are this screen's: no screen lies over it.
+    bool CargaDestaTela() const;
 
     std::vector<TClassAssocSistema *> FListaAssocSis;
     std::vector<TSiglaTile> FListaSigla;

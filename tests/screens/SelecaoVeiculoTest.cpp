@@ -25,6 +25,7 @@
 #include "TfrmGrupoModeloOrva6.h"
 #include "TfrmMontadorasOrva6.h"
 #include "TfrmPesquisaModeloSistemaOrva6.h"
+#include "TfrmBuscaAutomaticaOrva6.h"
 #include "TfrmSistemasOrva6.h"
 
 #include <QLabel>
@@ -521,11 +522,14 @@ TEST_F(Selecao, ExecuteStartsTheLoadOrRefuses)
 {
     TfrmSistemasOrva6 *s = AbreSistemas(6101);
     ASSERT_NE(s, nullptr);
-    // The automatic search is not in this program yet.
+    // The automatic search opens its own screen and loads nothing.
     s->SelecionaPosicao(1);
     Tecla(s, Qt::Key_Return);
-    EXPECT_EQ(CommonDialogs::ShownMessageKey(), QStringLiteral("funcaoNaoDisponivel"));
+    auto *busca = qobject_cast<TfrmBuscaAutomaticaOrva6 *>(ScreenHost::Instance().Top());
+    ASSERT_NE(busca, nullptr);
     EXPECT_FALSE(charge->TmrControl().Enabled());
+    busca->TmrControl().Stop();
+    busca->Finish(0);
     CommonDialogs::CloseAll();
     Settle();
 

@@ -352,7 +352,7 @@ std::vector<VehicleTest> Tests(const Node &n)
 VehicleSystem System(const Node &n)
 {
     n.OnlyMembers({"system", "modelFlx", "name", "ecuCode", "ecuInfo", "communicates", "identifies", "parameters",
-                   "faults", "actuators", "adjustments", "ai", "gateway", "note"});
+                   "faults", "autoSearch", "actuators", "adjustments", "ai", "gateway", "note"});
     VehicleSystem s;
     s.system = quint32(n["system"].Int(1, 65535));
     s.modelFlx = quint16(n["modelFlx"].Int(0, 65535));
@@ -369,6 +369,12 @@ VehicleSystem System(const Node &n)
         s.communicates = n["communicates"].Bool();
     if (n.Has("identifies"))
         s.identifies = n["identifies"].Bool();
+    if (n.Has("autoSearch")) {
+        const QString modo = n["autoSearch"].Text();
+        if (modo != QLatin1String("silent") && modo != QLatin1String("ends"))
+            n["autoSearch"].Fail(QStringLiteral("expected \"ends\" or \"silent\", got \"%1\"").arg(modo));
+        s.autoSearchSilent = modo == QLatin1String("silent");
+    }
     if (n.Has("parameters")) {
         for (const Node &p : n["parameters"].Items())
             s.parameters.push_back(Parameter(p));

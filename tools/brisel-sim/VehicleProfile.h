@@ -100,6 +100,9 @@ struct VehicleSystem
     // False: the ECU talks but never answers the identification request (14 is only
     // acknowledged).
     bool identifies = true;
+    // True: in an automatic search the scanner never ends this system (no second 65
+    // acknowledgement), so the PC's wait for it runs out.
+    bool autoSearchSilent = false;
     std::vector<VehicleParameter> parameters;
     std::vector<VehicleFault> faults;
     std::vector<VehicleTest> actuators;

@@ -214,6 +214,9 @@ VehicleSimulation::Response VehicleSimulation::LoadProgram(const QByteArray &dat
     m_loadedSystem = quint8(data[0]) | (quint32(quint8(data[1])) << 8);
     m_streaming = false;
     m_test.reset();
+    // An ECU keeps what a clear left of its faults while another one is diagnosed.
+    if (m_current)
+        m_faultsLeft[{m_current->system, m_current->modelFlx}] = m_activeFaults;
     m_current = nullptr;
     m_talking = false;
     Response r = ScannerSimulator::Ack(0xB3);
@@ -272,8 +275,11 @@ VehicleSimulation::Response VehicleSimulation::ProgramModel(const QByteArray &da
     if (!s)
         return ScannerSimulator::Reply(0xFD, data);
     if (s != m_current) {
+        if (m_current)
+            m_faultsLeft[{m_current->system, m_current->modelFlx}] = m_activeFaults;
         m_current = s;
-        m_activeFaults = s->faults;
+        const auto left = m_faultsLeft.find({s->system, s->modelFlx});
+        m_activeFaults = left != m_faultsLeft.end() ? left->second : s->faults;
         m_selected.clear();
     }
     m_m = data;
@@ -557,10 +563,83 @@ VehicleSimulation::Response VehicleSimulation::DataEntry(quint8 cmd, const QByte
 VehicleSimulation::Response VehicleSimulation::Info(quint8 cmd, const QByteArray &data)
 {
     m_info << QByteArray(1, char(cmd)) + data;
-    // The end of one system's automatic search comes as a second acknowledgement.
-    if (cmd == 0x65 && !data.isEmpty() && data[0] == '\x06')
-        m_sim.SendUnsolicited(0x55, QByteArray(1, '\x65'), std::max(searchDelayMs, 1));
+    if (cmd == 0x65)
+        AutoSearch(data);
     return ScannerSimulator::Ack(cmd);
+}
+
+int VehicleSimulation::FaultCount(const VehicleSystem &system) const
+{
+    if (&system == m_current)
+        return int(m_activeFaults.size());
+    const auto left = m_faultsLeft.find({system.system, system.modelFlx});
+    return int(left != m_faultsLeft.end() ? left->second.size() : system.faults.size());
+}
+
+void VehicleSimulation::AutoSearch(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return;
+    const quint8 sub = quint8(data[0]);
+    if (sub <= 0x05) {
+        QByteArray bytes = data.mid(1);
+        if (bytes.indexOf('\0') >= 0)
+            bytes.truncate(bytes.indexOf('\0'));
+        const QString text = QString::fromLatin1(bytes);
+        switch (sub) {
+        case 0x00: // a new search: what an earlier one found is forgotten
+            m_search = AutoSearchRun();
+            m_search.date = text;
+            break;
+        case 0x01:
+            m_search.manufacturer = text;
+            break;
+        case 0x02:
+            m_search.group = text;
+            break;
+        case 0x03:
+            m_search.model = text;
+            break;
+        case 0x04:
+            m_search.system = text;
+            break;
+        default:
+            m_search.years = text;
+            break;
+        }
+        return;
+    }
+    // 06: total (1), index (1), program model (2), model (2), system (2), diesel (1), adapter (1).
+    if (sub != 0x06 || data.size() < 11)
+        return;
+    const auto be16 = [&](int at) { return int((quint8(data[at]) << 8) | quint8(data[at + 1])); };
+    const quint16 modelFlx = quint16(be16(3));
+    m_search.modelId = be16(5);
+    const quint32 systemId = quint32(be16(7));
+    m_search.category = quint8(data[9]) != 0 ? 1 : 0;
+    const VehicleSystem *s = m_profile.Find(systemId, modelFlx);
+    // A system the vehicle has and whose ECU talks is found, with the faults it holds now; one
+    // the scanner never finishes is never noted.
+    if (s && s->communicates && !m_silent && !s->autoSearchSilent)
+        m_search.found.push_back({FaultCount(*s), m_search.system, int(systemId), m_search.years});
+    nlohmann::ordered_json systems = nlohmann::ordered_json::array();
+    for (const AutoSearchRun::Found &f : m_search.found)
+        systems.push_back({{"QTD_DTC", f.faults},
+                           {"STR_SISTEMA", f.name.toStdString()},
+                           {"SISTEMA_ID", f.system},
+                           {"STR_ANO", f.years.toStdString()}});
+    const nlohmann::ordered_json result = {{"STR_GRUPO_MODELO", m_search.group.toStdString()},
+                                           {"STR_MONTADORA", m_search.manufacturer.toStdString()},
+                                           {"STR_MODELO", m_search.model.toStdString()},
+                                           {"CATEGORIA", m_search.category},
+                                           {"MODELO_ID", m_search.modelId},
+                                           {"STR_DATA", m_search.date.toStdString()},
+                                           {"SISTEMAS_COMUNI", systems}};
+    m_sim.Files().Add(QStringLiteral("LSYSBA.INF"), ScannerFiles::RecordFile(result));
+    // The end of this system's search comes as a second acknowledgement, unless the system
+    // is one the scanner never gets done with.
+    if (!s || !s->autoSearchSilent)
+        m_sim.SendUnsolicited(0x55, QByteArray(1, '\x65'), std::max(searchDelayMs, 1));
 }
 
 VehicleSimulation::Response VehicleSimulation::StartLog(const QByteArray &data)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -53,6 +54,9 @@ public:
     const QString &ReceivedChallengeResponse() const { return m_challengeResponse; }
     // Whether a test or adjustment is running (started and not yet ended).
     bool TestRunning() const { return m_test.has_value(); }
+    // Faults the ECU of `system` holds now: those left by the last clear of faults, or all of
+    // its faults when they were never cleared.
+    int FaultCount(const VehicleSystem &system) const;
 
     // Delays that make the simulated ECU feel real; 0 in tests that want speed.
     int readyDelayMs = 300;
@@ -128,4 +132,25 @@ private:
     QString m_certificate;
     QString m_challengeResponse;
     QString m_chunks;
+
+    // The automatic search (65): the texts of 00..05 and the systems that answered so far;
+    // every system handed over (06) rewrites "LSYSBA.INF" from them.
+    void AutoSearch(const QByteArray &data);
+    struct AutoSearchRun
+    {
+        QString date, manufacturer, group, model, system, years;
+        int category = 0;
+        int modelId = 0;
+        struct Found
+        {
+            int faults;
+            QString name;
+            int system;
+            QString years;
+        };
+        std::vector<Found> found;
+    };
+    AutoSearchRun m_search;
+    // Faults of the ECUs not loaded now, as their last clear left them.
+    std::map<std::pair<quint32, quint16>, std::vector<VehicleFault>> m_faultsLeft;
 };
