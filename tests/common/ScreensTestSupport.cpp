@@ -92,7 +92,8 @@ void ExpectFits(ScreenBase *_Screen, const QSize &_Size, const QString &_File)
     ASSERT_EQ(shot.size(), _Size);
     // The footer's last row is in the picture, in the footer's colour.
     EXPECT_EQ(shot.pixelColor(QPoint(2, f.bottom())), _Screen->Look().footer);
-    EXPECT_TRUE(shot.save(_File));
+    QDir().mkpath(QFileInfo(_File).absolutePath());
+    EXPECT_TRUE(shot.save(_File)) << _File.toStdString();
 }
 
 void CloseAllScreens()
