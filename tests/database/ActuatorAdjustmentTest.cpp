@@ -32,8 +32,8 @@ TEST(ActuatorAdjustmentSampleTest, SystemEntriesAndAnEmptyGroupAfterThem)
     ASSERT_NE(bomba, nullptr);
     EXPECT_EQ(bomba->FID_GRUPO_ATUADORES, 1u);
     EXPECT_EQ(bomba->FTITULO_ATUADOR, QStringLiteral("Fuel pump relay"));
-    EXPECT_EQ(bomba->FCOMANDO_ON, QStringLiteral("30 01 07"));
-    EXPECT_EQ(bomba->FCOMANDO_OFF, QStringLiteral("30 01 00"));
+    EXPECT_EQ(bomba->FCOMANDO_ON, QStringLiteral("ON"));
+    EXPECT_EQ(bomba->FCOMANDO_OFF, QStringLiteral("OFF"));
     EXPECT_EQ(bomba->FCOMANDO_ADD, QString());
     EXPECT_EQ(bomba->FESPERA_CMD_SAIDA, 1);
     EXPECT_EQ(bomba->FINICIA_ATUANDO, 0);
@@ -42,7 +42,7 @@ TEST(ActuatorAdjustmentSampleTest, SystemEntriesAndAnEmptyGroupAfterThem)
 
     const TClassAtuadorCompleto *injetor = m.GetAtuadorCompletoByID(3);
     ASSERT_NE(injetor, nullptr);
-    EXPECT_EQ(injetor->FCOMANDO_ADD, QStringLiteral("30 03 08"));
+    EXPECT_EQ(injetor->FCOMANDO_ADD, QStringLiteral("STEP"));
     ASSERT_EQ(injetor->FLISTA_PARAM.size(), 2u);
     EXPECT_EQ(injetor->FLISTA_PARAM[1].FTitulo.trimmed(), QStringLiteral("Engine speed"));
     EXPECT_EQ(injetor->FLISTA_PARAM[1].FTituloUnidade.trimmed(), QStringLiteral("rpm"));
