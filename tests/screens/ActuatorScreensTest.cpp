@@ -589,7 +589,7 @@ TEST_F(ActuatorScreens, DataRequestsAreAnsweredInTheirOwnFormOrCancelled)
         press(1);
         pump(3000, [this] { return !tela || entradas.size() >= 2; });
         ASSERT_FALSE(entradas.isEmpty());
-        EXPECT_EQ(entradas.value(0), "Texto EntradaDados|Aguarde enquanto o procedimento é executado. (6 chr)|6|6");
+        EXPECT_EQ(entradas.value(0), "Texto EntradaDados|Digite o código gravado no injetor. (6 chr)|6|6");
         EXPECT_EQ(vehicle->Answers().mid(respondidas), c.scannerGot);
         if (c.cancelled) {
             EXPECT_TRUE(dialogs.called("Information Informacao/operacaoCancelada"));
@@ -601,7 +601,7 @@ TEST_F(ActuatorScreens, DataRequestsAreAnsweredInTheirOwnFormOrCancelled)
             EXPECT_EQ(conta(kFinalizaAjuste), 1);
         } else {
             EXPECT_EQ(entradas.value(1),
-                      "Brisel EntradaDados|Aguarde enquanto o procedimento é executado. (8 chr)|1|2|0|8|A1B2");
+                      "Brisel EntradaDados|Digite o código gravado no injetor. (8 chr)|1|2|0|8|A1B2");
             pump(2000, [this] { return !tela; });
             EXPECT_FALSE(tela);
             EXPECT_FALSE(dialogs.called("Information Informacao/operacaoCancelada"));

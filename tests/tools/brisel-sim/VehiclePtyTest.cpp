@@ -88,7 +88,7 @@ TEST_F(VehiclePty, FaultsLiveDataAndAnAdjustmentOverTheSerialTransport)
         ASSERT_TRUE(Pump(s, 3000, [&] { return requests.size() == 2; }));
         ASSERT_NO_THROW(s.RespondeEntradaDadosNew("A1B2C3"));
         ASSERT_TRUE(Pump(s, 3000, [&] { return ended > 0; }));
-        EXPECT_EQ(requests, (QStringList{"entry 3 6", "entryNew 3 8"}));
+        EXPECT_EQ(requests, (QStringList{"entry 5 6", "entryNew 5 8"}));
         EXPECT_FALSE(s.GetEmAjuste());
         EXPECT_EQ(lost, 0);
     }

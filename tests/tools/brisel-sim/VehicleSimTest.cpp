@@ -298,10 +298,10 @@ TEST_F(VehicleSim, AdjustmentWithDataEntriesRunsToItsEnd)
     EXPECT_TRUE(b().GetEmAjuste());
     ASSERT_TRUE(b().IniciaAjuste(3));
     ASSERT_TRUE(Pump(1000, [&] { return !messages.isEmpty(); }));
-    EXPECT_EQ(messages.last(), "entry 3 6");
+    EXPECT_EQ(messages.last(), "entry 5 6");
     ASSERT_NO_THROW(b().RespondeEntradaDados("12AB56", 1));
     ASSERT_TRUE(Pump(1000, [&] { return messages.size() == 2; }));
-    EXPECT_EQ(messages.last(), "entryNew 1 2 3 8 0 41 31 42 32");
+    EXPECT_EQ(messages.last(), "entryNew 1 2 5 8 0 41 31 42 32");
     ASSERT_NO_THROW(b().RespondeEntradaDadosNew("A1B2C3"));
     ASSERT_TRUE(Pump(1000, [&] { return testsEnded > 0; }));
     EXPECT_FALSE(b().GetEmAjuste());
