@@ -163,7 +163,9 @@ void TfrmBuscaAutomaticaOrva6::tmrControlTimer(int _Passo)
         break;
     case kPassoData:
         Define(0x00, QStringLiteral("DefineDateTime"),
-               QDateTime::fromMSecsSinceEpoch(FApp.clock.nowMs()).toString(QStringLiteral("dd/MM/yy hh:mm")),
+               // The wall clock: the scanner stores it as the search's date (the program's
+               // clock only measures waits).
+               QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm")),
                kPassoMontadora);
         break;
     case kPassoMontadora: {

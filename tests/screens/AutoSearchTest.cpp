@@ -30,6 +30,7 @@
 #include "TfrmSistemasOrva6.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -303,6 +304,7 @@ TEST_F(AutoSearch, TwoAcronymsThreeSystems)
         ++fins;
         busca->Finish(1);
     };
+    const QString antes = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
     busca->Prepare();
     ScreenHost::Instance().Open(std::move(tela), [](int) {});
     pump(60000, [&] { return fins > 0; });
@@ -311,6 +313,10 @@ TEST_F(AutoSearch, TwoAcronymsThreeSystems)
     const QStringList c = comandos65();
     ASSERT_EQ(c.size(), 13) << c.join('\n').toStdString();
     EXPECT_TRUE(c[0].startsWith("00 ")) << c[0].toStdString();
+    // Today's date as the scanner will store it, whatever the program's own clock says.
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
+    EXPECT_TRUE(c[0].startsWith(QStringLiteral("00 ") + hoje) || c[0].startsWith(QStringLiteral("00 ") + antes))
+        << c[0].toStdString();
     EXPECT_EQ(c.mid(1, 3), (QStringList{"01 TARVEN", "02 LUMA", "03 LUMA 1.6 FLEX"}));
     // Total 3, index from 1, program model, model, system, petrol, adapter 86 (0x56).
     EXPECT_EQ(c.mid(4), (QStringList{"04 MOTRONIX T4 FLEX", "05 (15~22)", "06 03 01 00 02 04 4E 00 65 00 56",
