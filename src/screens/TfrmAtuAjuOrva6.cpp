@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -38,6 +39,19 @@ constexpr int kBytesRegistroValor = 7;
 QString Ex(const std::exception &_E)
 {
     return AppError::Texto(_E);
+}
+
+// Runs one scanner command of a step: an exception is logged ("Exceção no " + _Nome) and the
+// steps go on as if the command had returned. _Excecao tells whether it threw.
+void Comando(const char *_Nome, const std::function<void()> &_Comando, bool *_Excecao = nullptr)
+{
+    try {
+        _Comando();
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("Exceção no ") + QLatin1String(_Nome) + QStringLiteral(". Ex: ") + Ex(e));
+        if (_Excecao)
+            *_Excecao = true;
+    }
 }
 
 } // namespace
@@ -315,11 +329,7 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
     case csLimpaPids: {
         AddDebug(QStringLiteral("***** LimpaPids"));
         DesabilitaBotoes();
-        try {
-            b->LimpaPIDS();
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção no LimpaPIDS. Ex: ") + Ex(e));
-        }
+        Comando("LimpaPIDS", [b] { b->LimpaPIDS(); });
         if (foi())
             return;
         if (FNextStep != csNone) {
@@ -334,14 +344,7 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
         // Counted as configured before the answer: a scanner that took the command and
         // lost the reply still gets the finish.
         FConfigurado = true;
-        try {
-            if (atuador)
-                b->ConfiguraAtuador(id);
-            else
-                b->ConfiguraAjuste(id);
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção no ConfiguraTeste. Ex: ") + Ex(e));
-        }
+        Comando("ConfiguraTeste", [b, atuador, id] { atuador ? b->ConfiguraAtuador(id) : b->ConfiguraAjuste(id); });
         if (foi())
             return;
         if (FParamCount > 0) {
@@ -358,11 +361,7 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
             const quint16 numero = (*params)[i].FID;
             AddDebug(QStringLiteral("***** ConfiguraPids: ") + QString::number(numero) + QStringLiteral(" - ")
                      + (*params)[i].FTitulo);
-            try {
-                b->ConfiguraPID(numero);
-            } catch (const std::exception &e) {
-                AddDebug(QStringLiteral("Exceção no ConfiguraPids. Ex: ") + Ex(e));
-            }
+            Comando("ConfiguraPids", [b, numero] { b->ConfiguraPID(numero); });
             if (foi())
                 return;
         }
@@ -371,18 +370,15 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
     }
     case csIniciarTeste: {
         AddDebug(QStringLiteral("***** Iniciando IniciaTeste"));
-        try {
-            const bool ok = atuador ? b->IniciaAtuador(id) : b->IniciaAjuste(id);
-            if (foi())
-                return;
+        bool ok = false, excecao = false;
+        Comando("IniciaTeste", [&] { ok = atuador ? b->IniciaAtuador(id) : b->IniciaAjuste(id); }, &excecao);
+        if (foi())
+            return;
+        if (!excecao) {
             if (ok)
                 SetIniciado(true);
             FDTInicioTeste = FClock.nowMs();
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção no IniciaTeste. Ex: ") + Ex(e));
         }
-        if (foi())
-            return;
         if (FNextStep != csNone) {
             const int proximo = FNextStep;
             FNextStep = csNone;
@@ -426,11 +422,7 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
             return;
         AddDebug(QStringLiteral("mensagem respondida - iniciar continuo."));
         AddDebug(QStringLiteral("***** Iniciando Continuo"));
-        try {
-            b->ComandoIniciaContinuo();
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção no IniciaContinuo. Ex: ") + Ex(e));
-        }
+        Comando("IniciaContinuo", [b] { b->ComandoIniciaContinuo(); });
         if (foi())
             return;
         Vai(csAtualizaValores);
@@ -465,25 +457,14 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
                            : _Passo == csDecrementaTeste ? "DecrementaTeste"
                                                          : "PassoTeste";
         AddDebug(QStringLiteral("***** Iniciando ") + QLatin1String(nome));
-        try {
-            if (_Passo == csIncrementaTeste) {
-                if (atuador)
-                    b->IncAtuador(id);
-                else
-                    b->IncAjuste(id);
-            } else if (_Passo == csDecrementaTeste) {
-                if (atuador)
-                    b->DecAtuador(id);
-                else
-                    b->DecAjuste(id);
-            } else if (atuador) {
-                b->PassoAtuador(id);
-            } else {
-                b->PassoAjuste(id);
-            }
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção no ") + QLatin1String(nome) + QStringLiteral(". Ex: ") + Ex(e));
-        }
+        Comando(nome, [b, atuador, id, _Passo] {
+            if (_Passo == csIncrementaTeste)
+                atuador ? b->IncAtuador(id) : b->IncAjuste(id);
+            else if (_Passo == csDecrementaTeste)
+                atuador ? b->DecAtuador(id) : b->DecAjuste(id);
+            else
+                atuador ? b->PassoAtuador(id) : b->PassoAjuste(id);
+        });
         if (foi())
             return;
         Vai(csAtualizaValores);
@@ -492,11 +473,7 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
     case csFinalizaContinuo: {
         Dialogs().WaitStatus();
         bool ok = false;
-        try {
-            ok = b->ComandoFinalizaContinuo();
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção no FinalizaContinuo. Ex: ") + Ex(e));
-        }
+        Comando("FinalizaContinuo", [b, &ok] { ok = b->ComandoFinalizaContinuo(); });
         if (foi())
             return;
         if (ok) {
@@ -512,7 +489,7 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
         }
         break;
     }
-    case csFinalizaTeste:
+    case csFinalizaTeste: {
         if (EsperaResposta(*b, "csFinalizaTeste"))
             return;
         if (foi())
@@ -520,19 +497,16 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
         AddDebug(QStringLiteral("***** Iniciando FinalizaTeste"));
         FFinalizaEnviado = true;
         FInicioFinalizacao = FClock.nowMs();
-        try {
-            if (atuador)
-                b->FinalizaAtuador(id);
-            else
-                b->FinalizaAjuste(id);
-        } catch (const std::exception &e) {
-            AddDebug(QStringLiteral("Exceção no FinalizaTeste. Ex: ") + Ex(e));
-            FNextStep = csCloseForm;
-        }
+        bool excecao = false;
+        Comando("FinalizaTeste", [b, atuador, id] { atuador ? b->FinalizaAtuador(id) : b->FinalizaAjuste(id); },
+                &excecao);
         if (foi())
             return;
+        if (excecao)
+            FNextStep = csCloseForm;
         Vai(csAguardaAjusteFinalizado);
         break;
+    }
     case csAguardaAjusteFinalizado:
         if (b->GetEmAtuador() || b->GetEmAjuste()) {
             if (b->GetTemFramePraTratar()) {
@@ -576,11 +550,7 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
         // stream nobody reads for a lost ECU.
         if (b && b->GetEmContinuo()) {
             AddDebug(QStringLiteral("csCloseForm - finalizando contínuo"));
-            try {
-                b->ComandoFinalizaContinuo();
-            } catch (const std::exception &e) {
-                AddDebug(QStringLiteral("Exceção no FinalizaContinuo. Ex: ") + Ex(e));
-            }
+            Comando("FinalizaContinuo", [b] { b->ComandoFinalizaContinuo(); });
             if (foi())
                 return;
         }
