@@ -15,6 +15,7 @@
 #include "ScreenHost.h"
 #include "ScreenList.h"
 #include "ScreensTestSupport.h"
+#include "SimulatedAppTest.h"
 #include "SimulatedVehicleConnection.h"
 #include "TClassAdaptador.h"
 #include "TClassAssocSistema.h"
@@ -72,51 +73,18 @@ QString tarvenComAbsMudo(const QTemporaryDir &_Dir)
     return caminho;
 }
 
-class AutoSearch : public ::testing::Test
+class AutoSearch : public SimulatedAppTest
 {
 protected:
     void connect(const QString &_Vehicle = kTarven, const QStringList &_Faults = {},
                  TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues)
     {
-        db = std::make_unique<SampleDb>(_Idioma);
-        ASSERT_TRUE(db->ok());
-        UseLanguage(_App);
-        std::unique_ptr<TClassConnectionManager> manager;
-        ConnectSimulatedVehicle(_Vehicle, dir.path(), clock, conf, manager, sim, vehicle,
-                                ScannerProfile::FromFile(QStringLiteral(ORVA6_SCANNER_PROFILE)));
+        ConnectApp(_Vehicle, _Faults, _Idioma, _App);
         if (HasFatalFailure())
             return;
-        FaultPlan plan;
-        for (const QString &f : _Faults)
-            plan.Apply(f);
-        sim->SetFaults(plan);
-        AppSettings settings;
-        settings.documentsFolder = dir.path();
-        app = std::make_unique<AppObjects>(settings, clock);
-        app->connectionManager = std::move(manager);
-        app->mnuManager.reset(); // the test database has its tables loaded already
-        UseLanguage(_App);
-        charge = std::make_unique<TClass_ChargeManager>(*app, [this](bool _Sgw, std::function<void()> _AoFechar) {
-            ++aberturas;
-            TfrmMenuDiagnosticoOrva6::Abre(*app, _Sgw, std::move(_AoFechar));
-        });
-        charge->TmrControl().SetAutoRun(false);
         TClassMenu &m = db->menu();
         m.SetCategoriaSelecionada(TMontadoraCategoria::montOtto);
         ASSERT_TRUE(m.SetInfoByModelID(kLuma16));
-    }
-    void TearDown() override
-    {
-        while (ScreenBase *top = ScreenHost::Instance().Top()) {
-            top->Finish(0);
-            Settle();
-        }
-        Settle();
-        charge.reset();
-        app.reset();
-        vehicle.reset();
-        sim.reset();
-        db.reset();
     }
     // The systems screen of the Luma with its "AUTO" tile's search line chosen.
     TfrmSistemasOrva6 *sistemasNaBusca()
@@ -131,33 +99,17 @@ protected:
         EXPECT_TRUE(MenuModel()->BuscaAutomatica());
         return s;
     }
-    TfrmMenuDiagnosticoOrva6 *diagnosis() const
+    void Tick() override
     {
-        return qobject_cast<TfrmMenuDiagnosticoOrva6 *>(ScreenHost::Instance().Top());
-    }
-    void pump(qint64 _ms, const std::function<bool()> &_done = {})
-    {
-        const qint64 end = clock.nowMs() + _ms;
-        while (clock.nowMs() < end && !(_done && _done())) {
-            clock.advance(25);
-            ScreenBase *top = ScreenHost::Instance().Top();
-            if (auto *b = qobject_cast<TfrmBuscaAutomaticaOrva6 *>(top))
-                busca = b;
-            if (auto *r = qobject_cast<TfrmResultadoBuscaAutomaticaOrva6 *>(top))
-                resultado = r;
-            if (busca)
-                busca->TmrControl().RunDue();
-            if (resultado)
-                resultado->TmrControl().RunDue();
-            charge->TmrControl().RunDue();
-            if (TClassConnectionManager *cm = app->connectionManager.get())
-                if (cm->GetAcaoPendente() != TTypeAction::aacNone)
-                    cm->ExecutaAcaoPendente();
-            if (TfrmMenuDiagnosticoOrva6 *m = diagnosis())
-                m->Steps().RunDue();
-            QCoreApplication::processEvents();
-        }
-        Settle();
+        ScreenBase *top = ScreenHost::Instance().Top();
+        if (auto *b = qobject_cast<TfrmBuscaAutomaticaOrva6 *>(top))
+            busca = b;
+        if (auto *r = qobject_cast<TfrmResultadoBuscaAutomaticaOrva6 *>(top))
+            resultado = r;
+        if (busca)
+            busca->TmrControl().RunDue();
+        if (resultado)
+            resultado->TmrControl().RunDue();
     }
     // The 65 commands the scanner received, as "sub-command: data".
     QStringList comandos65() const
@@ -195,19 +147,8 @@ protected:
         EXPECT_TRUE(_W->grab().save(pasta + QLatin1Char('/') + _Name + QStringLiteral(".png")));
     }
 
-    RecordingDialogs dialogs;
-    DebugCapture log;
-    ManualClock clock;
-    QTemporaryDir dir;
-    TClass_JsonIni conf;
-    std::unique_ptr<SampleDb> db;
-    std::unique_ptr<ScannerSimulator> sim;
-    std::unique_ptr<VehicleSimulation> vehicle;
-    std::unique_ptr<AppObjects> app;
-    std::unique_ptr<TClass_ChargeManager> charge;
     QPointer<TfrmBuscaAutomaticaOrva6> busca;
     QPointer<TfrmResultadoBuscaAutomaticaOrva6> resultado;
-    int aberturas = 0;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "ScreenList.h"
 #include "ScreenMetrics.h"
 #include "ScreensTestSupport.h"
+#include "SimulatedAppTest.h"
 #include "SimulatedVehicleConnection.h"
 #include "TClassConnectionManager.h"
 #include "TClassMenu.h"
@@ -44,36 +45,13 @@ QByteArray arquivo(const QByteArray &json)
     return out + json + '\0';
 }
 
-class RecentVehicles : public ::testing::Test
+class RecentVehicles : public SimulatedAppTest
 {
 protected:
     void connect(const QStringList &_Faults = {}, TMnuIdioma _Idioma = TMnuIdioma::mnuPT,
                  TTipoIdioma _App = TTipoIdioma::Portugues)
     {
-        db = std::make_unique<SampleDb>(_Idioma);
-        ASSERT_TRUE(db->ok());
-        UseLanguage(_App);
-        std::unique_ptr<TClassConnectionManager> manager;
-        // The scanner of ./run: a service pack recent enough to load systems.
-        ConnectSimulatedVehicle(kTarven, dir.path(), clock, conf, manager, sim, vehicle,
-                                ScannerProfile::FromFile(QStringLiteral(ORVA6_SCANNER_PROFILE)));
-        if (HasFatalFailure())
-            return;
-        FaultPlan plan;
-        for (const QString &f : _Faults)
-            plan.Apply(f);
-        sim->SetFaults(plan);
-        AppSettings settings;
-        settings.documentsFolder = dir.path();
-        app = std::make_unique<AppObjects>(settings, clock);
-        app->connectionManager = std::move(manager);
-        app->mnuManager.reset(); // the test database has its tables loaded already
-        UseLanguage(_App);
-        charge = std::make_unique<TClass_ChargeManager>(*app, [this](bool _Sgw, std::function<void()> _AoFechar) {
-            ++aberturas;
-            TfrmMenuDiagnosticoOrva6::Abre(*app, _Sgw, std::move(_AoFechar));
-        });
-        charge->TmrControl().SetAutoRun(false);
+        ConnectApp(kTarven, _Faults, _Idioma, _App);
     }
     TfrmUltAcessadosOrva6 *open()
     {
@@ -84,36 +62,10 @@ protected:
         ScreenHost::Instance().Open(std::move(tela), [this](int) { lista = nullptr; });
         return lista;
     }
-    void TearDown() override
+    void Tick() override
     {
-        while (ScreenBase *top = ScreenHost::Instance().Top()) {
-            top->Finish(0);
-            Settle();
-        }
-        Settle();
-        charge.reset();
-        app.reset();
-        vehicle.reset();
-        sim.reset();
-        db.reset();
-    }
-    TfrmMenuDiagnosticoOrva6 *diagnosis() const
-    {
-        return qobject_cast<TfrmMenuDiagnosticoOrva6 *>(ScreenHost::Instance().Top());
-    }
-    void pump(qint64 _ms, const std::function<bool()> &_done = {})
-    {
-        const qint64 end = clock.nowMs() + _ms;
-        while (clock.nowMs() < end && !(_done && _done())) {
-            clock.advance(25);
-            if (lista)
-                lista->TmrControl().RunDue();
-            charge->TmrControl().RunDue();
-            if (TfrmMenuDiagnosticoOrva6 *m = diagnosis())
-                m->Steps().RunDue();
-            QCoreApplication::processEvents();
-        }
-        Settle();
+        if (lista)
+            lista->TmrControl().RunDue();
     }
     void loaded()
     {
@@ -129,18 +81,7 @@ protected:
         EXPECT_TRUE(_W->grab().save(pasta + QLatin1Char('/') + _Name + QStringLiteral(".png")));
     }
 
-    RecordingDialogs dialogs;
-    DebugCapture log;
-    ManualClock clock;
-    QTemporaryDir dir;
-    TClass_JsonIni conf;
-    std::unique_ptr<SampleDb> db;
-    std::unique_ptr<ScannerSimulator> sim;
-    std::unique_ptr<VehicleSimulation> vehicle;
-    std::unique_ptr<AppObjects> app;
-    std::unique_ptr<TClass_ChargeManager> charge;
     TfrmUltAcessadosOrva6 *lista = nullptr;
-    int aberturas = 0;
 };
 
 // Pieces of the file lost on the way are fetched again; every access shows, in file order,
