@@ -53,8 +53,6 @@ TfrmFalhasOrva6::TfrmFalhasOrva6(TClassConnectionManager &_Conexao, TClassMenu &
     topo->addWidget(FPagina);
     layout->addLayout(topo);
 
-    auto *meio = new QHBoxLayout;
-    meio->setSpacing(U(10));
     FPrev = CreatePageArrow(false, [this] { acnPrevPage(); });
     FNext = CreatePageArrow(true, [this] { acnNextPage(); });
     FLista = new ScreenList(Content());
@@ -62,10 +60,7 @@ TfrmFalhasOrva6::TfrmFalhasOrva6(TClassConnectionManager &_Conexao, TClassMenu &
     FLista->SetMetrics(U(88), U(22), U(17), U(32));
     FLista->setFocusPolicy(Qt::NoFocus);
     FLista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    meio->addWidget(FPrev, 0, Qt::AlignVCenter);
-    meio->addWidget(FLista, 1);
-    meio->addWidget(FNext, 0, Qt::AlignVCenter);
-    layout->addLayout(meio, 1);
+    AddPagedRow(layout, FLista, FPrev, FNext);
 
     auto *botoes = new QHBoxLayout;
     botoes->setSpacing(U(20));

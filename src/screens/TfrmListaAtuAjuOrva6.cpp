@@ -37,8 +37,6 @@ TfrmListaAtuAjuOrva6::TfrmListaAtuAjuOrva6(TClassConnectionManager &_Conexao, TC
     FSubtitulo->setObjectName(QStringLiteral("lblSubtitulo"));
     layout->addWidget(FSubtitulo);
 
-    auto *meio = new QHBoxLayout;
-    meio->setSpacing(U(10));
     FPrev = CreatePageArrow(false, [this] { acnPrevPage(); });
     FNext = CreatePageArrow(true, [this] { acnNextPage(); });
     FLista = new ScreenList(Content());
@@ -46,10 +44,7 @@ TfrmListaAtuAjuOrva6::TfrmListaAtuAjuOrva6(TClassConnectionManager &_Conexao, TC
     FLista->SetMetrics(U(64), U(22), U(16), U(32));
     FLista->setFocusPolicy(Qt::NoFocus);
     FLista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    meio->addWidget(FPrev, 0, Qt::AlignVCenter);
-    meio->addWidget(FLista, 1);
-    meio->addWidget(FNext, 0, Qt::AlignVCenter);
-    layout->addLayout(meio, 1);
+    AddPagedRow(layout, FLista, FPrev, FNext);
     connect(FLista, &QListWidget::itemClicked, this, [this](QListWidgetItem *_Item) {
         FLista->setCurrentItem(_Item);
         AbreSelecionado();

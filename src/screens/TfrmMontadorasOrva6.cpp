@@ -16,8 +16,6 @@ TfrmMontadorasOrva6::TfrmMontadorasOrva6(AppObjects &_App, TClass_ChargeManager 
     : SelecaoVeiculoBase(_App, _Charge, _Parent)
 {
     auto *lay = static_cast<QVBoxLayout *>(Content()->layout());
-    auto *linha = new QHBoxLayout;
-    linha->setSpacing(U(12));
     FPrev = CreatePageArrow(false, [this] { acnPrevPage(); });
     FNext = CreatePageArrow(true, [this] { acnNextPage(); });
     FGrid = new QWidget(Content());
@@ -28,10 +26,7 @@ TfrmMontadorasOrva6::TfrmMontadorasOrva6(AppObjects &_App, TClass_ChargeManager 
         FGridLayout->setRowStretch(r, 1);
     for (int c = 0; c < FQtdColunas; ++c)
         FGridLayout->setColumnStretch(c, 1);
-    linha->addWidget(FPrev, 0, Qt::AlignVCenter);
-    linha->addWidget(FGrid, 1);
-    linha->addWidget(FNext, 0, Qt::AlignVCenter);
-    lay->addLayout(linha, 1);
+    AddPagedRow(lay, FGrid, FPrev, FNext);
     SetTitle(TraduzUpper(QStringLiteral("montadoras")));
     LookChanged();
 }

@@ -139,6 +139,16 @@ void ScreenBase::StylePageArrow(QPushButton *_Arrow) const
     _Arrow->setStyleSheet(FLook.ButtonStyle(false, U(8), U(40)) + QStringLiteral("QPushButton { padding: 0; }"));
 }
 
+void ScreenBase::AddPagedRow(QBoxLayout *_Into, QWidget *_Page, QPushButton *_Prev, QPushButton *_Next)
+{
+    auto *linha = new QHBoxLayout;
+    linha->setSpacing(U(10));
+    linha->addWidget(_Prev, 0, Qt::AlignVCenter);
+    linha->addWidget(_Page, 1);
+    linha->addWidget(_Next, 0, Qt::AlignVCenter);
+    _Into->addLayout(linha, 1);
+}
+
 void ScreenBase::AddToFooter(QWidget *_Widget)
 {
     _Widget->setParent(FFooterBar);

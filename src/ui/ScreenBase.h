@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -85,6 +86,8 @@ protected:
     // hidden so that the page beside it does not jump sideways. StylePageArrow colours it.
     QPushButton *CreatePageArrow(bool _Next, std::function<void()> _OnClick);
     void StylePageArrow(QPushButton *_Arrow) const;
+    // _Page between the two page arrows, on a row that takes the room left in _Into.
+    void AddPagedRow(QBoxLayout *_Into, QWidget *_Page, QPushButton *_Prev, QPushButton *_Next);
 
     void keyPressEvent(QKeyEvent *_Event) override;
 
