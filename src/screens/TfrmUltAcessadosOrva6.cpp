@@ -88,3 +88,8 @@ void TfrmUltAcessadosOrva6::DiagnosticoFechado()
 {
     Prepare();
 }
+
+void TfrmUltAcessadosOrva6::LeituraFalhou()
+{
+    AddDebug(QStringLiteral("================== TIMEOUT ULT ACESSADOS"));
+}

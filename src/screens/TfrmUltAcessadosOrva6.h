@@ -26,6 +26,7 @@ protected:
     int Linhas() const override { return int(FListUltAcessados.size()); }
     QString Seleciona(int _Row) override;
     void DiagnosticoFechado() override;
+    void LeituraFalhou() override;
 
 private:
     void MontaLista();
