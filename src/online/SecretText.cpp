@@ -32,6 +32,9 @@ QString SecretText::Mascara(const QString &_Segredo)
 bool SecretText::NomeSecreto(const std::string &_Nome)
 {
     const QString nome = QString::fromStdString(_Nome).toLower();
+    // Who owns a vehicle is not the log's business either: its VIN and plate are masked too.
+    if (nome == QLatin1String("vin") || nome.contains(QLatin1String("placa")) || nome.contains(QLatin1String("plate")))
+        return true;
     static const char *const marcas[] = {"token", "cert",   "challenge", "password",
                                          "senha", "secret", "signed",    "signature"};
     for (const char *m : marcas) {

@@ -193,6 +193,14 @@ qint64 ServiceStub::ServeUpdate(const httplib::Request &_Req, httplib::Response 
 qint64 ServiceStub::ServePortal(Service _Service, const httplib::Request &_Req, httplib::Response &_Res)
 {
     std::string body;
+    if (_Service == Service::Sgw) {
+        const GatewayService::Answer a = FGateway.Handle(
+            QString::fromStdString(_Req.method), QString::fromStdString(_Req.path),
+            QByteArray::fromStdString(_Req.get_header_value("Authorization")), QByteArray::fromStdString(_Req.body));
+        _Res.status = a.status;
+        _Res.set_content(a.body.toStdString(), a.contentType.toStdString());
+        return a.body.size();
+    }
     if (_Service == Service::General && _Req.method == "POST" && _Req.path.rfind("/v1/GER_CF_HIST_SW/v2/", 0) == 0) {
         body = R"({"result":["OK"]})";
     } else if (_Service == Service::General && _Req.method == "GET" && _Req.path.rfind("/loja/", 0) == 0) {

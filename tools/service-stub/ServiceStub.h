@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerRules.h"
+#include "GatewayService.h"
 #include "RequestLog.h"
 #include "StubOptions.h"
 #include "UpdateTree.h"
@@ -54,6 +55,7 @@ private:
     std::vector<std::thread> FThreads;
     std::array<int, 5> FPorts{};
     std::atomic<int> FReportCount{0};
+    GatewayService FGateway;
 };
 
 } // namespace servicestub

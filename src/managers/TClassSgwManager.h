@@ -1,0 +1,107 @@
+#pragma once
+
+#include "GatewayLogin.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class TClass_RestLib;
+
+// The security-gateway service: the two-level login (the scanner's owner, then the workshop
+// user on the vehicle maker's web site), the diagnostic certificate, the signed challenge and
+// the report of the gateway's answer. Certificate, challenge and signed challenge are bytes;
+// only their prefix and length ever reach the debug log.
+class TClassSgwManager final : public GatewayLogin
+{
+public:
+    struct TClassAuthKestVM
+    {
+        QString token;
+        qint64 authID = 0;
+    };
+    struct TClassUserGigya
+    {
+        QString email, lastName, firstName, username;
+    };
+    struct TClassDiagCertResponse
+    {
+        QString sessionID;
+        QByteArray certificate; // decoded from the service's Base64
+        bool success = false;
+        qint64 iat = 0, nbf = 0, exp = 0;
+    };
+
+    // Opens the security web site's login page in the browser (false when it could not).
+    using TAbrePagina = std::function<bool(const QString &_Url)>;
+    using TAgoraUtc = std::function<QDateTime()>;
+
+    // _Servidor: the service's base URL ending in "/"; _Site: the security web site's.
+    TClassSgwManager(TClass_RestLib &_Rest, QString _Servidor, QString _Site, TAbrePagina _AbrePagina,
+                     TAgoraUtc _AgoraUtc = {});
+
+    // GatewayLogin: _Done receives exactly one result per call.
+    void Login(quint32 _Serial, const QString &_Identifier, Done _Done) override;
+    void SetEmAutenticacao(bool _Valor) override { FEmSgwAuthentication = _Valor; }
+    void CleanAuth() override;
+
+    void Logout(Done _Done);
+    bool GetIsLoggedIn() const;
+    bool GetEmAutenticacao() const { return FEmSgwAuthentication; }
+
+    Result GetDiagCert();
+    Result GetChallengeResponse();
+    // _Value: the gateway's answer as hex text without blanks.
+    Result SendTrackResponse(const QString &_Value);
+    void CleanDiagCert();
+
+    void SetSGW_VIN(const QString &_V) { FSGW_VIN = _V; }
+    void SetSGW_NrSerieSGW(const QString &_V) { FSGW_NrSerieSGW = _V; }
+    void SetSGW_EcuCanID(const QString &_V) { FSGW_EcuCanID = _V; }
+    void SetSGW_CertStoreUUID(const QString &_V) { FSGW_CertStoreUUID = _V; }
+    void SetSGW_NrSerieECU(const QString &_V) { FSGW_NrSerieECU = _V; }
+    void SetSGW_ECUPolicy(const QString &_V) { FSGW_ECUPolicy = _V; }
+
+    // The gateway's challenge as the scanner reported it.
+    void SetChallengeRequest(const QByteArray &_Challenge) { FChallengeRequest = _Challenge; }
+    const QByteArray &GetChallengeRequest() const { return FChallengeRequest; }
+    // The last signed challenge (bytes), or the service's answer to the result report.
+    const QByteArray &GetChallengeResponseBytes() const { return FChallengeResponse; }
+    const std::optional<TClassDiagCertResponse> &GetDiagCertResponse() const { return FDiagCert; }
+    const QString &GetLastErrorMessage() const { return FLastErrorMessage; }
+
+    // The request paths, exposed for the tests of their encoding.
+    static QString SerialTexto(quint32 _Serial);
+    static QString FiltraIdentificador(const QString &_Identifier);
+    QString LoginPageUrl() const;
+    static constexpr const char *kChaveBuild = "K7Q2M9X4T1B8R5W3N6P0Z";
+
+private:
+    bool OwnerValido() const;
+    // The owner login; NoAccess, Error or OwnerOk.
+    Result LoginKest();
+    // The identity check; IdentityOk, WebLoginNeeded, Error or NoAccess.
+    Result CheckAuthGigya();
+    void PerguntaSeguir(Done _Done);
+    void Nota(const QString &_Texto) const;
+
+    TClass_RestLib &FRest;
+    QString FServidor;
+    QString FSite;
+    TAbrePagina FAbrePagina;
+    TAgoraUtc FAgoraUtc;
+
+    std::optional<TClassAuthKestVM> FKestAuth;
+    std::optional<TClassUserGigya> FUserGigya;
+    std::optional<TClassDiagCertResponse> FDiagCert;
+    bool FEmSgwAuthentication = false;
+    quint32 FSerial = 0;
+    QString FUUID;
+    QString FSGW_ECUPolicy, FSGW_CertStoreUUID, FSGW_EcuCanID, FSGW_NrSerieECU, FSGW_VIN, FSGW_NrSerieSGW;
+    QString FLastErrorMessage;
+    QByteArray FChallengeResponse;
+    QByteArray FChallengeRequest;
+};

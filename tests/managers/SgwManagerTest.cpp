@@ -1,0 +1,257 @@
+// The security-gateway service's client against the stand-in started on free ports: the
+// two-level login with the web page, the certificate, the signed challenge and the report,
+// each refusal form, the renewal of an expired owner token, and what the log may show.
+
+#include "DebugCapture.h"
+#include "GatewayService.h"
+#include "RecordingDialogs.h"
+#include "ServiceStubProcess.h"
+#include "TClassSgwManager.h"
+#include "TClass_RestLib.h"
+
+#include <httplib.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using Result = GatewayLogin::Result;
+
+class SgwManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        answers = dir.filePath(QStringLiteral("answers.json"));
+        WriteRules("[]");
+        ASSERT_TRUE(stub.Start({QStringLiteral("--answers"), answers})) << stub.Error().toStdString();
+        base = stub.BaseUrl("sgw");
+        manager.emplace(
+            rest, base, base,
+            [this](const QString &url) {
+                // The user logs in on the site: the stand-in's page does that when it is opened.
+                pages << url;
+                const QUrl u(url);
+                httplib::Client c("127.0.0.1", u.port());
+                const auto r = c.Get(u.path().toStdString());
+                return r && r->status == 200;
+            },
+            [this] { return now; });
+    }
+
+    void WriteRules(const QByteArray &rules)
+    {
+        QFile f(answers);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{\"rules\": " + rules + "}");
+    }
+
+    // One login; the result it delivered (the test fails on none or on two).
+    std::optional<Result> Login(quint32 serial = 1234, const QString &id = QStringLiteral("ab-12.CD"))
+    {
+        int count = 0;
+        std::optional<Result> result;
+        manager->Login(serial, id, [&](Result r, const QString &erro) {
+            ++count;
+            result = r;
+            lastError = erro;
+        });
+        EXPECT_LE(count, 1);
+        return result;
+    }
+
+    void ReadVehicle()
+    {
+        manager->SetSGW_VIN(QStringLiteral("9BWZZZ377VT004251"));
+        manager->SetSGW_NrSerieSGW(QStringLiteral("SGW-00918273"));
+        manager->SetSGW_EcuCanID(QStringLiteral("18DA10F1"));
+        manager->SetSGW_CertStoreUUID(QStringLiteral("5b0c8a2e-9d41"));
+        manager->SetSGW_NrSerieECU(QStringLiteral("BGW3-0044781"));
+        manager->SetSGW_ECUPolicy(QStringLiteral("POLICY-2"));
+    }
+
+    // Logged in through the web page, the vehicle read.
+    void LoggedIn()
+    {
+        dialogs.resultAnswers = {1};
+        ASSERT_EQ(Login(), Result::LoggedIn);
+        ReadVehicle();
+    }
+
+    QTemporaryDir dir;
+    QString answers;
+    ServiceStubProcess stub;
+    QString base;
+    TClass_RestLib rest;
+    RecordingDialogs dialogs;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList pages;
+    QString lastError;
+    std::optional<TClassSgwManager> manager;
+};
+
+TEST_F(SgwManagerTest, UnlockSequenceSucceedsAndLeavesNoSecretInFullInTheLog)
+{
+    DebugCapture log;
+    LoggedIn();
+    // Serial 1234 goes as 001234; the identifier keeps only ".", digits and capitals.
+    const QStringList gets = stub.Paths("GET");
+    ASSERT_FALSE(gets.isEmpty());
+    const QStringList owner = gets.first().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    ASSERT_EQ(owner.size(), 6);
+    EXPECT_EQ(QByteArray::fromBase64(owner[3].toLatin1()), "001234");
+    EXPECT_EQ(QByteArray::fromBase64(owner[4].toLatin1()), "12.CD");
+    const QByteArray stamp = QByteArray::fromBase64(owner[5].toLatin1());
+    EXPECT_TRUE(stamp.startsWith(TClassSgwManager::kChaveBuild));
+    EXPECT_EQ(stamp.mid(21, 14), now.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1());
+    EXPECT_EQ(stamp.mid(35, 6), "001234");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].endsWith(QStringLiteral("Login/v2/Index/") + QString::fromLatin1(QByteArray("1234").toBase64())
+                                  + "/" + QString::fromLatin1(QByteArray("12.CD").toBase64()) + "/"
+                                  + QString::fromLatin1(QByteArray("4242").toBase64()) + "/sgw"));
+    EXPECT_TRUE(dialogs.called(QStringLiteral("Information Atencao/msgAcessarSiteSGW")));
+    EXPECT_TRUE(manager->GetIsLoggedIn());
+
+    ASSERT_EQ(manager->GetDiagCert(), Result::DiagCertOk) << manager->GetLastErrorMessage().toStdString();
+    const auto &cert = manager->GetDiagCertResponse();
+    ASSERT_TRUE(cert.has_value());
+    EXPECT_EQ(cert->certificate, servicestub::GatewayService::Certificate(cert->sessionID));
+
+    const QByteArray challenge = QByteArray::fromHex("C1A2B3C4D5E6F708192A3B4C5D6E7F80FF00");
+    manager->SetChallengeRequest(challenge);
+    ASSERT_EQ(manager->GetChallengeResponse(), Result::ChallengeOk) << manager->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(manager->GetChallengeResponseBytes(), servicestub::GatewayService::Sign(challenge));
+    const QByteArray signedChallenge = manager->GetChallengeResponseBytes();
+
+    ASSERT_EQ(manager->SendTrackResponse(QStringLiteral("6703A1")), Result::TrackResponseOk);
+    bool sawTrack = false;
+    QString token;
+    for (const auto &r : stub.Requests()) {
+        if (r.value("path", std::string()) == "/SGW/v1/TrackResponse") {
+            const auto body = nlohmann::json::parse(r.value("body", std::string("{}")));
+            EXPECT_TRUE(body.value("ecuResult", false));
+            EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(body.value("ecuResponse", std::string()))),
+                      "6703A1");
+            sawTrack = true;
+        }
+        if (r.value("path", std::string()) == "/AuthGigya/v1/GetAuth")
+            token = QString::fromStdString(r.value("authorization", std::string())).mid(7);
+    }
+    EXPECT_TRUE(sawTrack);
+    ASSERT_GT(token.size(), 20);
+
+    const QString all = log.lines().join(QLatin1Char('\n'));
+    for (const QString &secret :
+         {token, QString::fromLatin1(cert->certificate), QString::fromLatin1(cert->certificate.toBase64()),
+          QString::fromLatin1(signedChallenge), QString::fromLatin1(challenge.toBase64()),
+          QStringLiteral("9BWZZZ377VT004251")}) {
+        EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
+    }
+    EXPECT_TRUE(log.anyStartsWith(QStringLiteral("GetDiagCert - Token Kest: ") + token.left(6)));
+}
+
+TEST_F(SgwManagerTest, RefusalsAndUnreachableAnswers)
+{
+    struct Case
+    {
+        const char *path;
+        const char *method;
+        int status;
+        const char *step; // which call meets the answer
+        Result expected;
+    };
+    const Case cases[] = {
+        {"/AuthKest/v1/Auth/*", "GET", 400, "login", Result::Error},
+        {"/AuthKest/v1/Auth/*", "GET", 503, "login", Result::NoAccess},
+        {"/AuthGigya/v1/GetAuth", "GET", 400, "login", Result::Error},
+        {"/AuthGigya/v1/GetAuth", "GET", 500, "login", Result::NoAccess},
+        {"/SGW/v2/Level3AuthDiagCert", "POST", 400, "cert", Result::Error},
+        {"/SGW/v2/Level3AuthDiagCert", "POST", 500, "cert", Result::Error},
+        {"/SGW/v1/Level3SignedChallenge", "POST", 400, "challenge", Result::Error},
+        {"/SGW/v1/Level3SignedChallenge", "POST", 502, "challenge", Result::NoAccess},
+        {"/SGW/v1/TrackResponse", "POST", 400, "track", Result::Error},
+        {"/SGW/v1/TrackResponse", "POST", 500, "track", Result::NoAccess},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.status));
+        manager->CleanAuth();
+        WriteRules(QStringLiteral(R"([{"service":"sgw","method":"%1","path":"%2","status":%3,"json":"Recusado %3"}])")
+                       .arg(QLatin1String(c.method), QLatin1String(c.path))
+                       .arg(c.status)
+                       .toUtf8());
+        const QString refusal = QStringLiteral("Recusado %1").arg(c.status);
+        Result got = Result::OwnerOk; // no call answers this
+        if (QLatin1String(c.step) == QLatin1String("login")) {
+            dialogs.resultAnswers = {1};
+            const auto r = Login();
+            ASSERT_TRUE(r.has_value());
+            got = *r;
+            if (got == Result::Error) {
+                EXPECT_EQ(lastError, refusal);
+            }
+            EXPECT_FALSE(manager->GetIsLoggedIn());
+        } else {
+            // Logged in past the rule's path, then the call that meets it.
+            LoggedIn();
+            if (QLatin1String(c.step) != QLatin1String("cert")) {
+                ASSERT_EQ(manager->GetDiagCert(), Result::DiagCertOk);
+            }
+            manager->SetChallengeRequest("CH");
+            got = QLatin1String(c.step) == QLatin1String("cert")        ? manager->GetDiagCert()
+                  : QLatin1String(c.step) == QLatin1String("challenge") ? manager->GetChallengeResponse()
+                                                                        : manager->SendTrackResponse("7F2735");
+            if (got == Result::Error) {
+                EXPECT_EQ(manager->GetLastErrorMessage(), refusal);
+            }
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(SgwManagerTest, ExpiredOwnerTokenIsRenewedOnceAndTheCallerStillGetsItsAnswer)
+{
+    LoggedIn();
+    now = now.addSecs(2 * 3600); // past the stand-in's one-hour token
+    EXPECT_FALSE(manager->GetIsLoggedIn());
+    EXPECT_EQ(manager->GetDiagCert(), Result::Error);
+    EXPECT_EQ(manager->GetLastErrorMessage(), QStringLiteral("Não existe autenticação ativa"));
+    dialogs.resultAnswers = {1};
+    EXPECT_EQ(Login(), Result::LoggedIn);
+    EXPECT_EQ(stub.Paths("GET").filter(QStringLiteral("/AuthKest/")).size(), 2);
+    // The user known before is asked to go on, not sent to the web page again.
+    EXPECT_EQ(pages.size(), 1);
+    EXPECT_TRUE(dialogs.calls.last().startsWith(QStringLiteral("YesNo Atencao/")));
+}
+
+TEST_F(SgwManagerTest, TokenWithoutExpiryCountsAsExpired)
+{
+    WriteRules(
+        R"([{"service":"sgw","path":"/AuthKest/v1/Auth/*","json":{"token":"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.c2ln","authID":1}},
+                   {"service":"sgw","path":"/AuthGigya/v1/GetAuth","json":{"username":"u","email":"e"}}])");
+    dialogs.resultAnswers = {1};
+    EXPECT_EQ(Login(), Result::LoggedIn);
+    EXPECT_FALSE(manager->GetIsLoggedIn());
+    EXPECT_EQ(manager->GetDiagCert(), Result::Error);
+}
+
+TEST_F(SgwManagerTest, AnswersNoToGoingOnLogsOutAndAWebLoginNotDoneIsReported)
+{
+    LoggedIn();
+    dialogs.resultAnswers = {2};
+    EXPECT_EQ(Login(), Result::LoggedOut);
+    EXPECT_FALSE(manager->GetIsLoggedIn());
+    EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/AuthGigya/v1/Logout")));
+    // The page opened, but the user never logged in there.
+    WriteRules(R"([{"service":"sgw","path":"/Login/*","status":200,"body":"page"}])");
+    dialogs.resultAnswers = {1};
+    EXPECT_EQ(Login(), Result::WebLoginNeeded);
+}
+
+} // namespace
