@@ -30,6 +30,7 @@ const Opcao kOpcoes[] = {
     {"portal-auth", "URL", "The portal's authentication and AI service.", &AppSettings::portalAuthIa},
     {"portal-report", "URL", "The portal's report service.", &AppSettings::portalReport},
     {"portal-sgw", "URL", "The portal's security-gateway service.", &AppSettings::portalSgw},
+    {"site-sgw", "URL", "The security web site where the workshop user logs in (browser).", &AppSettings::siteSgw},
     {"scanner-port", "PATH", "Remember PATH as the scanner's USB port (e.g. the simulator's pseudo-terminal).",
      &AppSettings::scannerPort},
 };
@@ -54,6 +55,7 @@ AppSettings AppStart::DefaultSettings()
     s.portalAuthIa = QString::fromUtf8(OnlineEnderecos::PortalAuthIa);
     s.portalReport = QString::fromUtf8(OnlineEnderecos::PortalReport);
     s.portalSgw = QString::fromUtf8(OnlineEnderecos::PortalSgw);
+    s.siteSgw = QString::fromUtf8(OnlineEnderecos::SiteSgw);
     s.programVersion = SystemInfo::FileVersion();
     return s;
 }

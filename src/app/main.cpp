@@ -3,6 +3,8 @@
 #include "ConfLocal.h"
 #include "OrvaDialogService.h"
 #include "ScreenMetrics.h"
+#include "ShellOpen.h"
+#include "TClassSgwManager.h"
 #include "TClassSystemDebug.h"
 #include "TfrmSelecaoOrva6.h"
 
@@ -44,6 +46,7 @@ int Executa(int &argc, char **argv, const AppCommandLine &linha)
     SetDialogService(&dialogs);
 
     AppObjects objetos(linha.settings, Clock::system());
+    objetos.sgwManager->SetAbrePagina([](const QString &_Url) { return ShellOpen::Open(_Url); });
     TfrmSelecaoOrva6 menu(objetos);
     menu.FEventQuit = [](int _Code) { QCoreApplication::exit(_Code); };
 

@@ -5,6 +5,7 @@
 #include "TClassHttpLib.h"
 #include "TClassMnuManager.h"
 #include "TClassPathManager.h"
+#include "TClassSgwManager.h"
 #include "TClassUpdateManager.h"
 
 AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
@@ -30,6 +31,8 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
         });
 
     mnuManager = std::make_unique<TClassMnuManager>(paths.PathMnu());
+    sgwManager =
+        std::make_unique<TClassSgwManager>(rest, settings.portalSgw, settings.siteSgw, TClassSgwManager::TAbrePagina{});
 }
 
 AppObjects::~AppObjects() = default;

@@ -13,6 +13,7 @@ class Clock;
 class TClassConnectionManager;
 class TClassHttpLib;
 class TClassMnuManager;
+class TClassSgwManager;
 class TClassUpdateManager;
 
 // Where this run finds its data and servers: the build's defaults, changed by the command
@@ -27,6 +28,7 @@ struct AppSettings
     QString portalAuthIa; // the portal's authentication and AI service
     QString portalReport; // the portal's report service
     QString portalSgw; // the portal's security-gateway service
+    QString siteSgw; // the security web site where the workshop user logs in (browser)
     QString programVersion; // version compared with the program-update descriptor
     QString scannerPort; // when set, remembered as the scanner's USB port at start
     QStringList extraPorts; // candidate ports besides the system's serial adapters (paths)
@@ -50,6 +52,8 @@ struct AppObjects
     std::unique_ptr<TClassUpdateManager> updateManager;
     std::unique_ptr<TClassConnectionManager> connectionManager;
     std::unique_ptr<TClassMnuManager> mnuManager;
+    // The security-gateway service; main() gives it the browser that opens its login page.
+    std::unique_ptr<TClassSgwManager> sgwManager;
     // The Bluetooth device picker opened for the connection manager, wired at start-up.
     EventToken mostraListaBT;
     bool onlineAtStart = false;

@@ -43,6 +43,8 @@ public:
     TClassSgwManager(TClass_RestLib &_Rest, QString _Servidor, QString _Site, TAbrePagina _AbrePagina,
                      TAgoraUtc _AgoraUtc = {});
 
+    void SetAbrePagina(TAbrePagina _AbrePagina) { FAbrePagina = std::move(_AbrePagina); }
+
     // GatewayLogin: _Done receives exactly one result per call.
     void Login(quint32 _Serial, const QString &_Identifier, Done _Done) override;
     void SetEmAutenticacao(bool _Valor) override { FEmSgwAuthentication = _Valor; }

@@ -12,6 +12,7 @@
 #include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
+#include "TClassSgwManager.h"
 #include "TClassSystemDebug.h"
 #include "TClassUpdateManager.h"
 #include "TClass_Brisel.h"
@@ -63,6 +64,7 @@ TfrmSelecaoOrva6::TfrmSelecaoOrva6(AppObjects &_App, QWidget *_Parent) : ScreenB
         std::make_unique<TClass_ChargeManager>(_App, [&_App](bool _DiagnosticoSGW, std::function<void()> _AoFechar) {
             TfrmMenuDiagnosticoOrva6::Abre(_App, _DiagnosticoSGW, std::move(_AoFechar));
         });
+    FCharge->SetGatewayLogin(_App.sgwManager.get());
     // A generic-OBD load started here reports here; a load the systems screen started reports there.
     FTokenCargaErro = FCharge->FEventError.Subscribe([this](const QString &_Chave) {
         if (!std::exchange(FCargaGenerica, false))

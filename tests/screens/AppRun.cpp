@@ -105,6 +105,7 @@ AppSettings AppRun::Settings() const
     s.portalAuthIa = stubUp ? stub.BaseUrl("auth") : deadUrl;
     s.portalReport = stubUp ? stub.BaseUrl("report") : deadUrl;
     s.portalSgw = stubUp ? stub.BaseUrl("sgw") : deadUrl;
+    s.siteSgw = s.portalSgw;
     s.programVersion = programVersion;
     s.scannerPort = simLink;
     s.extraPorts = extraPorts;
