@@ -7,6 +7,8 @@
 #include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
+#include "TClassSgwManager.h"
+#include "SecretText.h"
 #include "TClassSystemDebug.h"
 #include "TClass_Brisel.h"
 #include "TClass_FalhasManager.h"
@@ -40,7 +42,8 @@ DiagnosisSteps::DiagnosisSteps(TClassConnectionManager &_Conexao, TClassMenu &_M
       FDiagnosticoSGW(_DiagnosticoSGW), FTmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _Clock),
       FTmrConexaoAtiva([this](int) { tmrConexaoAtivaTimer(); }, _Clock, nullptr, kIntervaloConexaoAtivaMs),
       FTmrTimeoutComunicOK([this](int) { tmrTimeoutComunicOKTimer(); }, _Clock, nullptr, kIntervaloSegundoMs),
-      FTmrTimeoutApagarFalhas([this](int) { tmrTimeoutApagarFalhasTimer(); }, _Clock, nullptr, kIntervaloSegundoMs)
+      FTmrTimeoutApagarFalhas([this](int) { tmrTimeoutApagarFalhasTimer(); }, _Clock, nullptr, kIntervaloSegundoMs),
+      FTmrTimeoutChallengeSGW([this](int) { tmrTimeoutChallengeSGWTimer(); }, _Clock, nullptr, kIntervaloSegundoMs)
 {
     Assina();
 }
@@ -110,6 +113,7 @@ void DiagnosisSteps::RunDue()
     FTmrConexaoAtiva.RunDue();
     FTmrTimeoutComunicOK.RunDue();
     FTmrTimeoutApagarFalhas.RunDue();
+    FTmrTimeoutChallengeSGW.RunDue();
     if (FFalhasManager) {
         FFalhasManager->TmrControl().RunDue();
         FFalhasManager->TmrAguardaFalhas().RunDue();
@@ -164,6 +168,10 @@ void DiagnosisSteps::Assina()
     FTokens.push_back(b->Event_MostraMsgUsuario.Subscribe(
         [this](int _T, int _B1, int _B2, const QString &_X) { OnMostraMsgUsuario(_T, _B1, _B2, _X); }));
     FTokens.push_back(b->Event_ProtocoloAtivo.Subscribe([this] { OnProtocoloAtivo(); }));
+    FTokens.push_back(b->Event_SgwChallengeRequested.Subscribe([this](const QString &_Challenge) {
+        if (FSgw)
+            FSgw->SetChallengeRequest(_Challenge.toLatin1());
+    }));
     FTokens.push_back(b->Event_ProtocoloInativo.Subscribe([this] { OnProtocoloInativo(); }));
     FTokens.push_back(b->Event_ProtocoloInativoGen.Subscribe([this] { OnProtocoloInativoGen(); }));
     FTokens.push_back(b->Event_FalhaCarga.Subscribe([this] {
@@ -307,8 +315,9 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
         } catch (const std::exception &e) {
             AddDebug(QStringLiteral("Exceção no protocolo ativo: ") + AppError::Texto(e));
         }
-        if (FDiagnosticoSGW) {
-            // The unlock runs through the gateway service, which this build does not hold.
+        if (FDiagnosticoSGW && FSgw) {
+            Vai(psSgwCert);
+        } else if (FDiagnosticoSGW) {
             AddDebug(QStringLiteral("SGW - serviço de gateway indisponível"));
             InformaEFechaCancelado(QStringLiteral("Atencao"), QStringLiteral("semAcessoServerSGW"));
         } else {
@@ -358,6 +367,35 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
     case psTrataFrames:
         if (TClass_Brisel *b = Brisel())
             b->TrataFrameEmLista();
+        break;
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case psSgwPolicy:
+        SgwLeDado(_Passo);
+        break;
+    case psSgwCert:
+        SgwCert();
+        break;
+    case psSgwEnviaCert:
+        SgwEnviaCert();
+        break;
+    case psSgwAntesOpcao:
+        SgwAntesOpcao();
+        break;
+    case psSgwVerifica:
+        SgwVerifica();
+        break;
+    case psSgwEnviaChallenge:
+        SgwEnviaChallenge();
+        break;
+    case psSgwTrack:
+        SgwTrack();
+        break;
+    case psSgwOpcao:
+        SgwOpcao();
         break;
     case psApagaFalhas: {
         FEventHabilitaOpcoes(false);
@@ -640,7 +678,7 @@ void DiagnosisSteps::OnProtocoloAtivo()
         if (!Brisel()->GetEmContinuo()) {
             MostraAguarde();
             Brisel()->Delay(2000);
-            Vai(psGetUCE);
+            Vai(FDiagnosticoSGW && FSgw ? psSgwVIN : psGetUCE);
         }
     }
     if (FEmReconexao) {
@@ -935,6 +973,7 @@ void DiagnosisSteps::ParaTimers()
     FTmrConexaoAtiva.Stop();
     FTmrTimeoutComunicOK.Stop();
     FTmrTimeoutApagarFalhas.Stop();
+    FTmrTimeoutChallengeSGW.Stop();
 }
 
 void DiagnosisSteps::Fecha()
@@ -950,6 +989,8 @@ void DiagnosisSteps::Fecha()
     ParaTimers();
     Dialogs().CloseProgress();
     FPausaApagar.reset();
+    FPausaSgw.reset();
+    FAbreOpcaoSgw = nullptr;
     if (FFechaTelaAberta && FFechaTelaAberta()) {
         // The open option screen still runs inside its own call: end after it has returned.
         FFechamentoPendente = true;
@@ -1000,4 +1041,244 @@ void DiagnosisSteps::Fim()
     SaveDebugFile(tag, true);
     FFechado = true;
     FEventFechado(FCloseResult);
+}
+
+// ---- security gateway -----------------------------------------------------------------
+
+void DiagnosisSteps::SgwLeDado(int _Passo)
+{
+    struct Dado
+    {
+        const char *nome;
+        QString (TClass_Brisel::*le)();
+        void (TClassSgwManager::*guarda)(const QString &);
+    };
+    static const Dado dados[] = {
+        {"VIN", &TClass_Brisel::SGW_SolicitaVIN, &TClassSgwManager::SetSGW_VIN},
+        {"NrSerieSGW", &TClass_Brisel::SGW_SolicitaNrSerieSGW, &TClassSgwManager::SetSGW_NrSerieSGW},
+        {"EcuCanID", &TClass_Brisel::SGW_SolicitaEcuCanID, &TClassSgwManager::SetSGW_EcuCanID},
+        {"CertStoreUUID", &TClass_Brisel::SGW_SolicitaCertStoreUUID, &TClassSgwManager::SetSGW_CertStoreUUID},
+        {"NrSerieECU", &TClass_Brisel::SGW_SolicitaNrSerieECU, &TClassSgwManager::SetSGW_NrSerieECU},
+        {"ECUPolicy", &TClass_Brisel::SGW_SolicitaECUPolicy, &TClassSgwManager::SetSGW_ECUPolicy},
+    };
+    const Dado &d = dados[_Passo - psSgwVIN];
+    const QString nome = QLatin1String(d.nome);
+    QString valor;
+    try {
+        valor = (Brisel()->*d.le)();
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("SGW - ") + nome + QStringLiteral(": ") + AppError::Texto(e));
+    }
+    if (valor.isEmpty()) {
+        AddDebug(QStringLiteral("SGW - %1: Não foi possível obter o %1 do veículo").arg(nome));
+        FechaPerda();
+        return;
+    }
+    (FSgw->*d.guarda)(valor);
+    // The VIN names the vehicle: the log keeps only its start.
+    AddDebug(QStringLiteral("SGW - ") + nome + QStringLiteral(": ")
+             + (_Passo == psSgwVIN ? SecretText::Mascara(valor) : valor));
+    Vai(_Passo == psSgwPolicy ? psGetUCE : _Passo + 1);
+}
+
+void DiagnosisSteps::SgwCert()
+{
+    Dialogs().ShowStatus(QStringLiteral("lblObtendoCertSGW"));
+    FSgw->SetEmAutenticacao(true);
+    const GatewayLogin::Result r = FSgw->GetDiagCert();
+    if (r != GatewayLogin::Result::DiagCertOk) {
+        AddDebug(QStringLiteral("SGW_GetDiagCert - Falha obter Diag Cert: ") + FSgw->GetLastErrorMessage());
+        FechaPerda();
+        return;
+    }
+    Dialogs().ShowStatus(QStringLiteral("lblUnlockingSGW"));
+    AddDebug(QStringLiteral("SGW_GetDiagCert OK - Session ID: ") + FSgw->GetDiagCertResponse()->sessionID);
+    Vai(psSgwEnviaCert);
+}
+
+void DiagnosisSteps::SgwEnviaCert()
+{
+    bool ok = false;
+    const auto &cert = FSgw->GetDiagCertResponse();
+    FSgw->SetChallengeRequest({});
+    try {
+        // The scanner takes the certificate's bytes one character each.
+        ok = cert && Brisel()->SGW_SendDiagCert(QString::fromLatin1(cert->certificate));
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("SGW_SendDiagCert: ") + AppError::Texto(e));
+    }
+    if (!ok) {
+        AddDebug(QStringLiteral("SGW_SendDiagCert - Falha ao enviar certificado"));
+        FechaPerda();
+        return;
+    }
+    FTentativasChallenge = kTentativasChallenge;
+    FTmrTimeoutChallengeSGW.Arm(0);
+}
+
+void DiagnosisSteps::tmrTimeoutChallengeSGWTimer()
+{
+    TClass_Brisel *b = Brisel();
+    if (FClosing || !b || !FSgw)
+        return;
+    if (!FSgw->GetChallengeRequest().isEmpty()) {
+        if (FSgw->GetChallengeResponse() != GatewayLogin::Result::ChallengeOk) {
+            AddDebug(QStringLiteral("tmrTimeoutChallengeSGW - Falha: ") + FSgw->GetLastErrorMessage());
+            FechaPerda();
+            return;
+        }
+        AddDebug(QStringLiteral("tmrTimeoutChallengeSGW OK - Challenge Response: ")
+                 + SecretText::Mascara(QString::fromLatin1(FSgw->GetChallengeResponseBytes())));
+        Vai(psSgwEnviaChallenge);
+        return;
+    }
+    if (FTentativasChallenge <= 0) {
+        AddDebug(QStringLiteral("tmrTimeoutChallengeSGW - Timeout Challenge"));
+        FechaPerda();
+        return;
+    }
+    --FTentativasChallenge;
+    const TTypeConexao tipo = FConexao.GetConnectionType();
+    if (tipo == TTypeConexao::tcUSB || tipo == TTypeConexao::tcBluetooth) {
+        if (b->GetTempoUltComando() >= kTimeoutChallengeS) {
+            AddDebug(QStringLiteral("Perda comunicação: não recebeu challenge"));
+            FechaPerda();
+            return;
+        }
+        if (b->GetTemFramePraTratar()) {
+            b->TrataFrameEmLista();
+        } else {
+            QString erro;
+            b->FazerLeitura(erro);
+        }
+    }
+    if (!FClosing)
+        FTmrTimeoutChallengeSGW.Arm(0);
+}
+
+void DiagnosisSteps::SgwEnviaChallenge()
+{
+    bool ok = false;
+    try {
+        ok = Brisel()->SGW_SendChallengeResponse(QString::fromLatin1(FSgw->GetChallengeResponseBytes()));
+        Brisel()->Delay(500);
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("SGW_SendChallengeResponse: ") + AppError::Texto(e));
+    }
+    if (!ok) {
+        AddDebug(QStringLiteral("SGW_SendChallengeToScanner - Falha ao enviar certificado"));
+        FechaPerda();
+        return;
+    }
+    Vai(psSgwTrack);
+}
+
+void DiagnosisSteps::SgwTrack()
+{
+    QString resposta;
+    try {
+        resposta = Brisel()->SGW_SolicitaTrackResponse();
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("SGW_SolicitaTrackResponse: ") + AppError::Texto(e));
+    }
+    if (FSgw->SendTrackResponse(resposta) != GatewayLogin::Result::TrackResponseOk) {
+        AddDebug(QStringLiteral("TRACK RESPONSE - Falha: ") + FSgw->GetLastErrorMessage());
+        FechaPerda();
+        return;
+    }
+    AddDebug(QStringLiteral("TRACK RESPONSE - enviado com sucesso!"));
+    MostraAguarde();
+    Vai(psSgwVerifica);
+}
+
+void DiagnosisSteps::SgwVerifica()
+{
+    FSgw->SetEmAutenticacao(false);
+    bool aberto = false;
+    try {
+        aberto = Brisel()->SGW_CheckON();
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("SGW_CheckON: ") + AppError::Texto(e));
+    }
+    if (aberto) {
+        SgwSegue();
+        return;
+    }
+    if (FEmCarga) {
+        // The diagnosis still reads; what changes the vehicle will ask again.
+        Dialogs().ShowStatus(QStringLiteral("lblSemAutenticacaoSgw"));
+        Vai(psPronto);
+        return;
+    }
+    FAbreOpcaoSgw = nullptr;
+    FTestRequested = TSgwTestRequested::sgwNone;
+    Dialogs().HideStatus();
+    std::weak_ptr<bool> vivo = FVivo;
+    Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("lblSemAutenticacaoSgw"), [this, vivo](int) {
+        if (!vivo.expired())
+            FPausaSgw.reset();
+    });
+}
+
+void DiagnosisSteps::SgwSegue()
+{
+    if (FEmCarga)
+        Vai(psPronto);
+    else
+        Vai(psSgwOpcao);
+}
+
+void DiagnosisSteps::AbreOpcaoSgw(TSgwTestRequested _Teste, std::function<void()> _Abre)
+{
+    FTestRequested = TSgwTestRequested::sgwNone;
+    if (!FDiagnosticoSGW) {
+        if (_Abre)
+            _Abre();
+        return;
+    }
+    if (FClosing || FEmCarga || FPausaSgw)
+        return;
+    FPausaSgw = PausaSupervisao();
+    Dialogs().WaitStatus();
+    FTestRequested = _Teste;
+    FAbreOpcaoSgw = std::move(_Abre);
+    Vai(psSgwAntesOpcao);
+}
+
+void DiagnosisSteps::SgwAntesOpcao()
+{
+    static const char *const origens[] = {"indefinido", "apagar falhas", "atuadores", "ajustes"};
+    bool aberto = false;
+    try {
+        aberto = Brisel()->SGW_CheckON(QLatin1String(origens[int(FTestRequested)]));
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("SGW_CheckON: ") + AppError::Texto(e));
+    }
+    if (aberto) {
+        SgwSegue();
+        return;
+    }
+    if (!FSgw) {
+        AddDebug(QStringLiteral("SGW - serviço de gateway indisponível"));
+        InformaEFechaCancelado(QStringLiteral("Atencao"), QStringLiteral("semAcessoServerSGW"));
+        return;
+    }
+    if (FEmCarga && FSgw->GetDiagCertResponse()) {
+        Vai(psSgwEnviaCert);
+        return;
+    }
+    FSgw->CleanDiagCert();
+    FSgw->SetEmAutenticacao(true);
+    Vai(psSgwCert);
+}
+
+void DiagnosisSteps::SgwOpcao()
+{
+    Dialogs().HideStatus();
+    std::function<void()> abre = std::exchange(FAbreOpcaoSgw, nullptr);
+    FTestRequested = TSgwTestRequested::sgwNone;
+    // The option takes its own pause before this one goes.
+    if (abre)
+        abre();
+    FPausaSgw.reset();
 }

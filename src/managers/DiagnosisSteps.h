@@ -18,6 +18,7 @@ class TClassConnectionManager;
 class TClassMenu;
 class TClass_Brisel;
 class TClass_FalhasManager;
+class TClassSgwManager;
 
 // The diagnosis menu's step machine: loading the system into the scanner (configuration,
 // adapter, program, questions, start of communication, waiting for the ECU), keeping the
@@ -26,8 +27,10 @@ class TClass_FalhasManager;
 // people only through the dialog service and runs on StepTimers, never inside a session
 // wait; the screen shows tabs and options and listens to its events.
 //
-// A security-gateway diagnosis needs the gateway service, which this build does not hold:
-// once the ECU answers, such a diagnosis ends with "semAcessoServerSGW" (close cancelled).
+// A security-gateway diagnosis reads the gateway's data from the vehicle once the protocol is
+// active and unlocks it through the gateway service (certificate, signed challenge, report);
+// erase, actuators and adjustments check the gateway first and unlock it again when closed.
+// Without a service such a diagnosis ends with "semAcessoServerSGW" (close cancelled).
 class DiagnosisSteps
 {
 public:
@@ -43,8 +46,21 @@ public:
         psModeloFLX = 15,
         psPronto = 17,
         psTrataFrames = 18,
+        psSgwVIN = 19, // 19 to 24: the gateway's data, read from the vehicle
+        psSgwPolicy = 24,
+        psSgwCert = 25,
+        psSgwEnviaCert = 26,
+        psSgwAntesOpcao = 27,
+        psSgwVerifica = 28,
+        psSgwEnviaChallenge = 29,
+        psSgwTrack = 30,
+        psSgwOpcao = 31,
         psApagaFalhas = 32,
     };
+    // The option that waits for the gateway to open.
+    enum class TSgwTestRequested { sgwNone, sgwDtcErase, sgwActuator, sgwAdjust };
+    static constexpr int kTentativasChallenge = 10;
+    static constexpr int kTimeoutChallengeS = 10;
     static constexpr int kIntervaloConexaoAtivaMs = 500;
     static constexpr int kIntervaloSegundoMs = 1000;
     static constexpr int kTimeoutComunicacaoS = 30;
@@ -78,6 +94,14 @@ public:
     void Encerra();
     // Erase faults (step 32), supervision paused until it ends.
     void ApagaFalhas();
+    // The gateway service of a gateway diagnosis (not owned; none: such a diagnosis cannot
+    // be unlocked).
+    void SetSgw(TClassSgwManager *_Sgw) { FSgw = _Sgw; }
+    // An option that changes the vehicle: on a gateway diagnosis the gateway is checked (and
+    // unlocked when closed) first, under the wait status with the supervision paused; _Abre
+    // runs once it is open. Otherwise _Abre runs at once.
+    void AbreOpcaoSgw(TSgwTestRequested _Teste, std::function<void()> _Abre);
+    TSgwTestRequested GetTestRequested() const { return FTestRequested; }
 
     // Pauses the supervision for as long as it lives (an option screen, an erase); the last
     // one to go resumes it (resume form of re-arming). Never resumes once the menu closes.
@@ -129,6 +153,7 @@ public:
     StepTimer &TmrControl() { return FTmrControl; }
     StepTimer &TmrConexaoAtiva() { return FTmrConexaoAtiva; }
     StepTimer &TmrTimeoutComunicOK() { return FTmrTimeoutComunicOK; }
+    StepTimer &TmrTimeoutChallengeSGW() { return FTmrTimeoutChallengeSGW; }
     // Runs every timer that is due (tests on the manual clock).
     void RunDue();
 
@@ -145,6 +170,18 @@ private:
     void tmrConexaoAtivaTimer();
     void tmrTimeoutComunicOKTimer();
     void tmrTimeoutApagarFalhasTimer();
+    void tmrTimeoutChallengeSGWTimer();
+
+    void SgwLeDado(int _Passo);
+    void SgwCert();
+    void SgwEnviaCert();
+    void SgwAntesOpcao();
+    void SgwVerifica();
+    void SgwEnviaChallenge();
+    void SgwTrack();
+    void SgwOpcao();
+    // Gateway open: the load goes on to ready, an option opens.
+    void SgwSegue();
 
     void InicioCarga();
     void ConfiguraEquipamento();
@@ -217,5 +254,11 @@ private:
     StepTimer FTmrConexaoAtiva;
     StepTimer FTmrTimeoutComunicOK;
     StepTimer FTmrTimeoutApagarFalhas;
+    StepTimer FTmrTimeoutChallengeSGW;
+    TClassSgwManager *FSgw = nullptr;
+    TSgwTestRequested FTestRequested = TSgwTestRequested::sgwNone;
+    std::function<void()> FAbreOpcaoSgw;
+    std::unique_ptr<Pausa> FPausaSgw;
+    int FTentativasChallenge = 0;
     std::vector<EventToken> FTokens;
 };

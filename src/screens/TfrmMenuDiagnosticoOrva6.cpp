@@ -9,6 +9,7 @@
 #include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
+#include "TClassSgwManager.h"
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
 #include "TfrmFalhasOrva6.h"
@@ -147,13 +148,14 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                 mnu->LoadSelectedSystem(TMnuIdioma(int(DictionaryManager()->IdiomaApp())));
         },
         _DiagnosticoSGW);
+    tela->Steps().SetSgw(_App.sgwManager.get());
     tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock));
     TfrmEscolhaParametroOrva6::Instala(*tela, *_App.connectionManager, *menu, _App.clock);
     tela->SetAbreOpcao(toInfoCar, TfrmInfoUCEOrva6::Abridor(tela->Steps(), _App.clock));
-    tela->SetAbreOpcao(toActuators, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAtuador, *_App.connectionManager,
-                                                                  *menu, tela->Steps(), _App.clock));
-    tela->SetAbreOpcao(toAdjusts, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAjuste, *_App.connectionManager,
-                                                                *menu, tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toActuators, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAtuador, *_App.connectionManager, *menu,
+                                                                  tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toAdjusts, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAjuste, *_App.connectionManager, *menu,
+                                                                tela->Steps(), _App.clock));
     tela->DownloadDoSistema();
     ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
         if (_AoFechar)
@@ -353,9 +355,24 @@ void TfrmMenuDiagnosticoOrva6::EscolheOpcao(int _Opcao)
     case toSagenPidsMain:
         MostraSubMenu(TSubMenuOption::smSagen_Level2);
         break;
-    case toEraseDtc:
-        FSteps->ApagaFalhas();
+    case toEraseDtc: {
+        // Options that change the vehicle pass the security gateway first.
+        DiagnosisSteps *steps = FSteps.get();
+        steps->AbreOpcaoSgw(DiagnosisSteps::TSgwTestRequested::sgwDtcErase, [steps] { steps->ApagaFalhas(); });
         break;
+    }
+    case toActuators:
+    case toAdjusts: {
+        QPointer<TfrmMenuDiagnosticoOrva6> eu(this);
+        const auto opcao = TTestOption(_Opcao);
+        FSteps->AbreOpcaoSgw(_Opcao == toActuators ? DiagnosisSteps::TSgwTestRequested::sgwActuator
+                                                   : DiagnosisSteps::TSgwTestRequested::sgwAdjust,
+                             [eu, opcao] {
+                                 if (eu && !eu->Finished())
+                                     eu->AbreOpcao(opcao);
+                             });
+        break;
+    }
     default:
         AbreOpcao(TTestOption(_Opcao));
         break;

@@ -12,14 +12,21 @@
 #include "SampleDb.h"
 #include "SimulatedVehicleConnection.h"
 #include "ScannerSimulator.h"
+#include "ServiceStubProcess.h"
 #include "TClassConnectionManager.h"
 #include "TClassDiagBrisel.h"
+#include "TClassSgwManager.h"
+#include "TClass_RestLib.h"
 #include "TClass_BriselConexao.h"
 #include "TClass_JsonIni.h"
 #include "TClass_FalhasManager.h"
 #include "VehicleSimulation.h"
 
+#include <httplib.h>
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -643,3 +650,133 @@ TEST(DiagnosisStepsRules, QuestionCommandsAndCloseTags)
 }
 
 } // namespace
+
+// A gateway diagnosis unlocked end to end: the simulated gateway, the service stand-in on
+// free ports and the service client, on the manual clock.
+class GatewayUnlock : public DiagnosisStepsTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        answers = dir.filePath(QStringLiteral("answers.json"));
+        Rules("[]");
+        ASSERT_TRUE(stub.Start({QStringLiteral("--answers"), answers})) << stub.Error().toStdString();
+        const QString base = stub.BaseUrl("sgw");
+        sgw = std::make_unique<TClassSgwManager>(rest, base, base, [](const QString &url) {
+            const QUrl u(url);
+            httplib::Client c("127.0.0.1", u.port());
+            const auto r = c.Get(u.path().toStdString());
+            return r && r->status == 200;
+        });
+        GatewayLogin::Result login = GatewayLogin::Result::NoAccess;
+        sgw->Login(1234, QStringLiteral("ORVA6.1"), [&](GatewayLogin::Result r, const QString &) { login = r; });
+        ASSERT_EQ(login, GatewayLogin::Result::LoggedIn);
+        ASSERT_TRUE(db.selectSystem(2101, 106));
+        start(kMirelda, true);
+        if (HasFatalFailure())
+            return;
+        steps->SetSgw(sgw.get());
+    }
+    void TearDown() override
+    {
+        DiagnosisStepsTest::TearDown();
+        sgw.reset();
+    }
+    void Rules(const QByteArray &rules)
+    {
+        QFile f(answers);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{\"rules\": " + rules + "}");
+    }
+    int Faults() const { return vehicle->ActiveFaults(); }
+
+    QString answers;
+    ServiceStubProcess stub;
+    TClass_RestLib rest;
+    std::unique_ptr<TClassSgwManager> sgw;
+};
+
+TEST_F(GatewayUnlock, TheLoadUnlocksTheGatewayAndTheEraseGoesThrough)
+{
+    load();
+    ASSERT_EQ(fechado, 0) << calls.join('\n').toStdString();
+    EXPECT_TRUE(habilitadas);
+    EXPECT_TRUE(vehicle->GatewayOpen());
+    EXPECT_EQ(vehicle->ReceivedChallengeResponse().toLatin1(),
+              VehicleSimulation::GatewaySignature(QByteArrayLiteral("C1A2B3C4D5E6F708192A3B4C5D6E7F80")));
+    EXPECT_TRUE(log.contains("TRACK RESPONSE - enviado com sucesso!"));
+    // The vehicle's values went to the service; the VIN never whole in the log.
+    const QString all = log.lines().join('\n');
+    EXPECT_FALSE(all.contains("9MRORBE14GW007730"));
+    EXPECT_TRUE(log.anyStartsWith("SGW - ECUPolicy: POLICY-2"));
+
+    const int before = Faults();
+    ASSERT_GT(before, 0);
+    steps->AbreOpcaoSgw(DiagnosisSteps::TSgwTestRequested::sgwDtcErase, [this] { steps->ApagaFalhas(); });
+    pump(10000, [this] { return habilitadas && !steps->GetApagando() && !steps->GetStopTimers(); });
+    EXPECT_LT(Faults(), before);
+    EXPECT_EQ(fechado, 0);
+}
+
+TEST_F(GatewayUnlock, ALockedGatewayIsUnlockedBeforeTheErase)
+{
+    // The service signs with a key the gateway does not know: the load ends locked.
+    Rules(R"([{"service":"sgw","path":"/SGW/v1/Level3SignedChallenge","json":"V1JPTkc="}])");
+    load();
+    ASSERT_EQ(fechado, 0) << calls.join('\n').toStdString();
+    EXPECT_FALSE(vehicle->GatewayOpen());
+    EXPECT_TRUE(calls.contains("ShowStatus lblSemAutenticacaoSgw"));
+    const int before = Faults();
+    EXPECT_FALSE(sentData("15").size() > 0);
+
+    Rules("[]");
+    bool opened = false;
+    steps->AbreOpcaoSgw(DiagnosisSteps::TSgwTestRequested::sgwDtcErase, [&] {
+        opened = true;
+        EXPECT_TRUE(vehicle->GatewayOpen()) << "the erase only once the gateway is open";
+        steps->ApagaFalhas();
+    });
+    EXPECT_TRUE(steps->GetStopTimers());
+    pump(20000, [&] { return opened && !steps->GetStopTimers(); });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(vehicle->GatewayOpen());
+    EXPECT_LT(Faults(), before);
+    EXPECT_EQ(fechado, 0);
+}
+
+TEST_F(GatewayUnlock, ARefusalClosesTheDiagnosisAsLost)
+{
+    struct Case
+    {
+        const char *path;
+        const char *log;
+        bool openAfter; // the report comes after the gateway's answer
+    };
+    const Case cases[] = {
+        {"/SGW/v2/Level3AuthDiagCert", "SGW_GetDiagCert - Falha obter Diag Cert: Recusado", false},
+        {"/SGW/v1/Level3SignedChallenge", "tmrTimeoutChallengeSGW - Falha: Recusado", false},
+        {"/SGW/v1/TrackResponse", "TRACK RESPONSE - Falha: Recusado", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        Rules(QStringLiteral(R"([{"service":"sgw","path":"%1","status":400,"json":"Recusado"}])")
+                  .arg(QLatin1String(c.path))
+                  .toUtf8());
+        if (steps == nullptr) {
+            start(kMirelda, true);
+            steps->SetSgw(sgw.get());
+        }
+        load();
+        EXPECT_EQ(fechado, 2);
+        EXPECT_FALSE(habilitadas);
+        EXPECT_TRUE(log.contains(c.log)) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(vehicle->GatewayOpen(), c.openAfter);
+        pump(5000);
+        tokens.clear();
+        steps.reset();
+        manager.reset();
+        fechado = 0;
+        log.clear();
+    }
+}

@@ -3,7 +3,9 @@
 #include "Clock.h"
 #include "FrameCodec.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QMessageAuthenticationCode>
 #include <QtEndian>
 
 #include <algorithm>
@@ -275,6 +277,8 @@ VehicleSimulation::Response VehicleSimulation::ProgramModel(const QByteArray &da
     if (!s)
         return ScannerSimulator::Reply(0xFD, data);
     if (s != m_current) {
+        m_gatewayOpen = false;
+        m_gatewayAnswered = false;
         if (m_current)
             m_faultsLeft[{m_current->system, m_current->modelFlx}] = m_activeFaults;
         m_current = s;
@@ -389,6 +393,8 @@ VehicleSimulation::Response VehicleSimulation::ClearFaults(const QByteArray &dat
 {
     if (!TakesM(data))
         return ScannerSimulator::Reply(0xFD, data);
+    if (GatewayLocked())
+        return ScannerSimulator::Reply(0xFF, data.left(1));
     std::erase_if(m_activeFaults, [](const VehicleFault &f) { return !f.persistent; });
     Response r = ScannerSimulator::Ack(0x15);
     r.unsolicited << FrameCodec::Build(0x38, M());
@@ -511,7 +517,7 @@ VehicleSimulation::Response VehicleSimulation::TestCommand(quint8 cmd, const QBy
     const quint16 id = quint16((quint8(data[2]) << 8) | quint8(data[3]));
     const VehicleTest *test = FindTest(cmd, id);
     // An item this ECU does not have: "invalid" for every command about it.
-    if (!test)
+    if (!test || GatewayLocked())
         return ScannerSimulator::Reply(0xF4, M());
     switch (cmd) {
     case 0x20:
@@ -704,6 +710,20 @@ VehicleSimulation::Response VehicleSimulation::Vin(const QByteArray &)
     return ScannerSimulator::Reply(0xC6, QByteArray(1, '\0') + latin1z(m_profile.vin));
 }
 
+QByteArray VehicleSimulation::GatewaySignature(const QByteArray &_Challenge)
+{
+    // The key the service stand-in signs with: the maker's service and the gateway share it.
+    return QMessageAuthenticationCode::hash(_Challenge, QByteArrayLiteral("orva6-stand-in-gateway-key"),
+                                            QCryptographicHash::Sha256)
+        .toHex()
+        .toUpper();
+}
+
+bool VehicleSimulation::GatewayLocked() const
+{
+    return m_current && m_current->gateway.present && !m_gatewayOpen;
+}
+
 VehicleSimulation::Response VehicleSimulation::Gateway(const QByteArray &data)
 {
     if (data.isEmpty())
@@ -716,7 +736,8 @@ VehicleSimulation::Response VehicleSimulation::Gateway(const QByteArray &data)
     if (sub == 0x00)
         return ScannerSimulator::Ack(0x68);
     if (sub == 0x0A)
-        return ScannerSimulator::Reply(0x68, QByteArray(1, '\x0A') + QByteArray(1, gw ? '\x01' : '\x00'));
+        return ScannerSimulator::Reply(0x68,
+                                       QByteArray(1, '\x0A') + QByteArray(1, gw && m_gatewayOpen ? '\x01' : '\x00'));
     if (!gw)
         return ScannerSimulator::Reply(0x3E, {});
     switch (sub) {
@@ -751,12 +772,20 @@ VehicleSimulation::Response VehicleSimulation::Gateway(const QByteArray &data)
                 m_sim.SendUnsolicited(0x68, QByteArray::fromHex("070101") + latin1z(gw->challenge), 1);
             } else {
                 m_challengeResponse = m_chunks;
+                // Open only for the maker's certificate and its signature of this challenge.
+                m_gatewayAnswered = true;
+                m_gatewayOpen = m_certificate.startsWith(QLatin1String(kGatewayCertificatePrefix))
+                                && m_challengeResponse.toLatin1() == GatewaySignature(gw->challenge.toLatin1());
             }
         }
         return ScannerSimulator::Ack(0x68);
     }
     case 0x09:
-        return ScannerSimulator::Reply(0x68, QByteArray(1, '\x09') + gw->track);
+        // The gateway's answer to the signed challenge: positive, negative, or the
+        // profile's bytes before any answer.
+        if (!m_gatewayAnswered)
+            return ScannerSimulator::Reply(0x68, QByteArray(1, '\x09') + gw->track);
+        return ScannerSimulator::Reply(0x68, QByteArray::fromHex(m_gatewayOpen ? "09670301" : "097F2735"));
     default:
         return ScannerSimulator::Reply(0xFF, {});
     }

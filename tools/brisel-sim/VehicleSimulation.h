@@ -51,6 +51,10 @@ public:
     // Data of every 64 and 65 command received.
     const QList<QByteArray> &InfoRecords() const { return m_info; }
     const QString &ReceivedCertificate() const { return m_certificate; }
+    bool GatewayOpen() const { return m_gatewayOpen; }
+    // What the gateway takes as the answer to _Challenge (the service stand-in signs the same).
+    static QByteArray GatewaySignature(const QByteArray &_Challenge);
+    static constexpr const char *kGatewayCertificatePrefix = "ORVA6-TEST-SGW-CERT;";
     const QString &ReceivedChallengeResponse() const { return m_challengeResponse; }
     // Whether a test or adjustment is running (started and not yet ended).
     bool TestRunning() const { return m_test.has_value(); }
@@ -101,6 +105,7 @@ private:
     Response Ai(const QByteArray &data);
     Response Vin(const QByteArray &data);
     Response Gateway(const QByteArray &data);
+    bool GatewayLocked() const;
 
     QList<QByteArray> FaultFrames() const;
     QList<QByteArray> LiveFrames(qint64 tMs) const;
@@ -130,6 +135,9 @@ private:
     QStringList m_answers;
     QList<QByteArray> m_info;
     QString m_certificate;
+    // The gateway opened by the unlock; erase and tests are refused while it is closed.
+    bool m_gatewayOpen = false;
+    bool m_gatewayAnswered = false;
     QString m_challengeResponse;
     QString m_chunks;
 

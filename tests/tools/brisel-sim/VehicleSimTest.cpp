@@ -356,7 +356,8 @@ TEST_F(VehicleSim, SecurityGatewayExchange)
     StartSystem(106, 1);
     QString challenge;
     tokens.push_back(b().Event_SgwChallengeRequested.Subscribe([&](const QString &v) { challenge = v; }));
-    EXPECT_TRUE(b().SGW_CheckON());
+    // Locked until unlocked: erase and tests are refused.
+    EXPECT_FALSE(b().SGW_CheckON());
     EXPECT_TRUE(b().SGW_SetAdapter(true));
     EXPECT_EQ(b().SGW_SolicitaVIN(), "9MRORBE14GW007730");
     EXPECT_EQ(b().SGW_SolicitaNrSerieSGW(), "SGW-00918273");
@@ -371,10 +372,23 @@ TEST_F(VehicleSim, SecurityGatewayExchange)
     EXPECT_EQ(vehicle->ReceivedCertificate(), cert);
     ASSERT_TRUE(Pump(500, [&] { return !challenge.isEmpty(); }));
     EXPECT_EQ(challenge, "C1A2B3C4D5E6F708192A3B4C5D6E7F80");
-    const QString response = QString(140, QLatin1Char('r'));
-    EXPECT_TRUE(b().SGW_SendChallengeResponse(response));
-    EXPECT_EQ(vehicle->ReceivedChallengeResponse(), response);
-    EXPECT_EQ(b().SGW_SolicitaTrackResponse(), "A1B2C3");
+    EXPECT_EQ(b().SGW_SolicitaTrackResponse(), "A1B2C3") << "no answer yet: the profile's bytes";
+    // A wrong answer leaves it locked with a negative response; the maker's signature of the
+    // challenge under the maker's certificate opens it.
+    const QString wrong = QString(140, QLatin1Char('r'));
+    EXPECT_TRUE(b().SGW_SendChallengeResponse(wrong));
+    EXPECT_EQ(vehicle->ReceivedChallengeResponse(), wrong);
+    EXPECT_EQ(b().SGW_SolicitaTrackResponse(), "7F2735");
+    EXPECT_FALSE(b().SGW_CheckON());
+    const QString signature = QString::fromLatin1(VehicleSimulation::GatewaySignature(challenge.toLatin1()));
+    EXPECT_TRUE(b().SGW_SendChallengeResponse(signature));
+    EXPECT_EQ(b().SGW_SolicitaTrackResponse(), "7F2735") << "a certificate not the maker's";
+    EXPECT_FALSE(b().SGW_CheckON());
+    EXPECT_TRUE(b().SGW_SendDiagCert(QStringLiteral("ORVA6-TEST-SGW-CERT;S1")));
+    EXPECT_TRUE(b().SGW_SendChallengeResponse(signature));
+    EXPECT_EQ(b().SGW_SolicitaTrackResponse(), "670301");
+    EXPECT_TRUE(b().SGW_CheckON());
+    EXPECT_TRUE(vehicle->GatewayOpen());
 
     // A system without a gateway says the function is unavailable.
     int unavailable = 0;
