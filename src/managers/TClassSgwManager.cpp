@@ -179,9 +179,10 @@ Result TClassSgwManager::CheckAuthGigya()
 
 void TClassSgwManager::PerguntaSeguir(Done _Done)
 {
-    const QString texto = Traduz(QStringLiteral("seguirAuthSGW")) + QStringLiteral("\r\r")
+    // Line feeds: the message label breaks lines on them, not on carriage returns.
+    const QString texto = Traduz(QStringLiteral("seguirAuthSGW")) + QStringLiteral("\n\n")
                           + Traduz(QStringLiteral("strUserName")) + QStringLiteral(": ") + FUserGigya->username
-                          + QLatin1Char('\r') + Traduz(QStringLiteral("strEmail")) + QStringLiteral(": ")
+                          + QLatin1Char('\n') + Traduz(QStringLiteral("strEmail")) + QStringLiteral(": ")
                           + FUserGigya->email;
     Dialogs().YesNo(QStringLiteral("Atencao"), texto, [this, _Done](int _Resultado) {
         if (_Resultado == 1) {

@@ -780,3 +780,41 @@ TEST_F(GatewayUnlock, ARefusalClosesTheDiagnosisAsLost)
         log.clear();
     }
 }
+
+TEST_F(GatewayUnlock, AChallengeThatNeverComesEndsAfterTenSeconds)
+{
+    // The same vehicle whose gateway never states its challenge.
+    QFile in(kMirelda);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray profile = in.readAll();
+    ASSERT_TRUE(profile.contains("\"challenge\": \"C1A2B3C4D5E6F708192A3B4C5D6E7F80\""));
+    profile.replace("\"challenge\": \"C1A2B3C4D5E6F708192A3B4C5D6E7F80\"", "\"challenge\": \"\"");
+    const QString silent = dir.filePath(QStringLiteral("silent-gateway.json"));
+    QFile out(silent);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(profile);
+    out.close();
+    tokens.clear();
+    steps.reset();
+    manager.reset();
+    start(silent, true);
+    steps->SetSgw(sgw.get());
+
+    steps->DownloadDoSistema();
+    qint64 sentCert = -1;
+    pump(120000, [&] {
+        if (sentCert < 0 && log.contains("SGW_SendDiagCert: FIM"))
+            sentCert = clock.nowMs();
+        return fechado != 0;
+    });
+    EXPECT_EQ(fechado, 2);
+    ASSERT_GE(sentCert, 0);
+    EXPECT_TRUE(log.contains("tmrTimeoutChallengeSGW - Timeout Challenge")
+                || log.contains("Perda comunicação: não recebeu challenge"))
+        << log.lines().join('\n').toStdString();
+    EXPECT_FALSE(log.anyStartsWith("tmrTimeoutChallengeSGW OK"));
+    EXPECT_FALSE(vehicle->GatewayOpen());
+    // About ten one-second tries on the manual clock, then the close.
+    EXPECT_GE(clock.nowMs() - sentCert, 9000);
+    EXPECT_LE(clock.nowMs() - sentCert, 20000);
+}

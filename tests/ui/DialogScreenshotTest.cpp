@@ -126,6 +126,29 @@ std::vector<Kind> Kinds()
              D::ProgressCountdown(25);
              return (QWidget *)D::Progress();
          }},
+        // The security-gateway login: the web page to log in on, the user to go on with, and
+        // the unlock's two statuses.
+        {"sgw-site",
+         [](bool) {
+             D::Information("Atencao", "msgAcessarSiteSGW");
+             return (QWidget *)D::Message();
+         }},
+        {"sgw-user",
+         [](bool) {
+             D::YesNo("Atencao", Traduz("seguirAuthSGW") + "\n\n" + Traduz("strUserName") + ": oficina.teste\n"
+                                     + Traduz("strEmail") + ": oficina@example.com");
+             return (QWidget *)D::Message();
+         }},
+        {"sgw-cert",
+         [](bool) {
+             D::ShowStatus("lblObtendoCertSGW");
+             return (QWidget *)D::Status();
+         }},
+        {"sgw-unlock",
+         [](bool) {
+             D::ShowStatus("lblUnlockingSGW");
+             return (QWidget *)D::Status();
+         }},
         {"textentry",
          [](bool) {
              D::TextEntry("Atencao", "alterarProducao", TTipoValor::tvPass, 10, {});

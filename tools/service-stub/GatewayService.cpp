@@ -31,9 +31,10 @@ GatewayService::Answer Json(const nlohmann::ordered_json &_Value, int _Status = 
     return {_Status, QByteArray::fromStdString(_Value.dump()), "application/json"};
 }
 
+// Refusals are JSON strings, as the service writes its texts.
 GatewayService::Answer Refusal(const char *_Text)
 {
-    return {400, _Text, "text/plain"};
+    return Json(std::string(_Text), 400);
 }
 
 QByteArray Decode64(const QString &_Segment, bool &_Ok)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 quint64 BitwiseCrc64We(const QByteArray &data)
@@ -265,6 +267,53 @@ TEST(ServiceStubCommandLine, RefusesBadOptionsAndAPortInUse)
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.readAllStandardError().contains("cannot listen"));
+}
+
+TEST_F(ServiceStub, SecurityGatewayNeedsTheOwnerTokenAndTheWebLogin)
+{
+    ASSERT_TRUE(stub.Start({})) << stub.Error().toStdString();
+    httplib::Client c = Client("sgw");
+    const auto b64 = [](const char *t) { return QByteArray(t).toBase64().toStdString(); };
+    // A serial under six digits is refused with the service's text.
+    auto r = c.Get("/AuthKest/v1/Auth/" + b64("1234") + "/" + b64("12.CD") + "/"
+                   + b64("K7Q2M9X4T1B8R5W3N6P0Z20261214000000001234999"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(nlohmann::json::parse(r->body), "Scanner não cadastrado");
+    r = c.Get("/AuthKest/v1/Auth/" + b64("001234") + "/" + b64("12.CD") + "/"
+              + b64("K7Q2M9X4T1B8R5W3N6P0Z20261214000000001234999"));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+    const std::string token = nlohmann::json::parse(r->body).at("token");
+    const httplib::Headers bearer{{"Authorization", "Bearer " + token}};
+    EXPECT_EQ(c.Get("/AuthGigya/v1/GetAuth")->status, 401) << "no token";
+    EXPECT_EQ(c.Get("/AuthGigya/v1/GetAuth", bearer)->status, 404) << "the user has not logged in on the site";
+    const std::string vehicle =
+        R"({"vin":"V","ecuCertStoreUuid":"U","ecuPolicyType":"P","ecuSn":"E","ecuCanId":"C","sgwSn":"S"})";
+    EXPECT_EQ(c.Post("/SGW/v2/Level3AuthDiagCert", bearer, vehicle, "application/json")->status, 400);
+    EXPECT_EQ(c.Get("/Login/v2/Index/a/b/c/sgw")->status, 200);
+    EXPECT_EQ(c.Get("/AuthGigya/v1/GetAuth", bearer)->status, 200);
+
+    r = c.Post("/SGW/v2/Level3AuthDiagCert", bearer, vehicle, "application/json");
+    ASSERT_EQ(r->status, 200);
+    const auto cert = nlohmann::json::parse(r->body);
+    EXPECT_TRUE(
+        QByteArray::fromBase64(QByteArray::fromStdString(cert.at("certificate"))).startsWith("ORVA6-TEST-SGW-CERT;"));
+    // Signatures differ per challenge and come as a JSON string with escaped slashes.
+    std::set<std::string> seen;
+    for (const char *challenge : {"AAAA", "AAAB", "\xff\xfe"}) {
+        const nlohmann::json body{{"sessionId", cert.at("sessionID")}, {"ecuChallenge", b64(challenge)}};
+        r = c.Post("/SGW/v1/Level3SignedChallenge", bearer, body.dump(), "application/json");
+        ASSERT_EQ(r->status, 200);
+        ASSERT_TRUE(r->body.starts_with('"'));
+        for (std::size_t at = r->body.find('/'); at != std::string::npos; at = r->body.find('/', at + 1)) {
+            EXPECT_EQ(r->body[at - 1], '\\');
+        }
+        seen.insert(r->body);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(c.Get("/AuthGigya/v1/Logout", bearer)->status, 200);
+    EXPECT_EQ(c.Get("/AuthGigya/v1/GetAuth", bearer)->status, 404);
 }
 
 } // namespace
