@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -252,6 +253,19 @@ TEST_F(SgwManagerTest, AnswersNoToGoingOnLogsOutAndAWebLoginNotDoneIsReported)
     WriteRules(R"([{"service":"sgw","path":"/Login/*","status":200,"body":"page"}])");
     dialogs.resultAnswers = {1};
     EXPECT_EQ(Login(), Result::WebLoginNeeded);
+}
+
+TEST_F(SgwManagerTest, ASlowServiceEndsTheCallAfterItsTimeOut)
+{
+    LoggedIn();
+    WriteRules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":11500}])");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(manager->GetDiagCert(), Result::Error);
+    EXPECT_GE(elapsed.elapsed(), TClass_RestLib::TimeoutPadrao - 500);
+    EXPECT_LT(elapsed.elapsed(), TClass_RestLib::TimeoutPadrao + 1500);
+    EXPECT_FALSE(manager->GetDiagCertResponse().has_value());
+    EXPECT_FALSE(manager->GetLastErrorMessage().isEmpty());
 }
 
 } // namespace
