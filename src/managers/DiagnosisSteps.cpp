@@ -397,6 +397,9 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
     case psSgwOpcao:
         SgwOpcao();
         break;
+    case psSgwAguarda:
+        SgwAguarda();
+        break;
     case psApagaFalhas: {
         FEventHabilitaOpcoes(false);
         Dialogs().WaitStatus();
@@ -1085,7 +1088,11 @@ void DiagnosisSteps::SgwCert()
 {
     Dialogs().ShowStatus(QStringLiteral("lblObtendoCertSGW"));
     FSgw->SetEmAutenticacao(true);
-    const GatewayLogin::Result r = FSgw->GetDiagCert();
+    ChamaSgw([sgw = FSgw] { return sgw->GetDiagCert(); }, [this](GatewayLogin::Result r) { SgwCertRecebido(r); });
+}
+
+void DiagnosisSteps::SgwCertRecebido(GatewayLogin::Result r)
+{
     if (r != GatewayLogin::Result::DiagCertOk) {
         AddDebug(QStringLiteral("SGW_GetDiagCert - Falha obter Diag Cert: ") + FSgw->GetLastErrorMessage());
         FechaPerda();
@@ -1122,14 +1129,17 @@ void DiagnosisSteps::tmrTimeoutChallengeSGWTimer()
     if (FClosing || !b || !FSgw)
         return;
     if (!FSgw->GetChallengeRequest().isEmpty()) {
-        if (FSgw->GetChallengeResponse() != GatewayLogin::Result::ChallengeOk) {
-            AddDebug(QStringLiteral("tmrTimeoutChallengeSGW - Falha: ") + FSgw->GetLastErrorMessage());
-            FechaPerda();
-            return;
-        }
-        AddDebug(QStringLiteral("tmrTimeoutChallengeSGW OK - Challenge Response: ")
-                 + SecretText::Mascara(QString::fromLatin1(FSgw->GetChallengeResponseBytes())));
-        Vai(psSgwEnviaChallenge);
+        ChamaSgw([sgw = FSgw] { return sgw->GetChallengeResponse(); },
+                 [this](GatewayLogin::Result r) {
+                     if (r != GatewayLogin::Result::ChallengeOk) {
+                         AddDebug(QStringLiteral("tmrTimeoutChallengeSGW - Falha: ") + FSgw->GetLastErrorMessage());
+                         FechaPerda();
+                         return;
+                     }
+                     AddDebug(QStringLiteral("tmrTimeoutChallengeSGW OK - Challenge Response: ")
+                              + SecretText::Mascara(QString::fromLatin1(FSgw->GetChallengeResponseBytes())));
+                     Vai(psSgwEnviaChallenge);
+                 });
         return;
     }
     if (FTentativasChallenge <= 0) {
@@ -1181,14 +1191,40 @@ void DiagnosisSteps::SgwTrack()
     } catch (const std::exception &e) {
         AddDebug(QStringLiteral("SGW_SolicitaTrackResponse: ") + AppError::Texto(e));
     }
-    if (FSgw->SendTrackResponse(resposta) != GatewayLogin::Result::TrackResponseOk) {
-        AddDebug(QStringLiteral("TRACK RESPONSE - Falha: ") + FSgw->GetLastErrorMessage());
-        FechaPerda();
+    ChamaSgw([sgw = FSgw, resposta] { return sgw->SendTrackResponse(resposta); },
+             [this](GatewayLogin::Result r) {
+                 if (r != GatewayLogin::Result::TrackResponseOk) {
+                     AddDebug(QStringLiteral("TRACK RESPONSE - Falha: ") + FSgw->GetLastErrorMessage());
+                     FechaPerda();
+                     return;
+                 }
+                 AddDebug(QStringLiteral("TRACK RESPONSE - enviado com sucesso!"));
+                 MostraAguarde();
+                 Vai(psSgwVerifica);
+             });
+}
+
+void DiagnosisSteps::ChamaSgw(std::function<GatewayLogin::Result()> _Chamada,
+                              std::function<void(GatewayLogin::Result)> _Fim)
+{
+    // The service may take up to its time-out: the call runs on its own thread while the
+    // window goes on, and a step waits for the answer.
+    FSgwChamada = std::async(std::launch::async, std::move(_Chamada));
+    FSgwFim = std::move(_Fim);
+    Vai(psSgwAguarda);
+}
+
+void DiagnosisSteps::SgwAguarda()
+{
+    if (!FSgwChamada.valid())
+        return;
+    if (FSgwChamada.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        Vai(psSgwAguarda);
         return;
     }
-    AddDebug(QStringLiteral("TRACK RESPONSE - enviado com sucesso!"));
-    MostraAguarde();
-    Vai(psSgwVerifica);
+    const GatewayLogin::Result r = FSgwChamada.get();
+    if (auto fim = std::exchange(FSgwFim, nullptr))
+        fim(r);
 }
 
 void DiagnosisSteps::SgwVerifica()

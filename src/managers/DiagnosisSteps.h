@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventSlot.h"
+#include "GatewayLogin.h"
 #include "StepTimer.h"
 #include "TClassInfoUCE.h"
 #include "TClassInfo_Solicitada.h"
@@ -9,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,7 @@ public:
         psSgwTrack = 30,
         psSgwOpcao = 31,
         psApagaFalhas = 32,
+        psSgwAguarda = 40, // waits for the gateway service's answer
     };
     // The option that waits for the gateway to open.
     enum class TSgwTestRequested { sgwNone, sgwDtcErase, sgwActuator, sgwAdjust };
@@ -174,6 +177,9 @@ private:
 
     void SgwLeDado(int _Passo);
     void SgwCert();
+    void SgwCertRecebido(GatewayLogin::Result _Resultado);
+    void ChamaSgw(std::function<GatewayLogin::Result()> _Chamada, std::function<void(GatewayLogin::Result)> _Fim);
+    void SgwAguarda();
     void SgwEnviaCert();
     void SgwAntesOpcao();
     void SgwVerifica();
@@ -258,6 +264,9 @@ private:
     TClassSgwManager *FSgw = nullptr;
     TSgwTestRequested FTestRequested = TSgwTestRequested::sgwNone;
     std::function<void()> FAbreOpcaoSgw;
+    // The running service call (its future waits in its destructor) and what its answer does.
+    std::future<GatewayLogin::Result> FSgwChamada;
+    std::function<void(GatewayLogin::Result)> FSgwFim;
     std::unique_ptr<Pausa> FPausaSgw;
     int FTentativasChallenge = 0;
     std::vector<EventToken> FTokens;

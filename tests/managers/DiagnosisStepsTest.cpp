@@ -803,7 +803,7 @@ TEST_F(GatewayUnlock, AChallengeThatNeverComesEndsAfterTenSeconds)
     steps->DownloadDoSistema();
     qint64 sentCert = -1;
     pump(120000, [&] {
-        if (sentCert < 0 && log.contains("SGW_SendDiagCert: FIM"))
+        if (sentCert < 0 && !vehicle->ReceivedCertificate().isEmpty())
             sentCert = clock.nowMs();
         return fechado != 0;
     });
