@@ -8,6 +8,7 @@
 #include "TClassSystemDebug.h"
 #include "TClass_RestLib.h"
 
+#include <QMetaObject>
 #include <QRandomGenerator>
 
 #include <nlohmann/json.hpp>
@@ -194,27 +195,54 @@ void TClassSgwManager::PerguntaSeguir(Done _Done)
     });
 }
 
+void TClassSgwManager::Assincrono(std::function<Result()> _Chamada, std::function<void(Result)> _Fim)
+{
+    // The service may take up to its time-out: the call runs on its own thread and its answer
+    // comes back to the window's thread (dropped if the manager is gone by then).
+    std::erase_if(FChamadas, [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    // The context lives until every call has ended (the futures wait before it goes).
+    QObject *contexto = FContexto.get();
+    FChamadas.push_back(std::async(std::launch::async, [_Chamada, _Fim, contexto] {
+        const Result r = _Chamada();
+        QMetaObject::invokeMethod(
+            contexto, [_Fim, r] { _Fim(r); }, Qt::QueuedConnection);
+    }));
+}
+
 void TClassSgwManager::Login(quint32 _Serial, const QString &_Identifier, Done _Done)
 {
-    const auto responde = [_Done](Result _R, const QString &_Erro) {
-        if (_Done)
-            _Done(_R, _R == Result::Error ? _Erro : QString());
-    };
     if (GetIsLoggedIn()) {
         PerguntaSeguir(_Done);
         return;
     }
-    if (!OwnerValido()) {
-        FSerial = _Serial;
-        FUUID = _Identifier;
-        Nota(QStringLiteral("Solicitando login na Kest..."));
-        const Result r = LoginKest();
-        if (r != Result::OwnerOk) {
-            responde(r, FLastErrorMessage);
-            return;
-        }
-        Nota(QStringLiteral("****** Logado na kest com sucesso!"));
+    if (OwnerValido()) {
+        VerificaIdentidade(_Done);
+        return;
     }
+    FSerial = _Serial;
+    FUUID = _Identifier;
+    Nota(QStringLiteral("Solicitando login na Kest..."));
+    Assincrono([this] { return LoginKest(); },
+               [this, _Done](Result r) {
+                   if (r != Result::OwnerOk) {
+                       Responde(_Done, r);
+                       return;
+                   }
+                   Nota(QStringLiteral("****** Logado na kest com sucesso!"));
+                   VerificaIdentidade(_Done);
+               });
+}
+
+void TClassSgwManager::Responde(const Done &_Done, Result _R) const
+{
+    if (_Done)
+        _Done(_R, _R == Result::Error ? FLastErrorMessage : QString());
+}
+
+void TClassSgwManager::VerificaIdentidade(Done _Done)
+{
     // The owner token was only renewed: the user known before is still logged in on the
     // site, and the caller must get its answer like any other time.
     if (FUserGigya) {
@@ -222,67 +250,68 @@ void TClassSgwManager::Login(quint32 _Serial, const QString &_Identifier, Done _
         return;
     }
     Nota(QStringLiteral("Verificando autenticação Gigya..."));
-    const Result r = CheckAuthGigya();
-    switch (r) {
-    case Result::WebLoginNeeded: {
-        Nota(QStringLiteral("****** Nenhuma atenticação Gigya. Chamar Site!"));
-        const QString url = LoginPageUrl();
-        if (FAbrePagina)
-            FAbrePagina(url);
-        Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("msgAcessarSiteSGW"), [this, responde](int) {
-            const Result again = CheckAuthGigya();
-            if (again == Result::IdentityOk) {
-                Nota(QStringLiteral("****** Atenticação Gigya OK!"));
-                responde(Result::LoggedIn, {});
-                return;
-            }
-            responde(again, FLastErrorMessage);
-        });
-        return;
-    }
-    case Result::IdentityOk:
-        Nota(QStringLiteral("****** Atenticação Gigya OK!"));
-        PerguntaSeguir(_Done);
-        return;
-    default:
-        responde(r, FLastErrorMessage);
-        return;
-    }
+    Assincrono([this] { return CheckAuthGigya(); },
+               [this, _Done](Result r) {
+                   switch (r) {
+                   case Result::WebLoginNeeded: {
+                       Nota(QStringLiteral("****** Nenhuma atenticação Gigya. Chamar Site!"));
+                       if (FAbrePagina)
+                           FAbrePagina(LoginPageUrl());
+                       Dialogs().Information(
+                           QStringLiteral("Atencao"), QStringLiteral("msgAcessarSiteSGW"), [this, _Done](int) {
+                               Assincrono([this] { return CheckAuthGigya(); },
+                                          [this, _Done](Result again) {
+                                              if (again == Result::IdentityOk) {
+                                                  Nota(QStringLiteral("****** Atenticação Gigya OK!"));
+                                                  again = Result::LoggedIn;
+                                              }
+                                              Responde(_Done, again);
+                                          });
+                           });
+                       return;
+                   }
+                   case Result::IdentityOk:
+                       Nota(QStringLiteral("****** Atenticação Gigya OK!"));
+                       PerguntaSeguir(_Done);
+                       return;
+                   default:
+                       Responde(_Done, r);
+                       return;
+                   }
+               });
 }
 
 void TClassSgwManager::Logout(Done _Done)
 {
-    const auto responde = [_Done](Result _R, const QString &_Erro) {
-        if (_Done)
-            _Done(_R, _R == Result::Error ? _Erro : QString());
-    };
     if (!GetIsLoggedIn()) {
-        responde(Result::LoggedOut, {});
+        Responde(_Done, Result::LoggedOut);
         return;
     }
     Nota(QStringLiteral("Solicitando logout..."));
-    try {
-        QString corpo;
-        const int status = FRest.GetResponseAsStringWithStatuscode(FServidor, QStringLiteral("AuthGigya/v1/Logout"),
-                                                                   corpo, FKestAuth->token);
-        if (status == 400) {
-            FLastErrorMessage = TextoDaResposta(corpo);
-            responde(Result::Error, FLastErrorMessage);
-            return;
-        }
-        if (status != 200) {
-            responde(Result::NoAccess, {});
-            return;
-        }
-    } catch (const std::exception &e) {
-        Nota(QStringLiteral("SGWLoginKest - Falha ao fazer login. Exception: ") + AppError::Texto(e));
-        responde(Result::NoAccess, {});
-        return;
-    }
-    FKestAuth.reset();
-    FUserGigya.reset();
-    Nota(QStringLiteral("****** Deslogado com sucesso!"));
-    responde(Result::LoggedOut, {});
+    Assincrono(
+        [this, token = FKestAuth->token] {
+            try {
+                QString corpo;
+                const int status = FRest.GetResponseAsStringWithStatuscode(
+                    FServidor, QStringLiteral("AuthGigya/v1/Logout"), corpo, token);
+                if (status == 400) {
+                    FLastErrorMessage = TextoDaResposta(corpo);
+                    return Result::Error;
+                }
+                return status == 200 ? Result::LoggedOut : Result::NoAccess;
+            } catch (const std::exception &e) {
+                Nota(QStringLiteral("SGWLoginKest - Falha ao fazer login. Exception: ") + AppError::Texto(e));
+                return Result::NoAccess;
+            }
+        },
+        [this, _Done](Result r) {
+            if (r == Result::LoggedOut) {
+                FKestAuth.reset();
+                FUserGigya.reset();
+                Nota(QStringLiteral("****** Deslogado com sucesso!"));
+            }
+            Responde(_Done, r);
+        });
 }
 
 Result TClassSgwManager::GetDiagCert()

@@ -4,9 +4,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <functional>
+#include <future>
+#include <memory>
+#include <vector>
 #include <optional>
 
 class TClass_RestLib;
@@ -88,6 +92,10 @@ private:
     // The identity check; IdentityOk, WebLoginNeeded, Error or NoAccess.
     Result CheckAuthGigya();
     void PerguntaSeguir(Done _Done);
+    void VerificaIdentidade(Done _Done);
+    void Responde(const Done &_Done, Result _R) const;
+    // _Chamada on its own thread, then _Fim on the window's thread.
+    void Assincrono(std::function<Result()> _Chamada, std::function<void(Result)> _Fim);
     void Nota(const QString &_Texto) const;
 
     TClass_RestLib &FRest;
@@ -106,4 +114,8 @@ private:
     QString FLastErrorMessage;
     QByteArray FChallengeResponse;
     QByteArray FChallengeRequest;
+    // Receives the answers of the calls made off the window's thread; the calls still running
+    // are waited for before it goes.
+    std::unique_ptr<QObject> FContexto = std::make_unique<QObject>();
+    std::vector<std::future<void>> FChamadas;
 };

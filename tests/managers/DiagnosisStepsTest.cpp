@@ -25,12 +25,15 @@
 #include <httplib.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -669,8 +672,12 @@ protected:
             const auto r = c.Get(u.path().toStdString());
             return r && r->status == 200;
         });
-        GatewayLogin::Result login = GatewayLogin::Result::NoAccess;
+        std::optional<GatewayLogin::Result> login;
         sgw->Login(1234, QStringLiteral("ORVA6.1"), [&](GatewayLogin::Result r, const QString &) { login = r; });
+        QElapsedTimer t;
+        t.start();
+        while (!login && t.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_EQ(login, GatewayLogin::Result::LoggedIn);
         ASSERT_TRUE(db.selectSystem(2101, 106));
         start(kMirelda, true);

@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,6 +65,12 @@ protected:
             result = r;
             lastError = erro;
         });
+        // The calls run off this thread: their answers arrive through the event loop.
+        QElapsedTimer t;
+        t.start();
+        while (!result && t.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
         EXPECT_LE(count, 1);
         return result;
     }
