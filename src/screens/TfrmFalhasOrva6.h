@@ -15,6 +15,7 @@
 #include <vector>
 
 class Clock;
+class DiagnosisJournal;
 class DiagnosisSteps;
 class QLabel;
 class QPushButton;
@@ -75,6 +76,8 @@ public:
     void SetAssistente(std::shared_ptr<WorkshopAssistant> _Assistente) { FAssistente = std::move(_Assistente); }
     // What opens a web page (the default browser; tests record it).
     void SetAbreUrl(std::function<bool(const QString &)> _Abre) { FAbreUrl = std::move(_Abre); }
+    // Where the readings and the report data are noted (the diagnosis menu's journal).
+    void SetDiario(std::weak_ptr<DiagnosisJournal> _Diario) { FDiario = std::move(_Diario); }
     // The year the report data count from (the calendar's by default).
     void SetAnoAtual(int _Ano) { FAnoAtual = _Ano; }
 
@@ -135,6 +138,7 @@ private:
     std::shared_ptr<FaultReportSender> FRelatorio;
     std::shared_ptr<WorkshopAssistant> FAssistente;
     std::function<bool(const QString &)> FAbreUrl;
+    std::weak_ptr<DiagnosisJournal> FDiario;
     QPointer<TfrmRelatorioInfoOrva6> FRelatorioInfo;
 
     QLabel *FSubtitulo = nullptr;

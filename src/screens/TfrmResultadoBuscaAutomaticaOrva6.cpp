@@ -1,12 +1,16 @@
 #include "TfrmResultadoBuscaAutomaticaOrva6.h"
 
+#include "AppObjects.h"
 #include "CommonDialogs.h"
 #include "ResultadoBuscaAutomaticaJson.h"
+#include "ScanHistory.h"
 #include "ScreenList.h"
+#include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
 #include "TClassSystemDebug.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -64,6 +68,9 @@ void TfrmResultadoBuscaAutomaticaOrva6::Carrega(const QByteArray &_Arquivo)
         Mensagem(QStringLiteral("nenhumSistemaComunicou"));
         return;
     case ResultadoBuscaAutomaticaJson::TLeitura::Ok:
+        if (!ScanHistory::Guarda(FApp.connectionManager->GetPathFiles(), FListUltBuscaAutomatica,
+                                 QDateTime::currentDateTime(), erro))
+            AddDebug(QStringLiteral("Busca automática não guardada: ") + erro);
         break;
     }
     MontaLista();
