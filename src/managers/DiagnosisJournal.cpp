@@ -54,9 +54,11 @@ void DiagnosisJournal::FaultsErased(bool _Confirmed)
     Erase e;
     e.when = FNow();
     e.confirmed = _Confirmed;
-    // What was there to erase: the last reading, unless an erase already came after it.
-    if (!FReadings.empty() && (FErases.empty() || FErases.back().when <= FReadings.back().when))
+    // What was there to erase: the last reading, unless an erase already came after it (by
+    // count: two notes can share a time).
+    if (FReadings.size() > FLeiturasAoApagar)
         e.faults = FReadings.back().faults;
+    FLeiturasAoApagar = FReadings.size();
     FErases.push_back(std::move(e));
 }
 

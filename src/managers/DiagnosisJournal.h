@@ -111,6 +111,8 @@ private:
     std::vector<TClassInfoUCE> FEcu;
     std::vector<FaultReading> FReadings;
     std::vector<Erase> FErases;
+    // How many readings there were at the last erase.
+    size_t FLeiturasAoApagar = 0;
     std::vector<LiveValue> FLive;
     std::vector<TestRun> FTests;
 };

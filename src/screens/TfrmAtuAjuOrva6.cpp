@@ -538,7 +538,9 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
                 Rearma();
             } else {
                 AddDebug(QStringLiteral("csAguardaAjusteFinalizado - not atuador / not ajuste - estorou timeout"));
-                FDesfecho = FDesfecho.value_or(DiagnosisJournal::Outcome::TimedOut);
+                // The scanner never said the test ended: that stands above a cancel.
+                if (FDesfecho.value_or(DiagnosisJournal::Outcome::Cancelled) == DiagnosisJournal::Outcome::Cancelled)
+                    FDesfecho = DiagnosisJournal::Outcome::TimedOut;
                 FNextStep = csCloseForm;
                 Vai(csLimpaPids);
             }

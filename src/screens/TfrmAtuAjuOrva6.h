@@ -203,8 +203,8 @@ private:
     Clock &FClock;
     std::function<bool()> FKeepAlivePausado;
     std::weak_ptr<DiagnosisJournal> FDiario;
-    // The first way the test ended wins: a finish the scanner reports after the technician
-    // left is still a cancelled test.
+    // The first way the test ended wins (a finish the scanner reports after the technician
+    // left is still a cancelled test), except that a finish never reported is a time-out.
     std::optional<DiagnosisJournal::Outcome> FDesfecho;
     TAbreEntrada FAbreEntrada;
     TAbreEntradaBrisel FAbreEntradaBrisel;

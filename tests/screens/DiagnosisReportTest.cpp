@@ -14,6 +14,7 @@
 #include "ScanHistory.h"
 #include "ScreenHost.h"
 #include "ScreenList.h"
+#include "ScreenMetrics.h"
 #include "ScreensTestSupport.h"
 #include "SimulatedDiagnosisTest.h"
 #include "TClassConnectionManager.h"
@@ -43,6 +44,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -400,12 +402,26 @@ TEST_F(DiagnosisReportTest, TheReportHoldsWhatTheScreensDid)
     QTest::keyClick(relatorio, Qt::Key_Right);
     QTest::keyClick(relatorio, Qt::Key_Return);
     EXPECT_EQ(impressos, 1);
+    // Up, Down, Page Up and Page Down scroll the report.
+    QScrollBar *barra = relatorio->Visualizacao()->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0);
+    barra->setValue(0);
+    QTest::keyClick(relatorio, Qt::Key_PageDown);
+    const int pagina = barra->value();
+    EXPECT_GT(pagina, 0);
+    QTest::keyClick(relatorio, Qt::Key_Down);
+    EXPECT_GT(barra->value(), pagina);
+    QTest::keyClick(relatorio, Qt::Key_Up);
+    EXPECT_EQ(barra->value(), pagina);
+    QTest::keyClick(relatorio, Qt::Key_PageUp);
+    EXPECT_EQ(barra->value(), 0);
     back(relatorio);
 }
 
 // Two searches of the vehicle with its engine's faults erased in between: the report of the
 // next diagnosis sets them side by side, the engine marked as cleared, the gearbox unchanged.
-// Closing that diagnosis offers the report; no is no.
+// Closing a diagnosis that did something offers the report: no is no; yes opens it, and the
+// diagnosis's end runs once it closes.
 TEST_F(DiagnosisReportTest, TwoSearchesAroundAnEraseAreSetSideBySide)
 {
     connectApp();
@@ -448,7 +464,18 @@ TEST_F(DiagnosisReportTest, TwoSearchesAroundAnEraseAreSetSideBySide)
 
     openMenu();
     ASSERT_FALSE(HasFatalFailure());
-    openReport();
+    readFaults();
+    ASSERT_FALSE(HasFatalFailure());
+    back(falhas);
+    ASSERT_FALSE(HasFatalFailure());
+    dialogs.resultAnswers = {1, 1};
+    QTest::keyClick(menu, Qt::Key_Escape);
+    pump(20000, [this] { return qobject_cast<DiagnosisReportScreen *>(ScreenHost::Instance().Top()); });
+    relatorio = qobject_cast<DiagnosisReportScreen *>(ScreenHost::Instance().Top());
+    ASSERT_TRUE(relatorio) << dialogs.calls.join('\n').toStdString();
+    EXPECT_FALSE(menu);
+    EXPECT_FALSE(fechou);
+    waitSaved();
     ASSERT_FALSE(HasFatalFailure());
     const QString html = relatorio->Html();
     EXPECT_TRUE(html.contains(Traduz(QStringLiteral("relBuscas")).toHtmlEscaped()));
@@ -459,6 +486,34 @@ TEST_F(DiagnosisReportTest, TwoSearchesAroundAnEraseAreSetSideBySide)
     EXPECT_TRUE(marcada.contains(QStringLiteral("<b>%1</b>").arg(falhasMotor))) << marcada.toStdString();
     EXPECT_TRUE(marcada.contains(Traduz(QStringLiteral("relFalhasEliminadas")))) << marcada.toStdString();
     EXPECT_EQ(html.count(Traduz(QStringLiteral("relSemMudanca"))), 1);
+    QTest::keyClick(relatorio, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(relatorio);
+    EXPECT_TRUE(fechou);
+}
+
+// Every common screen size, footer included.
+TEST_F(DiagnosisReportTest, FitsEveryCommonScreenSize)
+{
+    UseLanguage(TTipoIdioma::Alemao);
+    auto journal = std::make_shared<DiagnosisJournal>();
+    journal->TestRan(QStringLiteral("Kraftstoffpumpenrelais"), false, DiagnosisJournal::Outcome::TimedOut);
+    const QString pasta = QStringLiteral(ORVA6_SCREENSHOT_DIR "/../report");
+    // Run first on a clean build, nothing has made the pictures' folder yet.
+    QDir().mkpath(pasta);
+    for (const QSize &size : kScreenSizes) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(tag.toStdString());
+        ScreenMetrics::SetGeometry(QRect(QPoint(0, 0), size));
+        DiagnosisReportScreen tela;
+        relatorio = &tela;
+        tela.OpenedByHost();
+        tela.Prepare(journal, dir.path());
+        waitSaved();
+        tela.show();
+        ExpectFits(&tela, size, pasta + QStringLiteral("/fit-") + tag + QStringLiteral(".png"));
+    }
+    ScreenMetrics::SetGeometry({});
 }
 
 // A long workshop session: the screen is back at once and the files are written on a worker
