@@ -16,7 +16,7 @@
 
 TfrmResultadoBuscaAutomaticaOrva6::TfrmResultadoBuscaAutomaticaOrva6(AppObjects &_App, TClass_ChargeManager &_Charge,
                                                                      QWidget *_Parent)
-    : ScannerFileListScreen(_App, _Charge, QStringLiteral("lstUltBuscaAutomatica"), U(19), 1, _Parent)
+    : ScannerFileListScreen(_App, _Charge, QStringLiteral("lstUltBuscaAutomatica"), 19, 1, _Parent)
 {
     SetTitle(TraduzUpper(QStringLiteral("ultimaBusca")));
     Corpo()->setContentsMargins(U(40), U(16), U(40), U(24));
