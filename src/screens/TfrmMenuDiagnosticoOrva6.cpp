@@ -147,7 +147,8 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                 mnu->LoadSelectedSystem(TMnuIdioma(int(DictionaryManager()->IdiomaApp())));
         },
         _DiagnosticoSGW);
-    tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock,
+                                                       _App.relatorio, _App.assistente));
     TfrmEscolhaParametroOrva6::Instala(*tela, *_App.connectionManager, *menu, _App.clock);
     tela->SetAbreOpcao(toInfoCar, TfrmInfoUCEOrva6::Abridor(tela->Steps(), _App.clock));
     tela->SetAbreOpcao(toActuators, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAtuador, *_App.connectionManager,
