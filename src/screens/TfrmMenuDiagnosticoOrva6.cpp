@@ -11,7 +11,9 @@
 #include "TClassMenu.h"
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
+#include "TfrmDiagDtcOrva6.h"
 #include "TfrmFalhasOrva6.h"
+#include "TfrmSagenPidsOrva6.h"
 #include "TfrmInfoUCEOrva6.h"
 #include "TfrmListaAtuAjuOrva6.h"
 #include "TfrmEscolhaParametroOrva6.h"
@@ -155,6 +157,8 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                                                                   *menu, tela->Steps(), _App.clock));
     tela->SetAbreOpcao(toAdjusts, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAjuste, *_App.connectionManager,
                                                                 *menu, tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toSagenDTC, TfrmDiagDtcOrva6::Abridor(tela->Steps()));
+    tela->SetAbreOpcao(toSagenPidsReport, TfrmSagenPidsOrva6::Abridor(tela->Steps(), *menu));
     tela->DownloadDoSistema();
     ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
         if (_AoFechar)
