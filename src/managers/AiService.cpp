@@ -63,20 +63,49 @@ QString AiService::TextoIa(const QString &_Chave)
     try {
         const QString r = FRest.GetNETResponseAsObjStr(FPortalAuthIa, QStringLiteral("Ai/v5/K/") + _Chave,
                                                        TimeoutTextoIa, token);
-        if (r == RestReply::Erro || r == RestReply::Vazio)
-            return {};
-        const std::optional<ordered_json> j = TJsonLib::Parse(r.toUtf8());
-        if (!j || !j->is_object())
-            return {};
-        for (auto it = j->begin(); it != j->end(); ++it)
-            if (QString::fromStdString(it.key()).compare(QLatin1String("value"), Qt::CaseInsensitive) == 0
-                && it->is_string())
-                return QString::fromStdString(it->get<std::string>());
-        return {};
+        return ValorDaResposta(r);
     } catch (const std::exception &e) {
         AddDebug(QStringLiteral("Excecao ao ler chaves: ") + AppError::Texto(e));
         return {};
     }
+}
+
+QString AiService::ValorDaResposta(const QString &_Resposta)
+{
+    if (_Resposta == RestReply::Erro || _Resposta == RestReply::Vazio)
+        return {};
+    const std::optional<ordered_json> j = TJsonLib::Parse(_Resposta.toUtf8());
+    if (!j || !j->is_object())
+        return {};
+    for (auto it = j->begin(); it != j->end(); ++it)
+        if (QString::fromStdString(it.key()).compare(QLatin1String("value"), Qt::CaseInsensitive) == 0
+            && it->is_string())
+            return QString::fromStdString(it->get<std::string>());
+    return {};
+}
+
+void AiService::Lembra(const QString &_Chave, const QString &_Texto)
+{
+    FChavePedida = true;
+    FUltimaChave = _Chave;
+    FUltimoTexto = _Texto;
+}
+
+QString AiService::UrlTextoIa(const QString &_Chave) const
+{
+    return FPortalAuthIa + QStringLiteral("Ai/v5/K/") + _Chave;
+}
+
+QString AiService::ChaveTexto(int _Idioma, quint32 _Serie, quint32 _Sistema, quint32 _Modelo,
+                              const QStringList &_Titulos, const QStringList &_Codigos, const QStringList &_Parametros)
+{
+    const auto b = [](const QString &_T) { return TextChecks::Base64Encode(_T); };
+    const auto lista = [&b](const QStringList &_L) {
+        return b(_L.isEmpty() ? QStringLiteral("-1") : _L.join(QLatin1Char('&')));
+    };
+    return QString::number(_Idioma) + QLatin1Char('/') + b(QString::number(_Serie)) + QLatin1Char('/')
+           + b(QString::number(_Sistema)) + QLatin1Char('/') + b(QString::number(_Modelo)) + QLatin1Char('/')
+           + lista(_Titulos) + QLatin1Char('/') + lista(_Codigos) + QLatin1Char('/') + lista(_Parametros);
 }
 
 QString AiService::TextoIaDaChave(const QString &_Chave, bool *_Perguntou)
@@ -84,11 +113,8 @@ QString AiService::TextoIaDaChave(const QString &_Chave, bool *_Perguntou)
     const bool pergunta = !FChavePedida || _Chave != FUltimaChave;
     if (_Perguntou)
         *_Perguntou = pergunta;
-    if (pergunta) {
-        FChavePedida = true;
-        FUltimaChave = _Chave;
-        FUltimoTexto = TextoIa(_Chave);
-    }
+    if (pergunta)
+        Lembra(_Chave, TextoIa(_Chave));
     return FUltimoTexto;
 }
 

@@ -3,6 +3,7 @@
 #include "ReportInfos.h"
 
 #include <QString>
+#include <QStringList>
 
 class TClass_RestLib;
 
@@ -28,6 +29,15 @@ public:
     // the last call (an unchanged key answers the text kept then, empty after a failure).
     QString TextoIaDaChave(const QString &_Chave, bool *_Perguntou = nullptr);
     const QString &UltimoTexto() const { return FUltimoTexto; }
+    // True when _Chave was not the last key asked (or none was asked yet).
+    bool ChaveNova(const QString &_Chave) const { return !FChavePedida || _Chave != FUltimaChave; }
+    // The key asked and the text it gave (empty for a failure), for the next visit.
+    void Lembra(const QString &_Chave, const QString &_Texto);
+    // Where the cloud text of a key is asked.
+    QString UrlTextoIa(const QString &_Chave) const;
+    // The text in the "value" member of a normalised reply; empty for "ERRO", "VAZIO" or any
+    // other reply.
+    static QString ValorDaResposta(const QString &_Resposta);
 
     // Posts the report; the report's key, or empty when the service gave none (refused,
     // unreachable or a reply without a key).
@@ -41,6 +51,11 @@ public:
     // all joined by "/".
     static QString ChaveFalha(int _Idioma, quint32 _Serie, quint32 _Sistema, quint32 _Modelo, quint32 _Titulo,
                               const QString &_Codigo);
+    // The cloud-text key: language index, then Base64 of the serial, system and model, and of
+    // the fault titles, the fault codes and the out-of-range parameters, each list joined by
+    // "&" ("-1" when empty).
+    static QString ChaveTexto(int _Idioma, quint32 _Serie, quint32 _Sistema, quint32 _Modelo,
+                              const QStringList &_Titulos, const QStringList &_Codigos, const QStringList &_Parametros);
     // A reply that is a JSON string without its quotes (its first and last characters).
     static QString SemAspas(const QString &_Resposta);
 

@@ -12,6 +12,7 @@
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
 #include "TfrmDiagDtcOrva6.h"
+#include "TfrmDiagSmartOrva6.h"
 #include "TfrmFalhasOrva6.h"
 #include "TfrmSagenPidsOrva6.h"
 #include "TfrmInfoUCEOrva6.h"
@@ -159,6 +160,10 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                                                                 *menu, tela->Steps(), _App.clock));
     tela->SetAbreOpcao(toSagenDTC, TfrmDiagDtcOrva6::Abridor(tela->Steps()));
     tela->SetAbreOpcao(toSagenPidsReport, TfrmSagenPidsOrva6::Abridor(tela->Steps(), *menu));
+    tela->SetAbreOpcao(toSagenSmart,
+                       TfrmDiagSmartOrva6::Abridor(_App.ai, *_App.connectionManager, *menu, tela->Steps(), [&_App] {
+                           return _App.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
+                       }));
     tela->DownloadDoSistema();
     ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
         if (_AoFechar)

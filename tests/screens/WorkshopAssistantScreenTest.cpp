@@ -1,7 +1,7 @@
 // The workshop assistant's wait and result screens and the portal's fault report, over the
 // simulated Velora and a local stand-in of the AI and report services: a good explanation,
 // every failure form, an answer that comes after the wait screen has closed, the report's
-// answer forms, and screenshots in Portuguese and German.
+// answer forms, the cloud text asked once per key, and screenshots in Portuguese and German.
 
 #include "AiService.h"
 #include "CloudWorkshopAssistant.h"
@@ -16,6 +16,7 @@
 #include "TClass_Brisel.h"
 #include "TClass_RestLib.h"
 #include "TListaFalhasDTB.h"
+#include "TfrmDiagSmartOrva6.h"
 #include "TfrmDtcTuvoraOrva6.h"
 #include "TfrmWaitTuvora.h"
 
@@ -52,6 +53,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
             res.status = status;
             res.set_content(resposta, "application/json");
+        });
+        s.Get("/Ai/v5/K/(.*)", [this](const httplib::Request &, httplib::Response &res) {
+            ++textos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
+            res.status = status;
+            res.set_content(texto, "application/json");
         });
         s.Post("/Report/v1/CreateReport", [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard<std::mutex> l(mutex);
@@ -115,7 +122,57 @@ protected:
     std::atomic<int> status{200};
     std::atomic<int> atraso{0};
     std::string resposta = R"({"value":"[00]Line one\nLine two"})";
+    std::atomic<int> textos{0};
+    std::string texto = R"({"value":"[02]Verifique a bobina\\n[00]Troque a vela[00]"})";
+
+    TfrmDiagSmartOrva6 *smart(const QString &_Chave)
+    {
+        auto tela = std::make_unique<TfrmDiagSmartOrva6>(*ai);
+        TfrmDiagSmartOrva6 *t = tela.get();
+        ScreenHost::Instance().Open(std::move(tela));
+        t->Prepare(_Chave);
+        return t;
+    }
 };
+
+TEST_F(WorkshopAssistantScreens, TheCloudTextIsAskedOncePerKeyAndShownWithoutItsMarkers)
+{
+    QPointer<TfrmDiagSmartOrva6> tela = smart(QStringLiteral("0/a"));
+    ASSERT_TRUE(wait([&] { return tela->MostrandoResultado(); }));
+    // Only the "[00]" markers go when there are any; the written line break becomes a real one.
+    EXPECT_EQ(tela->Texto(), QStringLiteral("[02]Verifique a bobina\nTroque a vela"));
+    QTest::keyClick(tela, Qt::Key_Escape);
+    EXPECT_TRUE(wait([&] { return !tela; }));
+    tela = smart(QStringLiteral("0/a"));
+    EXPECT_TRUE(tela->MostrandoResultado());
+    EXPECT_EQ(textos, 1);
+}
+
+TEST_F(WorkshopAssistantScreens, AFailedCloudTextIsSaidClosesTheScreenAndIsNotAskedAgainForTheSameKey)
+{
+    struct Caso
+    {
+        int status;
+        std::string corpo;
+    };
+    const Caso casos[] = {{500, R"({"value":"x"})"}, {200, "ERRO"}, {200, "VAZIO"}, {200, R"({"value":""})"},
+                          {200, "nao json"}};
+    int chave = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.corpo);
+        status = c.status;
+        texto = c.corpo;
+        const QString k = QString::number(++chave);
+        for (int visita = 0; visita < 2; ++visita) {
+            dialogs.calls.clear();
+            dialogs.resultAnswers = {1};
+            QPointer<TfrmDiagSmartOrva6> tela = smart(k);
+            ASSERT_TRUE(wait([&] { return dialogs.called("Information Atencao/falhaChatGPT"); }));
+            EXPECT_TRUE(wait([&] { return !tela; })) << "the screen closes with the message";
+        }
+        EXPECT_EQ(textos, chave);
+    }
+}
 
 TEST_F(WorkshopAssistantScreens, AGoodExplanationOpensTheResultOverTheWaitScreenAndBothCloseTogether)
 {
@@ -280,6 +337,15 @@ TEST_P(WorkshopAssistantShots, WaitAndResult)
     ASSERT_TRUE(wait([] { return qobject_cast<TfrmDtcTuvoraOrva6 *>(ScreenHost::Instance().Top()) != nullptr; }));
     auto *resultado = qobject_cast<TfrmDtcTuvoraOrva6 *>(ScreenHost::Instance().Top());
     SaveScreenshot(resultado, pasta, QStringLiteral("result-") + c.sufixo);
+    CloseAllScreens();
+
+    atraso = 600;
+    texto = R"({"value":"[00]1. P0300: falhas de combustão em vários cilindros.\\n2. Tensão da sonda fora da faixa típica.\\n3. Verifique velas, bobinas e a sonda lambda."})";
+    QPointer<TfrmDiagSmartOrva6> tela = smart(QStringLiteral("0/shot"));
+    ASSERT_TRUE(tela->Aguardando());
+    SaveScreenshot(tela, pasta, QStringLiteral("cloud-text-intro-") + c.sufixo);
+    ASSERT_TRUE(wait([&] { return tela->MostrandoResultado(); }));
+    SaveScreenshot(tela, pasta, QStringLiteral("cloud-text-") + c.sufixo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkshopAssistantShots,
