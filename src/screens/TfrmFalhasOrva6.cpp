@@ -109,12 +109,18 @@ void TfrmFalhasOrva6::hideEvent(QHideEvent *_Event)
 
 std::function<void(std::function<void()>)> TfrmFalhasOrva6::Abridor(TClassConnectionManager &_Conexao,
                                                                     TClassMenu &_Menu, DiagnosisSteps &_Steps,
-                                                                    Clock &_Clock)
+                                                                    Clock &_Clock,
+                                                                    std::shared_ptr<FaultReportSender> _Relatorio,
+                                                                    std::shared_ptr<WorkshopAssistant> _Assistente)
 {
-    return [&_Conexao, &_Menu, &_Steps, &_Clock](std::function<void()> _Fechou) {
+    return [&_Conexao, &_Menu, &_Steps, &_Clock, _Relatorio, _Assistente](std::function<void()> _Fechou) {
         auto tela = std::make_unique<TfrmFalhasOrva6>(_Conexao, _Menu, _Steps.FalhasManager(), _Steps.SistemaID(),
                                                       _Clock);
         tela->SetDiario(_Steps.Journal());
+        if (_Relatorio)
+            tela->SetRelatorio(_Relatorio);
+        if (_Assistente)
+            tela->SetAssistente(_Assistente);
         tela->Prepare(_Steps.GetInfoUCEList());
         ScreenHost::Instance().Open(std::move(tela), [_Fechou](int) {
             if (_Fechou)

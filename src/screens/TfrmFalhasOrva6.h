@@ -57,7 +57,9 @@ public:
     // its ECU lines and runs _Fechou once it has closed.
     static std::function<void(std::function<void()> _Fechou)> Abridor(TClassConnectionManager &_Conexao,
                                                                       TClassMenu &_Menu, DiagnosisSteps &_Steps,
-                                                                      Clock &_Clock);
+                                                                      Clock &_Clock,
+                                                                      std::shared_ptr<FaultReportSender> _Relatorio = {},
+                                                                      std::shared_ptr<WorkshopAssistant> _Assistente = {});
 
     // The parts shop for this scanner, system, model and faults: each value Base64 in its own
     // path segment, lists joined with "&" ("-1" for no faults).

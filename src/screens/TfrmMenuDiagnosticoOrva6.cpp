@@ -13,7 +13,10 @@
 #include "TClassMenu.h"
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
+#include "TfrmDiagDtcOrva6.h"
+#include "TfrmDiagSmartOrva6.h"
 #include "TfrmFalhasOrva6.h"
+#include "TfrmSagenPidsOrva6.h"
 #include "TfrmInfoUCEOrva6.h"
 #include "TfrmListaAtuAjuOrva6.h"
 #include "TfrmEscolhaParametroOrva6.h"
@@ -156,7 +159,8 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                 mnu->LoadSelectedSystem(TMnuIdioma(int(DictionaryManager()->IdiomaApp())));
         },
         _DiagnosticoSGW);
-    tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock,
+                                                       _App.relatorio, _App.assistente));
     TfrmEscolhaParametroOrva6::Instala(*tela, *_App.connectionManager, *menu, _App.clock);
     tela->SetAbreOpcao(toInfoCar, TfrmInfoUCEOrva6::Abridor(tela->Steps(), _App.clock));
     tela->SetAbreOpcao(toActuators, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAtuador, *_App.connectionManager,
@@ -165,6 +169,12 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                                                                 *menu, tela->Steps(), _App.clock));
     const QString pasta = _App.connectionManager->GetPathFiles();
     tela->SetAbreOpcao(toReport, DiagnosisReportScreen::Abridor(tela->Steps(), pasta));
+    tela->SetAbreOpcao(toSagenDTC, TfrmDiagDtcOrva6::Abridor(tela->Steps()));
+    tela->SetAbreOpcao(toSagenPidsReport, TfrmSagenPidsOrva6::Abridor(tela->Steps(), *menu));
+    tela->SetAbreOpcao(toSagenSmart,
+                       TfrmDiagSmartOrva6::Abridor(_App.ai, *_App.connectionManager, *menu, tela->Steps(), [&_App] {
+                           return _App.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
+                       }));
     tela->DownloadDoSistema();
     // A diagnosis closed by the technician after doing something offers its report.
     std::shared_ptr<const DiagnosisJournal> diario = tela->Steps().Journal();
