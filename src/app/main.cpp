@@ -1,10 +1,14 @@
 #include "AppStart.h"
 #include "Clock.h"
+#include "CloudWorkshopAssistant.h"
 #include "ConfLocal.h"
 #include "OrvaDialogService.h"
+#include "PortalFaultReportSender.h"
 #include "ScreenMetrics.h"
 #include "ShellOpen.h"
+#include "TClassDictionaryManager.h"
 #include "TClassSgwManager.h"
+#include "TClassUpdateManager.h"
 #include "TClassSystemDebug.h"
 #include "TfrmSelecaoOrva6.h"
 
@@ -46,6 +50,18 @@ int Executa(int &argc, char **argv, const AppCommandLine &linha)
     SetDialogService(&dialogs);
 
     AppObjects objetos(linha.settings, Clock::system());
+    // The language index the AI services read ("0" in homologation).
+    auto idiomaIa = [&objetos] {
+        return objetos.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
+    };
+    objetos.relatorio = std::make_shared<PortalFaultReportSender>(
+        objetos.ai, *objetos.connectionManager,
+        [&objetos, idiomaIa] {
+            return PortalFaultReportSender::Contexto{idiomaIa(), int(objetos.updateManager->SP()),
+                                                     objetos.settings.programVersion};
+        },
+        [](const QString &_Url) { return ShellOpen::Open(_Url); });
+    objetos.assistente = std::make_shared<CloudWorkshopAssistant>(objetos.ai, *objetos.connectionManager, idiomaIa);
     objetos.sgwManager->SetAbrePagina([](const QString &_Url) { return ShellOpen::Open(_Url); });
     TfrmSelecaoOrva6 menu(objetos);
     menu.FEventQuit = [](int _Code) { QCoreApplication::exit(_Code); };

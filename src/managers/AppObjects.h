@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AiService.h"
 #include "EventSlot.h"
 #include "InternetCheck.h"
 #include "TClass_RestLib.h"
@@ -10,6 +11,8 @@
 #include <memory>
 
 class Clock;
+class FaultReportSender;
+class WorkshopAssistant;
 class TClassConnectionManager;
 class TClassHttpLib;
 class TClassMnuManager;
@@ -58,4 +61,10 @@ struct AppObjects
     EventToken mostraListaBT;
     bool onlineAtStart = false;
     bool homologacao = false;
+    // The portal's AI and report services with the AI state of the run.
+    AiService ai{rest, settings.portalAuthIa, settings.portalReport};
+    // Where the fault screen sends its report and asks the workshop assistant (main() installs
+    // the portal's; empty: the fault screen's own, which say they are not available).
+    std::shared_ptr<FaultReportSender> relatorio;
+    std::shared_ptr<WorkshopAssistant> assistente;
 };

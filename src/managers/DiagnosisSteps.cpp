@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "DiagnosisJournal.h"
 #include "DialogService.h"
 #include "EsperaLink.h"
 #include "TClassConnectionManager.h"
@@ -39,7 +40,7 @@ DiagnosisSteps::Pausa::~Pausa()
 DiagnosisSteps::DiagnosisSteps(TClassConnectionManager &_Conexao, TClassMenu &_Menu, Clock &_Clock,
                                std::function<void()> _CarregaSistema, bool _DiagnosticoSGW)
     : FConexao(_Conexao), FMenu(_Menu), FClock(_Clock), FCarregaSistema(std::move(_CarregaSistema)),
-      FDiagnosticoSGW(_DiagnosticoSGW), FTmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _Clock),
+      FDiagnosticoSGW(_DiagnosticoSGW), FJournal(std::make_shared<DiagnosisJournal>()), FTmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _Clock),
       FTmrConexaoAtiva([this](int) { tmrConexaoAtivaTimer(); }, _Clock, nullptr, kIntervaloConexaoAtivaMs),
       FTmrTimeoutComunicOK([this](int) { tmrTimeoutComunicOKTimer(); }, _Clock, nullptr, kIntervaloSegundoMs),
       FTmrTimeoutApagarFalhas([this](int) { tmrTimeoutApagarFalhasTimer(); }, _Clock, nullptr, kIntervaloSegundoMs),
@@ -227,6 +228,7 @@ void DiagnosisSteps::DownloadDoSistema()
 {
     if (FCarregaSistema)
         FCarregaSistema();
+    FJournal->Start(FMenu);
     if (TClass_Brisel *b = Brisel()) {
         b->IniciaNovoDiagnostico();
         FCancelamento = std::make_shared<CancelamentoEspera>();
@@ -588,6 +590,16 @@ void DiagnosisSteps::Pronto()
     } catch (const std::exception &e) {
         AddDebug(QStringLiteral("GetVersaoFLX: ") + AppError::Texto(e));
     }
+    DiagnosisJournal::Scanner scanner;
+    scanner.program = versaoFLX;
+    try {
+        scanner.model = Brisel()->GetTipoEquipamentoLabel();
+        scanner.serial = QString::number(Brisel()->GetNrSerie());
+        scanner.firmware = Brisel()->GetVersaoFirmware();
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("Relatório - identificação do equipamento: ") + AppError::Texto(e));
+    }
+    FJournal->SetScanner(scanner);
     FEventPronto(versaoFLX);
     ProgressoCarga(kEtapasCarga);
     FimCancelamento();
@@ -669,6 +681,7 @@ void DiagnosisSteps::AdicionaInfoUCE(const TClassInfoUCE &_Info)
         if (i.FID == _Info.FID && i.FValue == _Info.FValue)
             return;
     FInfoUCEList.push_back(_Info);
+    FJournal->SetEcuIdentification(FInfoUCEList);
 }
 
 void DiagnosisSteps::OnProtocoloAtivo()
@@ -896,6 +909,7 @@ void DiagnosisSteps::tmrTimeoutApagarFalhasTimer()
     };
     if (FApagaFalhasRecebida) {
         AddDebug(QStringLiteral("tmrTimeoutApagarFalhas - apagar falhas recebidas, HABILITAR BOTÕES"));
+        FJournal->FaultsErased(true);
         Dialogs().HideStatus();
         termina();
         return;
@@ -933,6 +947,7 @@ void DiagnosisSteps::tmrTimeoutApagarFalhasTimer()
         Dialogs().HideStatusMessages();
     AddDebug(QStringLiteral(
         "tmrTimeoutApagarFalhas - Timeout estourou, mas NÃOOOOO tem mensagem visivel, HABILITAR BOTÕES"));
+    FJournal->FaultsErased(false);
     termina();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CancelamentoEspera;
+class DiagnosisJournal;
 class Clock;
 class TClassConnectionManager;
 class TClassMenu;
@@ -150,6 +151,9 @@ public:
     const std::vector<TClassInfoUCE> &GetInfoUCEList() const { return FInfoUCEList; }
     int SistemaID() const;
     TClass_Brisel *Brisel() const;
+    // What this diagnosis has done, for its report; shared so that the report can be offered
+    // after the menu has gone.
+    const std::shared_ptr<DiagnosisJournal> &Journal() const { return FJournal; }
     // The one fault manager of this diagnosis (made on first use; freed when the menu closes).
     TClass_FalhasManager &FalhasManager();
 
@@ -254,6 +258,7 @@ private:
     std::shared_ptr<CancelamentoEspera> FCancelamento;
     bool FCargaCancelada = false;
     std::unique_ptr<TClass_FalhasManager> FFalhasManager;
+    std::shared_ptr<DiagnosisJournal> FJournal;
     std::shared_ptr<bool> FVivo = std::make_shared<bool>(true);
 
     StepTimer FTmrControl;

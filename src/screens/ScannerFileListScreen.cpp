@@ -17,7 +17,7 @@
 #include <utility>
 
 ScannerFileListScreen::ScannerFileListScreen(AppObjects &_App, TClass_ChargeManager &_Charge, const QString &_Nome,
-                                             int _DetalhePx, int _AoFechar, QWidget *_Parent)
+                                             double _Detalhe, int _AoFechar, QWidget *_Parent)
     : ScreenBase(_Parent), FApp(_App), FCharge(_Charge),
       FTmrControl([this](int _Passo) { tmrControlTimer(_Passo); }, _App.clock, this), FAoFechar(_AoFechar)
 {
@@ -25,7 +25,7 @@ ScannerFileListScreen::ScannerFileListScreen(AppObjects &_App, TClass_ChargeMana
     FCorpo->setContentsMargins(U(40), U(24), U(40), U(24));
     FLista = new ScreenList(Content());
     FLista->setObjectName(_Nome);
-    FLista->SetMetrics(U(84), U(22), _DetalhePx, U(48));
+    FLista->SetMetrics(U(84), U(22), U(_Detalhe), U(48));
     // The screen takes the keys; the list only shows the choice.
     FLista->setFocusPolicy(Qt::NoFocus);
     connect(FLista, &QListWidget::itemClicked, this, [this](QListWidgetItem *_Item) { Escolhe(FLista->row(_Item)); });

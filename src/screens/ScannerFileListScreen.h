@@ -42,9 +42,10 @@ public:
     void Escolhe(int _Row);
 
 protected:
-    // _Nome names the list; _DetalhePx is the size of its second line; _AoFechar the result the
-    // screen closes with after a message that ends it.
-    ScannerFileListScreen(AppObjects &_App, TClass_ChargeManager &_Charge, const QString &_Nome, int _DetalhePx,
+    // _Nome names the list; _Detalhe is the size of its second line in design units (scaled
+    // here: a subclass cannot scale before this base exists); _AoFechar the result the screen
+    // closes with after a message that ends it.
+    ScannerFileListScreen(AppObjects &_App, TClass_ChargeManager &_Charge, const QString &_Nome, double _Detalhe,
                           int _AoFechar, QWidget *_Parent);
 
     // The file read.

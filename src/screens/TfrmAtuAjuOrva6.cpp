@@ -128,6 +128,8 @@ TfrmAtuAjuOrva6::~TfrmAtuAjuOrva6()
     FTokens.clear();
     if (!FFechando)
         GaranteFinalizacao(QStringLiteral("tela destruída"), false);
+    if (auto diario = FDiario.lock(); diario && (FAtuador || FAjuste))
+        diario->TestRan(Titulo(), FAjuste != nullptr, FDesfecho.value_or(DiagnosisJournal::Outcome::Cancelled));
     if (FAtuador) {
         FAtuador->FINICIADO = false;
         if (FConexao.GetAtuadorEmUso() == FAtuador)
@@ -536,6 +538,9 @@ void TfrmAtuAjuOrva6::tmrControlTimer(int _Passo)
                 Rearma();
             } else {
                 AddDebug(QStringLiteral("csAguardaAjusteFinalizado - not atuador / not ajuste - estorou timeout"));
+                // The scanner never said the test ended: that stands above a cancel.
+                if (FDesfecho.value_or(DiagnosisJournal::Outcome::Cancelled) == DiagnosisJournal::Outcome::Cancelled)
+                    FDesfecho = DiagnosisJournal::Outcome::TimedOut;
                 FNextStep = csCloseForm;
                 Vai(csLimpaPids);
             }
@@ -694,6 +699,7 @@ void TfrmAtuAjuOrva6::Back()
             || passo == csCloseForm || (passo == csLimpaPids && FNextStep == csCloseForm)))
         return;
     AddDebug(QStringLiteral("**** solicitando Fechamento do form"));
+    FDesfecho = FDesfecho.value_or(DiagnosisJournal::Outcome::Cancelled);
     Dialogs().WaitStatus();
     FEsperaAteMs = 0;
     FNextStep = csNone;
@@ -757,6 +763,7 @@ void TfrmAtuAjuOrva6::OnFinalizado()
 {
     FFinalizaRecebido = true;
     AddDebug(QStringLiteral("***** OnAtuadorAjusteFinalizado"));
+    FDesfecho = FDesfecho.value_or(DiagnosisJournal::Outcome::FinishedByScanner);
     if (Finished() || FFechando)
         return;
     FFinalizacaoPendente = true;
@@ -766,6 +773,7 @@ void TfrmAtuAjuOrva6::OnFinalizado()
 void TfrmAtuAjuOrva6::OnInvalido()
 {
     AddDebug(QStringLiteral("***** OnAtuadorAjusteInvalido"));
+    FDesfecho = FDesfecho.value_or(DiagnosisJournal::Outcome::Refused);
     if (Finished() || FFechando)
         return;
     // Refused: nothing runs on the vehicle to finish.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiagnosisJournal.h"
 #include "EventSlot.h"
 #include "ScreenBase.h"
 #include "StepTimer.h"
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class Clock;
@@ -103,6 +106,11 @@ public:
     // Where the scanner's data requests are answered (the common entry dialogs by default).
     void SetEntradas(TAbreEntrada _Texto, TAbreEntradaBrisel _Brisel);
 
+    // Where the test and its outcome are noted when the screen goes (the diagnosis's journal).
+    void SetDiario(std::weak_ptr<DiagnosisJournal> _Diario) { FDiario = std::move(_Diario); }
+    // How the test ended so far (nothing while it runs).
+    std::optional<DiagnosisJournal::Outcome> Desfecho() const { return FDesfecho; }
+
     // A click on button 1, 2 or 3 (honoured only on a visible, enabled button).
     void ClicaBotao(int _Botao);
     // Runs the due steps of the three timers (tests on the manual clock).
@@ -194,6 +202,10 @@ private:
     TClassMenu &FMenu;
     Clock &FClock;
     std::function<bool()> FKeepAlivePausado;
+    std::weak_ptr<DiagnosisJournal> FDiario;
+    // The first way the test ended wins (a finish the scanner reports after the technician
+    // left is still a cancelled test), except that a finish never reported is a time-out.
+    std::optional<DiagnosisJournal::Outcome> FDesfecho;
     TAbreEntrada FAbreEntrada;
     TAbreEntradaBrisel FAbreEntradaBrisel;
 

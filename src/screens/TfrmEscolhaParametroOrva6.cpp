@@ -1,5 +1,6 @@
 #include "TfrmEscolhaParametroOrva6.h"
 
+#include "DiagnosisJournal.h"
 #include "DialogService.h"
 #include "LiveRecordButton.h"
 #include "ScreenHost.h"
@@ -218,6 +219,8 @@ void TfrmEscolhaParametroOrva6::VisualizadorFechou()
         return;
     if (FRegistraReinicia)
         FRegistraReinicia({});
+    if (auto diario = FDiario.lock())
+        diario->LiveValues(*FManagerVisualizador);
     FManagerVisualizador->FreeEvents();
     FManagerVisualizador.reset();
     if (!Finished()) {
@@ -361,6 +364,7 @@ void TfrmEscolhaParametroOrva6::Abre(TfrmMenuDiagnosticoOrva6 &_Tela, TClassConn
     auto tela = std::make_unique<TfrmEscolhaParametroOrva6>(_Conexao, _Menu, _Clock);
     QPointer<TfrmMenuDiagnosticoOrva6> menu(&_Tela);
     tela->FKeepAlivePausado = [menu] { return menu && menu->Steps().GetKeepAlivePausado(); };
+    tela->FDiario = _Tela.Steps().Journal();
     tela->FRegistraReinicia = [menu](std::function<bool()> _Reinicia) {
         if (menu)
             menu->Steps().FReiniciaContinuo = std::move(_Reinicia);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Clock;
+class DiagnosisJournal;
 class QLabel;
 class QPushButton;
 class ScreenList;
@@ -60,6 +61,8 @@ public:
     std::function<void(std::function<bool()>)> FRegistraReinicia;
     // The scanner asked to pause the keep-alive (the viewer then does not count silence).
     std::function<bool()> FKeepAlivePausado;
+    // Where a viewer's last values are noted when it closes (the diagnosis's journal).
+    std::weak_ptr<DiagnosisJournal> FDiario;
 
     // Opens the chooser of _Kind from the diagnosis menu; _Fechou runs once it has closed.
     static void Abre(TfrmMenuDiagnosticoOrva6 &_Tela, TClassConnectionManager &_Conexao, TClassMenu &_Menu,

@@ -1,6 +1,7 @@
 #include "TfrmFalhasOrva6.h"
 
 #include "AppError.h"
+#include "DiagnosisJournal.h"
 #include "DiagnosisSteps.h"
 #include "DialogService.h"
 #include "OnlineEnderecos.h"
@@ -108,11 +109,18 @@ void TfrmFalhasOrva6::hideEvent(QHideEvent *_Event)
 
 std::function<void(std::function<void()>)> TfrmFalhasOrva6::Abridor(TClassConnectionManager &_Conexao,
                                                                     TClassMenu &_Menu, DiagnosisSteps &_Steps,
-                                                                    Clock &_Clock)
+                                                                    Clock &_Clock,
+                                                                    std::shared_ptr<FaultReportSender> _Relatorio,
+                                                                    std::shared_ptr<WorkshopAssistant> _Assistente)
 {
-    return [&_Conexao, &_Menu, &_Steps, &_Clock](std::function<void()> _Fechou) {
+    return [&_Conexao, &_Menu, &_Steps, &_Clock, _Relatorio, _Assistente](std::function<void()> _Fechou) {
         auto tela = std::make_unique<TfrmFalhasOrva6>(_Conexao, _Menu, _Steps.FalhasManager(), _Steps.SistemaID(),
                                                       _Clock);
+        tela->SetDiario(_Steps.Journal());
+        if (_Relatorio)
+            tela->SetRelatorio(_Relatorio);
+        if (_Assistente)
+            tela->SetAssistente(_Assistente);
         tela->Prepare(_Steps.GetInfoUCEList());
         ScreenHost::Instance().Open(std::move(tela), [_Fechou](int) {
             if (_Fechou)
@@ -182,6 +190,8 @@ void TfrmFalhasOrva6::ListaPronta()
     const int total = FListaFalhasDTB.Count();
     FPageCount = (total + FQtdItensPorPagina - 1) / FQtdItensPorPagina;
     AddDebug(QStringLiteral("TfrmFalhasOrva6: lista pronta, falhas: ") + QString::number(total));
+    if (auto diario = FDiario.lock())
+        diario->FaultsRead(FListaFalhasDTB);
     ShowPage(0);
 }
 
@@ -414,6 +424,8 @@ void TfrmFalhasOrva6::AbreRelatorioInfo()
 void TfrmFalhasOrva6::GeraRelatorio(const FaultReportSender::Dados &_Dados)
 {
     AddDebug(QStringLiteral("GeraRelatorio, falhas: ") + QString::number(FListaFalhasDTB.Count()));
+    if (auto diario = FDiario.lock())
+        diario->SetReportData(_Dados.FPlaca, _Dados.FAno, _Dados.FOdometer, _Dados.FVin);
     if (FRelatorio)
         FRelatorio->GeraRelatorio(_Dados, FListaFalhasDTB, FInfoUCE);
 }

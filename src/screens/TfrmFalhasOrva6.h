@@ -15,6 +15,7 @@
 #include <vector>
 
 class Clock;
+class DiagnosisJournal;
 class DiagnosisSteps;
 class QLabel;
 class QPushButton;
@@ -56,7 +57,9 @@ public:
     // its ECU lines and runs _Fechou once it has closed.
     static std::function<void(std::function<void()> _Fechou)> Abridor(TClassConnectionManager &_Conexao,
                                                                       TClassMenu &_Menu, DiagnosisSteps &_Steps,
-                                                                      Clock &_Clock);
+                                                                      Clock &_Clock,
+                                                                      std::shared_ptr<FaultReportSender> _Relatorio = {},
+                                                                      std::shared_ptr<WorkshopAssistant> _Assistente = {});
 
     // The parts shop for this scanner, system, model and faults: each value Base64 in its own
     // path segment, lists joined with "&" ("-1" for no faults).
@@ -75,6 +78,8 @@ public:
     void SetAssistente(std::shared_ptr<WorkshopAssistant> _Assistente) { FAssistente = std::move(_Assistente); }
     // What opens a web page (the default browser; tests record it).
     void SetAbreUrl(std::function<bool(const QString &)> _Abre) { FAbreUrl = std::move(_Abre); }
+    // Where the readings and the report data are noted (the diagnosis menu's journal).
+    void SetDiario(std::weak_ptr<DiagnosisJournal> _Diario) { FDiario = std::move(_Diario); }
     // The year the report data count from (the calendar's by default).
     void SetAnoAtual(int _Ano) { FAnoAtual = _Ano; }
 
@@ -135,6 +140,7 @@ private:
     std::shared_ptr<FaultReportSender> FRelatorio;
     std::shared_ptr<WorkshopAssistant> FAssistente;
     std::function<bool(const QString &)> FAbreUrl;
+    std::weak_ptr<DiagnosisJournal> FDiario;
     QPointer<TfrmRelatorioInfoOrva6> FRelatorioInfo;
 
     QLabel *FSubtitulo = nullptr;

@@ -63,6 +63,7 @@ std::function<void(std::function<void()>)> TfrmListaAtuAjuOrva6::Abridor(TTipoTe
                                                 : QStringLiteral("OpenAdjustsList"));
         auto tela = std::make_unique<TfrmListaAtuAjuOrva6>(_Conexao, _Menu, _Clock,
                                                            [&_Steps] { return _Steps.GetKeepAlivePausado(); });
+        tela->SetDiario(_Steps.Journal());
         tela->Prepare(_Tipo);
         ScreenHost::Instance().Open(std::move(tela), [_Fechou](int) {
             if (_Fechou)
@@ -187,6 +188,7 @@ void TfrmListaAtuAjuOrva6::AbreSelecionado()
         return;
     }
     auto tela = std::make_unique<TfrmAtuAjuOrva6>(FConexao, FMenu, FClock, FKeepAlivePausado);
+    tela->SetDiario(FDiario);
     if (FAoCriarTeste)
         FAoCriarTeste(*tela);
     if (atu)

@@ -44,6 +44,8 @@ public:
     void acnNextPage();
     void acnPrevPage();
 
+    // Where each test screen notes its test (the diagnosis's journal).
+    void SetDiario(std::weak_ptr<DiagnosisJournal> _Diario) { FDiario = std::move(_Diario); }
     // Called with each test screen before it starts (tests give it their entry dialogs).
     void SetAoCriarTeste(std::function<void(TfrmAtuAjuOrva6 &)> _AoCriar) { FAoCriarTeste = std::move(_AoCriar); }
 
@@ -72,6 +74,7 @@ private:
     TClassMenu &FMenu;
     Clock &FClock;
     std::function<bool()> FKeepAlivePausado;
+    std::weak_ptr<DiagnosisJournal> FDiario;
     std::function<void(TfrmAtuAjuOrva6 &)> FAoCriarTeste;
     TTipoTeste FTipoTeste = TTipoTeste::ttAtuador;
     int FPage = 0;

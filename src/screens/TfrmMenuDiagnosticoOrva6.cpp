@@ -1,6 +1,8 @@
 #include "TfrmMenuDiagnosticoOrva6.h"
 
 #include "AppObjects.h"
+#include "DiagnosisJournal.h"
+#include "DiagnosisReportScreen.h"
 #include "DialogService.h"
 #include "OrvaDialogService.h"
 #include "ScreenHost.h"
@@ -12,7 +14,10 @@
 #include "TClassSgwManager.h"
 #include "TClassMnuManager.h"
 #include "TClassSystemDebug.h"
+#include "TfrmDiagDtcOrva6.h"
+#include "TfrmDiagSmartOrva6.h"
 #include "TfrmFalhasOrva6.h"
+#include "TfrmSagenPidsOrva6.h"
 #include "TfrmInfoUCEOrva6.h"
 #include "TfrmListaAtuAjuOrva6.h"
 #include "TfrmEscolhaParametroOrva6.h"
@@ -25,6 +30,7 @@
 #include "TdmImages.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +72,12 @@ TfrmMenuDiagnosticoOrva6::TfrmMenuDiagnosticoOrva6(TClassConnectionManager &_Con
         });
     }
     tabs->addStretch(1);
+    FRelatorio = new QPushButton(TraduzUpper(QStringLiteral("relBotaoMenu")) + QStringLiteral(" (F7)"), Content());
+    FRelatorio->setObjectName(QStringLiteral("btnRelatorio"));
+    FRelatorio->setFocusPolicy(Qt::NoFocus);
+    FRelatorio->setMinimumSize(U(220), U(56));
+    connect(FRelatorio, &QPushButton::clicked, this, [this] { EscolheOpcao(toReport); });
+    tabs->addWidget(FRelatorio, 0, Qt::AlignVCenter);
     layout->addLayout(tabs);
 
     FTituloLista = new QLabel(Content());
@@ -149,15 +161,30 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
         },
         _DiagnosticoSGW);
     tela->Steps().SetSgw(_App.sgwManager.get());
-    tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toDTC, TfrmFalhasOrva6::Abridor(*_App.connectionManager, *menu, tela->Steps(), _App.clock,
+                                                       _App.relatorio, _App.assistente));
     TfrmEscolhaParametroOrva6::Instala(*tela, *_App.connectionManager, *menu, _App.clock);
     tela->SetAbreOpcao(toInfoCar, TfrmInfoUCEOrva6::Abridor(tela->Steps(), _App.clock));
-    tela->SetAbreOpcao(toActuators, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAtuador, *_App.connectionManager, *menu,
-                                                                  tela->Steps(), _App.clock));
-    tela->SetAbreOpcao(toAdjusts, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAjuste, *_App.connectionManager, *menu,
-                                                                tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toActuators, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAtuador, *_App.connectionManager,
+                                                                  *menu, tela->Steps(), _App.clock));
+    tela->SetAbreOpcao(toAdjusts, TfrmListaAtuAjuOrva6::Abridor(TTipoTeste::ttAjuste, *_App.connectionManager,
+                                                                *menu, tela->Steps(), _App.clock));
+    const QString pasta = _App.connectionManager->GetPathFiles();
+    tela->SetAbreOpcao(toReport, DiagnosisReportScreen::Abridor(tela->Steps(), pasta));
+    tela->SetAbreOpcao(toSagenDTC, TfrmDiagDtcOrva6::Abridor(tela->Steps()));
+    tela->SetAbreOpcao(toSagenPidsReport, TfrmSagenPidsOrva6::Abridor(tela->Steps(), *menu));
+    tela->SetAbreOpcao(toSagenSmart,
+                       TfrmDiagSmartOrva6::Abridor(_App.ai, *_App.connectionManager, *menu, tela->Steps(), [&_App] {
+                           return _App.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
+                       }));
     tela->DownloadDoSistema();
-    ScreenHost::Instance().Open(std::move(tela), [_AoFechar](int) {
+    // A diagnosis closed by the technician after doing something offers its report.
+    std::shared_ptr<const DiagnosisJournal> diario = tela->Steps().Journal();
+    ScreenHost::Instance().Open(std::move(tela), [_AoFechar, diario, pasta](int _R) {
+        if (_R == 1 && !diario->NothingDone()) {
+            DiagnosisReportScreen::Oferece(diario, pasta, _AoFechar);
+            return;
+        }
         if (_AoFechar)
             _AoFechar();
     });
@@ -342,6 +369,7 @@ void TfrmMenuDiagnosticoOrva6::HabilitaOpcoes(bool _Habilita)
     for (QPushButton *t : FTabs)
         t->setEnabled(_Habilita);
     FLista->setEnabled(_Habilita);
+    FRelatorio->setEnabled(_Habilita);
 }
 
 void TfrmMenuDiagnosticoOrva6::EscolheOpcao(int _Opcao)
@@ -488,4 +516,16 @@ void TfrmMenuDiagnosticoOrva6::LookChanged()
     PintaTabs();
     FRastreamento->setStyleSheet(
         estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(20)).arg(U(16)));
+    FRelatorio->setStyleSheet(estilo.arg(look.accent.name(), look.accentText.name()).arg(U(8)).arg(U(18)).arg(U(16)));
+}
+
+void TfrmMenuDiagnosticoOrva6::keyPressEvent(QKeyEvent *_Event)
+{
+    if (_Event->key() != Qt::Key_F7) {
+        ScreenBase::keyPressEvent(_Event);
+        return;
+    }
+    _Event->accept();
+    if (!Dialogs().StatusShowing())
+        EscolheOpcao(toReport);
 }

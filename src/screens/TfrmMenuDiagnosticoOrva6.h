@@ -32,6 +32,8 @@ enum TTestOption {
     toGraph = 11,
     toInfoCar = 12,
     toEraseDtc = 13,
+    // The report of this diagnosis (F7 or its button, from any tab).
+    toReport = 14,
 };
 
 // The diagnosis menu: the tabs T (tests), C (continuous), U (control unit) and I
@@ -69,6 +71,7 @@ public:
     // Reads the VIN when the scanner can and opens the tracking page.
     void AbreRastreamento();
     QPushButton *BotaoRastreamento() const { return FRastreamento; }
+    QPushButton *BotaoRelatorio() const { return FRelatorio; }
 
     DiagnosisSteps &Steps() { return *FSteps; }
     TMenuOptionTCUI TabSelecionada() const { return FTCUIOptionSelected; }
@@ -91,6 +94,7 @@ protected:
     void MoveHighlight(int _Delta) override;
     void MoveRow(int _Delta) override;
     void LookChanged() override;
+    void keyPressEvent(QKeyEvent *_Event) override;
 
 private:
     void MostraSubMenu(TSubMenuOption _Nivel);
@@ -118,6 +122,7 @@ private:
     QLabel *FRotuloVersao = nullptr;
     QLabel *FVersao = nullptr;
     QPushButton *FRastreamento = nullptr;
+    QPushButton *FRelatorio = nullptr;
     std::function<bool(const QString &)> FAbreUrl;
     std::vector<EventToken> FTokens;
 };

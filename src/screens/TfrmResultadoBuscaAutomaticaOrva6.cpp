@@ -1,18 +1,22 @@
 #include "TfrmResultadoBuscaAutomaticaOrva6.h"
 
+#include "AppObjects.h"
 #include "CommonDialogs.h"
 #include "ResultadoBuscaAutomaticaJson.h"
+#include "ScanHistory.h"
 #include "ScreenList.h"
+#include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
 #include "TClassSystemDebug.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QVBoxLayout>
 
 TfrmResultadoBuscaAutomaticaOrva6::TfrmResultadoBuscaAutomaticaOrva6(AppObjects &_App, TClass_ChargeManager &_Charge,
                                                                      QWidget *_Parent)
-    : ScannerFileListScreen(_App, _Charge, QStringLiteral("lstUltBuscaAutomatica"), U(19), 1, _Parent)
+    : ScannerFileListScreen(_App, _Charge, QStringLiteral("lstUltBuscaAutomatica"), 19, 1, _Parent)
 {
     SetTitle(TraduzUpper(QStringLiteral("ultimaBusca")));
     Corpo()->setContentsMargins(U(40), U(16), U(40), U(24));
@@ -64,6 +68,9 @@ void TfrmResultadoBuscaAutomaticaOrva6::Carrega(const QByteArray &_Arquivo)
         Mensagem(QStringLiteral("nenhumSistemaComunicou"));
         return;
     case ResultadoBuscaAutomaticaJson::TLeitura::Ok:
+        if (!ScanHistory::Guarda(FApp.connectionManager->GetPathFiles(), FListUltBuscaAutomatica,
+                                 QDateTime::currentDateTime(), erro))
+            AddDebug(QStringLiteral("Busca automática não guardada: ") + erro);
         break;
     }
     MontaLista();

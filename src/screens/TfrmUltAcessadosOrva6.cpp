@@ -9,7 +9,7 @@
 #include <optional>
 
 TfrmUltAcessadosOrva6::TfrmUltAcessadosOrva6(AppObjects &_App, TClass_ChargeManager &_Charge, QWidget *_Parent)
-    : ScannerFileListScreen(_App, _Charge, QStringLiteral("lstUltAcessados"), U(17), 0, _Parent)
+    : ScannerFileListScreen(_App, _Charge, QStringLiteral("lstUltAcessados"), 17, 0, _Parent)
 {
     SetTitle(TraduzUpper(QStringLiteral("frmUltAcessadosTitle")));
 }

@@ -510,6 +510,9 @@ TEST_F(ActuatorScreens, AnActuatorTestRunsToTheScannersEnd)
     // The scanner's end closes the screen; nothing is finished twice.
     pump(5000, [this] { return !tela; });
     ASSERT_FALSE(tela) << "the test screen did not close at the scanner's end";
+    ASSERT_EQ(menu->Steps().Journal()->Tests().size(), 1u);
+    EXPECT_EQ(menu->Steps().Journal()->Tests()[0].title, "Relé da bomba de combustível");
+    EXPECT_EQ(menu->Steps().Journal()->Tests()[0].outcome, DiagnosisJournal::Outcome::FinishedByScanner);
     EXPECT_EQ(conta(kFinalizaAtuador), 0);
     EXPECT_EQ(comandos(antes).count(kFinalizaContinuo), 1);
     EXPECT_FALSE(app->connectionManager->GetBrisel()->GetEmContinuo());
@@ -553,6 +556,9 @@ TEST_F(ActuatorScreens, ARefusedTestIsReportedAndClosed)
         EXPECT_TRUE(dialogs.called("Information Atencao/atuadorAjusteRecusado"));
     }
     EXPECT_EQ(conta(kFinalizaAtuador), 0);
+    ASSERT_EQ(menu->Steps().Journal()->Tests().size(), 5u);
+    for (const DiagnosisJournal::TestRun &t : menu->Steps().Journal()->Tests())
+        EXPECT_EQ(t.outcome, DiagnosisJournal::Outcome::Refused);
 }
 
 // The injector coding asks for a code in the older form, then for a text in the newer form
@@ -730,6 +736,8 @@ TEST_F(ActuatorScreens, WithoutAFinishReportTheScreenClosesAfterTenSeconds)
     EXPECT_GE(clock.nowMs() - finalizou, 9000);
     EXPECT_LE(clock.nowMs() - finalizou, 11500);
     EXPECT_TRUE(log.contains("csAguardaAjusteFinalizado - not atuador / not ajuste - estorou timeout"));
+    ASSERT_EQ(menu->Steps().Journal()->Tests().size(), 1u);
+    EXPECT_EQ(menu->Steps().Journal()->Tests()[0].outcome, DiagnosisJournal::Outcome::TimedOut);
     for (int segundos = 10; segundos >= 1; --segundos)
         EXPECT_TRUE(log.contains(
             QStringLiteral("csAguardaAjusteFinalizado - ainda não estorou timeout, Contagem Regressiva: %1")
@@ -873,15 +881,18 @@ TEST_F(ActuatorScreens, EveryWayOutOfAStartedTestFinishesIt)
         const char *name;
         Saida saida;
         int finishes; // finish commands sent by the PC
+        DiagnosisJournal::Outcome desfecho; // as the diagnosis's journal notes it
     };
+    using D = DiagnosisJournal::Outcome;
     const Case cases[] = {
-        {"back", Saida::Back, 1},
-        {"the scanner's end", Saida::ScannerEnd, 0},
-        {"the scanner's end inside an increment", Saida::ScannerEndInsideACommand, 0},
-        {"stopping the stream fails", Saida::StopFails, 1},
-        {"the host closes the screen", Saida::HostCloses, 1},
-        {"the diagnosis ends", Saida::DiagnosisEnds, 1},
-        {"the screen is destroyed", Saida::Destroyed, 1},
+        // This relay never reports its end: the wait for it runs out.
+        {"back", Saida::Back, 1, D::TimedOut},
+        {"the scanner's end", Saida::ScannerEnd, 0, D::FinishedByScanner},
+        {"the scanner's end inside an increment", Saida::ScannerEndInsideACommand, 0, D::FinishedByScanner},
+        {"stopping the stream fails", Saida::StopFails, 1, D::Cancelled},
+        {"the host closes the screen", Saida::HostCloses, 1, D::Cancelled},
+        {"the diagnosis ends", Saida::DiagnosisEnds, 1, D::Cancelled},
+        {"the screen is destroyed", Saida::Destroyed, 1, D::Cancelled},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -893,6 +904,7 @@ TEST_F(ActuatorScreens, EveryWayOutOfAStartedTestFinishesIt)
         press(1);
         pump(500);
         ASSERT_TRUE(tela->Iniciado());
+        const std::shared_ptr<DiagnosisJournal> diario = menu->Steps().Journal();
         switch (c.saida) {
         case Saida::Back:
             QTest::keyClick(tela, Qt::Key_Escape);
@@ -926,6 +938,8 @@ TEST_F(ActuatorScreens, EveryWayOutOfAStartedTestFinishesIt)
         pump(500);
         EXPECT_FALSE(tela);
         EXPECT_EQ(conta(kFinalizaAtuador), c.finishes);
+        ASSERT_EQ(diario->Tests().size(), 1u);
+        EXPECT_EQ(diario->Tests()[0].outcome, c.desfecho);
         if (c.finishes > 0 && c.saida != Saida::StopFails) {
             const QList<quint8> todos = comandos();
             const qsizetype fim = todos.indexOf(kFinalizaAtuador);

@@ -393,8 +393,12 @@ VehicleSystem System(const Node &n)
         s.aiAvailable = ai["available"].Bool();
         if (ai.Has("faults")) {
             for (const Node &f : ai["faults"].Items()) {
-                f.OnlyMembers({"text", "occurrence"});
-                s.aiFaults.push_back({f["text"].Text(200), f["occurrence"].Real()});
+                f.OnlyMembers({"text", "occurrence", "tips"});
+                AiFault falha{f["text"].Text(200), f["occurrence"].Real(), {}};
+                if (f.Has("tips"))
+                    for (const Node &t : f["tips"].Items())
+                        falha.tips << t.Text(200);
+                s.aiFaults.push_back(falha);
             }
         }
         if (ai.Has("reports")) {

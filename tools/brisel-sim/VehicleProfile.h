@@ -70,7 +70,8 @@ struct VehicleTest
 struct AiFault
 {
     QString text; // "P0300: Random misfire"
-    double occurrence = 0;
+    double occurrence = 0; // percentage of similar vehicles
+    QStringList tips; // repair tips, sent after the fault
 };
 
 struct AiReport

@@ -681,6 +681,14 @@ VehicleSimulation::Response VehicleSimulation::Ai(const QByteArray &data)
             d.append(floatBE(f.occurrence));
             d.append(latin1z(f.text));
             r.replies << FrameCodec::Build(0x66, d);
+            for (int t = 0; t < f.tips.size(); ++t) {
+                QByteArray tip = QByteArray::fromHex("0101");
+                tip.append(char(i + 1));
+                tip.append(char(f.tips.size()));
+                tip.append(char(t + 1));
+                tip.append(latin1z(f.tips[t]));
+                r.replies << FrameCodec::Build(0x66, tip);
+            }
         }
     } else if (type == 0x02 && available) {
         for (int v = 1; v <= 3; ++v)

@@ -212,8 +212,10 @@ qint64 ServiceStub::ServePortal(Service _Service, const httplib::Request &_Req, 
         return qint64(body.size());
     } else if (_Service == Service::Auth && _Req.method == "POST" && _Req.path == "/Auth/v1/Login") {
         body = "\"" + Token() + "\"";
-    } else if (_Service == Service::Report && _Req.method == "POST" && _Req.path == "/Report/v1/CreateReport") {
-        body = "\"REPORT-" + std::to_string(++FReportCount) + "\"";
+    } else if (const std::optional<AiAnswers::Answer> ai = ServeAi(_Service, _Req)) {
+        _Res.status = ai->status;
+        _Res.set_content(ai->body, ai->contentType);
+        return qint64(ai->body.size());
     } else {
         _Res.status = 404;
         _Res.set_content("VAZIO", "text/plain");
@@ -222,6 +224,26 @@ qint64 ServiceStub::ServePortal(Service _Service, const httplib::Request &_Req, 
     _Res.status = 200;
     _Res.set_content(body, "application/json");
     return qint64(body.size());
+}
+
+std::optional<AiAnswers::Answer> ServiceStub::ServeAi(Service _Service, const httplib::Request &_Req)
+{
+    const QString path = QString::fromStdString(_Req.path);
+    const auto resto = [&path](const char *_Prefixo) { return path.mid(qsizetype(qstrlen(_Prefixo))); };
+    if (_Service == Service::Auth && _Req.method == "GET" && path.startsWith(QLatin1String("/Ai/"))) {
+        if (_Req.get_header_value("Authorization").rfind("Bearer ", 0) != 0)
+            return AiAnswers::Answer{401, "\"ERRO\"", "application/json"};
+        if (path.startsWith(QLatin1String("/Ai/v1/K/Dtc/")))
+            return AiAnswers::Explanation(resto("/Ai/v1/K/Dtc/"));
+        if (path.startsWith(QLatin1String("/Ai/v5/K/")))
+            return AiAnswers::CloudText(resto("/Ai/v5/K/"));
+        return std::nullopt;
+    }
+    if (_Service == Service::Report && _Req.method == "POST" && path == QLatin1String("/Report/v1/CreateReport"))
+        return FAi.CreateReport(_Req.body);
+    if (_Service == Service::Report && _Req.method == "GET" && path.startsWith(QLatin1String("/Report/v1/GetReport/")))
+        return FAi.GetReport(resto("/Report/v1/GetReport/"));
+    return std::nullopt;
 }
 
 } // namespace servicestub

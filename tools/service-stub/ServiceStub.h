@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AiAnswers.h"
 #include "AnswerRules.h"
 #include "GatewayService.h"
 #include "RequestLog.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,8 @@ private:
     // The stand-in's own answers; the number of body bytes sent.
     qint64 ServeUpdate(const httplib::Request &_Req, httplib::Response &_Res, bool _Truncate);
     qint64 ServePortal(Service _Service, const httplib::Request &_Req, httplib::Response &_Res);
+    // The AI and report requests (a bearer token is required for the AI ones).
+    std::optional<AiAnswers::Answer> ServeAi(Service _Service, const httplib::Request &_Req);
 
     StubOptions FOptions;
     UpdateTree FTree;
@@ -54,7 +58,7 @@ private:
     std::vector<std::unique_ptr<httplib::Server>> FServers;
     std::vector<std::thread> FThreads;
     std::array<int, 5> FPorts{};
-    std::atomic<int> FReportCount{0};
+    AiAnswers FAi;
     GatewayService FGateway;
 };
 

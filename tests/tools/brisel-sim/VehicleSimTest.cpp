@@ -340,6 +340,11 @@ TEST_F(VehicleSim, VehicleInformationAiAndVin)
     EXPECT_TRUE(b().RequestSAGENType(1));
     ASSERT_EQ(b().GetDtcSagenList().size(), 2u);
     EXPECT_EQ(b().GetDtcSagenList()[0].FCodeDtc, "P0300");
+    EXPECT_DOUBLE_EQ(b().GetDtcSagenList()[0].FOcurrence, 82.0);
+    // The repair tips follow each fault and attach to it.
+    ASSERT_EQ(b().GetDtcSagenList()[0].FSolutionList.size(), 3u);
+    EXPECT_EQ(b().GetDtcSagenList()[0].FSolutionList[2].FDetail, "Check the injectors' spray pattern");
+    EXPECT_EQ(b().GetDtcSagenList()[1].FSolutionList.size(), 2u);
     EXPECT_TRUE(b().RequestSAGENType(3));
     EXPECT_EQ(b().GetPidSagenList().size(), 2u);
     EXPECT_EQ(b().QtdPidOutRange(), 1);

@@ -1,0 +1,191 @@
+#include "TfrmDiagSmartOrva6.h"
+
+#include "AiService.h"
+#include "AppError.h"
+#include "DiagnosisSteps.h"
+#include "DialogService.h"
+#include "ReportInfos.h"
+#include "RestReply.h"
+#include "ScreenHost.h"
+#include "TClassConnectionManager.h"
+#include "TClassDictionaryManager.h"
+#include "TClassMenu.h"
+#include "TClassSystemDebug.h"
+#include "TClass_Brisel.h"
+#include "TClass_RestLib.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+TfrmDiagSmartOrva6::TfrmDiagSmartOrva6(AiService &_Ai, QWidget *_Parent) : ScreenBase(_Parent), FAi(_Ai)
+{
+    UpdateFooter();
+    SetTitle(TraduzUpper(QStringLiteral("frmDiagSmartOrva6")));
+    setWindowTitle(Title());
+
+    auto *layout = new QVBoxLayout(Content());
+    layout->setContentsMargins(U(40), U(20), U(40), U(20));
+    FIntro = new QWidget(Content());
+    FIntro->setObjectName(QStringLiteral("pnlIntro"));
+    auto *intro = new QVBoxLayout(FIntro);
+    intro->setSpacing(U(14));
+    intro->addStretch(1);
+    for (const QString &texto :
+         {Traduz(QStringLiteral("lblDiagSmart_Inicial01")), Traduz(QStringLiteral("lblDiagSmart_Inicial02")),
+          TraduzUpper(QStringLiteral("atencao")),
+          Traduz(QStringLiteral("lblDiagSmart_Inicial04")) + QLatin1Char('\n')
+              + Traduz(QStringLiteral("lblDiagSmart_Inicial042"))}) {
+        auto *l = new QLabel(texto, FIntro);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignCenter);
+        intro->addWidget(l);
+        FLinhas.push_back(l);
+    }
+    intro->addStretch(1);
+    layout->addWidget(FIntro, 1);
+
+    FTexto = new QPlainTextEdit(Content());
+    FTexto->setObjectName(QStringLiteral("memResultado"));
+    FTexto->setReadOnly(true);
+    FTexto->setFocusPolicy(Qt::NoFocus);
+    FTexto->hide();
+    layout->addWidget(FTexto, 1);
+    LookChanged();
+}
+
+QString TfrmDiagSmartOrva6::TextoMostrado(QString _Texto)
+{
+    _Texto.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    return ReportInfos::SemMarcadores(std::move(_Texto));
+}
+
+std::function<void(std::function<void()>)> TfrmDiagSmartOrva6::Abridor(AiService &_Ai, TClassConnectionManager &_Conexao,
+                                                                      TClassMenu &_Menu, DiagnosisSteps &_Steps,
+                                                                      std::function<int()> _Idioma)
+{
+    return [&_Ai, &_Conexao, &_Menu, &_Steps, _Idioma](std::function<void()> _Fechou) {
+        quint32 serie = 0;
+        QStringList parametros;
+        if (TClass_Brisel *b = _Steps.Brisel()) {
+            try {
+                serie = b->GetNrSerie();
+            } catch (const std::exception &e) {
+                AddDebug(QStringLiteral("DiagSmart, número de série: ") + AppError::Texto(e));
+            }
+            for (const V1_ReportSagenClass &p : b->GetPidSagenList())
+                if (p.ForaDaFaixa())
+                    parametros << QString::number(p.FParamId);
+        }
+        QStringList titulos, codigos;
+        for (const auto &f : _Conexao.GetListaFalhasDTB().Lista()) {
+            titulos << QString::number(f->FTituloID);
+            codigos << f->FFalhaPC;
+        }
+        const TClassAssocSistema *sistema = _Menu.SistemaSelecionado();
+        const TClassModelo *modelo = _Menu.ModeloSelecionado();
+        const QString chave = AiService::ChaveTexto(_Idioma ? _Idioma() : 0, serie, sistema ? sistema->FID : 0,
+                                                    modelo ? modelo->FID : 0, titulos, codigos, parametros);
+        auto tela = std::make_unique<TfrmDiagSmartOrva6>(_Ai);
+        TfrmDiagSmartOrva6 *t = tela.get();
+        ScreenHost::Instance().Open(std::move(tela), [_Fechou](int) {
+            if (_Fechou)
+                _Fechou();
+        });
+        t->Prepare(chave);
+    };
+}
+
+void TfrmDiagSmartOrva6::Prepare(const QString &_Chave)
+{
+    if (!FAi.ChaveNova(_Chave)) {
+        const QString texto = FAi.UltimoTexto();
+        if (texto.isEmpty() || texto == RestReply::Erro)
+            Falhou();
+        else
+            Mostra(texto);
+        return;
+    }
+    // The key is remembered before the answer: a failure is not asked again for it.
+    FAi.Lembra(_Chave, {});
+    const QString token = FAi.Token();
+    if (token.isEmpty()) {
+        Falhou();
+        return;
+    }
+    FAguardando = true;
+    FAi.Rest().OpenRestUrlAsync(
+        FAi.UrlTextoIa(_Chave), token, [this, _Chave](const TRestAsyncResponse &_R) { Completou(_Chave, _R); }, this);
+}
+
+void TfrmDiagSmartOrva6::Completou(const QString &_Chave, const TRestAsyncResponse &_Resposta)
+{
+    FAguardando = false;
+    const bool ok = _Resposta.StatusCode >= 200 && _Resposta.StatusCode < 300;
+    const QString texto = ok ? AiService::ValorDaResposta(RestReply::AsNetObjStr(_Resposta.Content)) : QString();
+    FAi.Lembra(_Chave, texto);
+    if (Finished())
+        return;
+    if (texto.isEmpty()) {
+        AddDebug(QStringLiteral("DiagSmart: sem texto, status ") + QString::number(_Resposta.StatusCode));
+        Falhou();
+    } else {
+        Mostra(texto);
+    }
+}
+
+void TfrmDiagSmartOrva6::Mostra(const QString &_Texto)
+{
+    FTexto->setPlainText(TextoMostrado(_Texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    FIntro->hide();
+    FTexto->show();
+}
+
+void TfrmDiagSmartOrva6::Falhou()
+{
+    QPointer<TfrmDiagSmartOrva6> eu(this);
+    Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("falhaChatGPT"), [eu](int) {
+        if (eu && !eu->Finished())
+            eu->Finish(0);
+    });
+}
+
+bool TfrmDiagSmartOrva6::MostrandoResultado() const
+{
+    return FTexto->isVisibleTo(this);
+}
+
+QString TfrmDiagSmartOrva6::Texto() const
+{
+    return FTexto->toPlainText();
+}
+
+void TfrmDiagSmartOrva6::MoveRow(int _Delta)
+{
+    QScrollBar *barra = FTexto->verticalScrollBar();
+    barra->setValue(barra->value() + _Delta * barra->singleStep());
+}
+
+void TfrmDiagSmartOrva6::TurnPage(int _Delta)
+{
+    QScrollBar *barra = FTexto->verticalScrollBar();
+    barra->setValue(barra->value() + _Delta * barra->pageStep());
+}
+
+void TfrmDiagSmartOrva6::LookChanged()
+{
+    const CategoryLook &l = Look();
+    for (size_t i = 0; i < FLinhas.size(); ++i)
+        FLinhas[i]->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;%3")
+                                      .arg(i == 2 ? QStringLiteral("#B45309") : l.text.name())
+                                      .arg(U(i == 0 ? 32 : 22))
+                                      .arg(i == 0 || i == 2 ? QStringLiteral(" font-weight: bold;") : QString()));
+    FTexto->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: #FFFFFF; border: 2px solid %2;"
+                                         " border-radius: %3px; padding: %4px; font-size: %5px; }")
+                              .arg(l.text.name(), l.plainButtonBorder.name())
+                              .arg(U(8))
+                              .arg(U(12))
+                              .arg(U(22)));
+}
