@@ -20,6 +20,7 @@ TEST_F(SimProcess, ServesTheUsbSessionAndCleansUpOnSigterm)
     ASSERT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo(link).symLinkTarget().startsWith("/dev/pts/"));
 
+    QString visto;
     {
         TClass_Brisel s(std::make_unique<TClass_BriselConexao>(TTypeConexao::tcUSB, std::make_unique<TClass_USB>()),
                         Clock::system());
@@ -33,8 +34,13 @@ TEST_F(SimProcess, ServesTheUsbSessionAndCleansUpOnSigterm)
         EXPECT_EQ(s.GetFrameConfirmado(), BuildFrame("69", "00 00 00 2A"));
         EXPECT_TRUE(s.ConexaoAtiva());
 
-        // The PC closes and reopens the port: the simulator keeps serving.
+        // The PC closes and reopens the port: the simulator keeps serving. It sees the close
+        // on its next poll; a reopen before that (a busy machine) would go unseen.
         s.Desconectar();
+        for (int i = 0; i < 250 && !visto.contains("# port closed"); ++i) {
+            proc.waitForReadyRead(20); // stderr is read on the way
+            visto += Stderr();
+        }
         s.Conectar(link, TTypeConexao::tcUSB);
         ASSERT_TRUE(s.GetConectado());
         EXPECT_TRUE(s.ConexaoAtiva());
@@ -47,7 +53,7 @@ TEST_F(SimProcess, ServesTheUsbSessionAndCleansUpOnSigterm)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(link));
 
-    const QString trace = Stderr();
+    const QString trace = visto + Stderr();
     EXPECT_TRUE(trace.contains("< 01 72 FF 8D\n> "
                                + BuildFrame("72", "06 19 0E 00 03 00 00 00 11 22 33 44 55 66 77 "
                                                   "88 25 05 14 00 25 06 01 09 30 45")
