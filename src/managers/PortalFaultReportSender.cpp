@@ -4,6 +4,7 @@
 #include "AppError.h"
 #include "DialogService.h"
 #include "TClassConnectionManager.h"
+#include "TClassDictionaryManager.h"
 #include "TClassMenu.h"
 #include "TClassSystemDebug.h"
 #include "TClass_Brisel.h"
@@ -98,6 +99,7 @@ void PortalFaultReportSender::GeraRelatorio(const Dados &_Dados, const TListaFal
     }
     const QString url = FAi.UrlRelatorio(chave);
     AddDebug(QStringLiteral("GeraRelatorio: ") + url);
+    // Without a browser the technician can still type the address elsewhere.
     if (FAbreUrl && !FAbreUrl(url))
-        Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("navegadorNaoAbriu"));
+        Dialogs().Information(QStringLiteral("Atencao"), Traduz(QStringLiteral("navegadorNaoAbriu")) + QLatin1Char(' ') + url);
 }

@@ -359,8 +359,9 @@ void TfrmFalhasOrva6::acnKestParts()
         return;
     }
     AddDebug(QStringLiteral("KestParts: ") + url);
+    // Without a browser the technician can still type the address elsewhere.
     if (FAbreUrl && !FAbreUrl(url))
-        Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("navegadorNaoAbriu"));
+        Dialogs().Information(QStringLiteral("Atencao"), Traduz(QStringLiteral("navegadorNaoAbriu")) + QLatin1Char(' ') + url);
 }
 
 void TfrmFalhasOrva6::acnTuvora()

@@ -695,8 +695,10 @@ void TfrmSistemasOrva6::acnKestParts()
         CommonDialogs::Information(QStringLiteral("Atencao"), QStringLiteral("noSerialInfo"));
         return;
     }
+    // Without a browser the technician can still type the address elsewhere.
     if (!ShellOpen::Open(endereco))
-        CommonDialogs::Information(QStringLiteral("Atencao"), QStringLiteral("navegadorNaoAbriu"));
+        CommonDialogs::Information(QStringLiteral("Atencao"),
+                                   Traduz(QStringLiteral("navegadorNaoAbriu")) + QLatin1Char(' ') + endereco);
 }
 
 void TfrmSistemasOrva6::acnSearch()

@@ -106,7 +106,7 @@ protected:
         falhas->SetAssistente(assistente);
         falhas->SetAbreUrl([this](const QString &_Url) {
             urls << _Url;
-            return true;
+            return navegador;
         });
         // The in-process link hands over one frame per read and the manager reads once a
         // second: twelve faults take some seconds of the manual clock.
@@ -153,6 +153,7 @@ protected:
     std::shared_ptr<RecordingReport> relatorio = std::make_shared<RecordingReport>();
     std::shared_ptr<RecordingAssistant> assistente = std::make_shared<RecordingAssistant>();
     QStringList urls;
+    bool navegador = true;
 };
 
 TEST_F(FaultScreen, TwelveFaultsMakePagesOfFiveFiveAndTwoTurnedByPageUpAndPageDown)
@@ -343,6 +344,19 @@ TEST_F(FaultScreen, RightAndEnterOpenThePartsShopForTheseFaults)
     EXPECT_EQ(b64(partes[partes.size() - 3]), "6101");
     EXPECT_EQ(b64(partes[partes.size() - 2]), "160&161&162&4&18&30&47&86&98&132&176&182");
     EXPECT_EQ(b64(partes.last()), "P1105&P1290&P1606&P0101&P0115&P0130&P0171&P0300&P0335&P0505&U0121&P1510");
+}
+
+// Without a browser the message gives the address, for the technician to type elsewhere.
+TEST_F(FaultScreen, ThePartsShopWithoutABrowserGivesItsAddress)
+{
+    open(kSistemaDozeFalhas);
+    openFaults();
+    navegador = false;
+    key(Qt::Key_Right);
+    key(Qt::Key_Return);
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_TRUE(dialogs.called("Information Atencao/" + Traduz(QStringLiteral("navegadorNaoAbriu")) + " " + urls[0]))
+        << dialogs.calls.join('\n').toStdString();
 }
 
 // The report's data dialog answered by keys: each case types into the fields it names.
