@@ -188,10 +188,9 @@ TfrmContinuoOrva6::TfrmContinuoOrva6(TClassConnectionManager &_Conexao, TClassMe
 
     FLista = new QListWidget(Content());
     auto *linha = new LinhaContinuo;
-    linha->setParent(FLista);
     FLista->setItemDelegate(linha);
     FLista->viewport()->installEventFilter(linha);
-    FLista->itemDelegate()->setParent(FLista);
+    linha->setParent(FLista);
     FLista->setSelectionMode(QAbstractItemView::SingleSelection);
     FLista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FLista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
