@@ -53,6 +53,9 @@ DiagnosisReportScreen::DiagnosisReportScreen(QWidget *_Parent) : ScreenBase(_Par
     FVisualizacao->setObjectName(QStringLiteral("txtRelatorio"));
     FVisualizacao->setFocusPolicy(Qt::NoFocus);
     FVisualizacao->setOpenLinks(false);
+    // The text wraps to the view; only the full-width tables' borders stood past it, which
+    // showed a sideways scroll bar for a few pixels.
+    FVisualizacao->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(FVisualizacao, 1);
 
     auto *botoes = new QHBoxLayout;
