@@ -163,6 +163,11 @@ struct PathCase
     QList<int> analysisAsked;  // the 66 types the scanner was asked for
 };
 
+void PrintTo(const PathCase &_Caso, std::ostream *_Os)
+{
+    *_Os << _Caso.name;
+}
+
 class AiMenuPaths : public AiMenu, public ::testing::WithParamInterface<PathCase>
 {};
 
