@@ -254,7 +254,8 @@ void AiAnalysisSteps::Analise()
     TClass_Brisel *b = FSteps.Brisel();
     FMaxProgresso = -1;
     Dialogs().WaitStatus();
-    FTokenProgresso = b->Event_ProgressSagenRuning.Subscribe([this](int _Total, int _Valor) { Progresso(_Total, _Valor); });
+    FTokenProgresso =
+        b->Event_ProgressSagenRuning.Subscribe([this](int _Total, int _Valor) { Progresso(_Total, _Valor); });
     std::weak_ptr<bool> vivo = FVivo;
     bool ok = false;
     try {
@@ -362,8 +363,8 @@ void AiAnalysisSteps::Requisicao()
     }
     const TClassModelo *modelo = FMenu.ModeloSelecionado();
     const int idioma = DictionaryManager() ? int(DictionaryManager()->IdiomaApp()) : 0;
-    FParamChatGPT = MontaChave(idioma, serie, FSteps.SistemaID(), modelo ? int(modelo->FID) : 0, falhas,
-                               b->GetPidSagenList());
+    FParamChatGPT =
+        MontaChave(idioma, serie, FSteps.SistemaID(), modelo ? int(modelo->FID) : 0, falhas, b->GetPidSagenList());
     AddDebug(FParamChatGPT);
     FVai(psAssistente);
 }

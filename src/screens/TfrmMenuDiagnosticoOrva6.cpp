@@ -30,6 +30,7 @@
 
 #include "TdmImages.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -189,20 +190,20 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                            return _App.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
                        }));
     // A fresh check each time, off the UI thread (it may take its whole time-out).
-    tela->Steps().Sagen().FVerificaInternet = [&_App, eu = QPointer<TfrmMenuDiagnosticoOrva6>(tela.get())](
-                                                  std::function<void(bool)> _Resposta) {
-        QThreadPool::globalInstance()->start([url = _App.internet.Url(), eu, _Resposta]() {
-            InternetCheck verificacao(url);
-            const bool online = verificacao.Online(false);
-            QMetaObject::invokeMethod(
-                eu.data(),
-                [eu, _Resposta, online] {
-                    if (eu)
-                        _Resposta(online);
-                },
-                Qt::QueuedConnection);
-        });
-    };
+    tela->Steps().Sagen().FVerificaInternet =
+        [&_App, eu = QPointer<TfrmMenuDiagnosticoOrva6>(tela.get())](std::function<void(bool)> _Resposta) {
+            QThreadPool::globalInstance()->start([url = _App.internet.Url(), eu, _Resposta]() {
+                InternetCheck verificacao(url);
+                const bool online = verificacao.Online(false);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [eu, _Resposta, online] {
+                        if (eu)
+                            _Resposta(online);
+                    },
+                    Qt::QueuedConnection);
+            });
+        };
     tela->DownloadDoSistema();
     // A diagnosis closed by the technician after doing something offers its report.
     std::shared_ptr<const DiagnosisJournal> diario = tela->Steps().Journal();

@@ -62,14 +62,15 @@ protected:
             out.write(QJsonDocument(v).toJson());
         }
         ConnectVehicle(
-            arquivo, [_Sistema](SampleDb &d) { return d.selectSystem(kLuma, _Sistema); }, _App == TTipoIdioma::Alemao
-                ? TMnuIdioma::mnuGR : TMnuIdioma::mnuPT, _App, _Scanner);
+            arquivo, [_Sistema](SampleDb &d) { return d.selectSystem(kLuma, _Sistema); },
+            _App == TTipoIdioma::Alemao ? TMnuIdioma::mnuGR : TMnuIdioma::mnuPT, _App, _Scanner);
         if (HasFatalFailure())
             return;
         TClassMenu &m = db->menu();
         // The engine's conditions are asked for on injection systems only.
         m.SetSiglaSelecionada(_Injecao ? m.GetSigla(QStringLiteral("IJ")) : nullptr);
-        auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(*manager, m, clock, [] {}, false);
+        auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(
+            *manager, m, clock, [] {}, false);
         menu = tela.get();
         menu->Steps().Sagen().FVerificaInternet = [this](std::function<void(bool)> _R) { _R(online); };
         for (TTestOption o : {toSagenPidsReport, toSagenSmart})
@@ -158,9 +159,9 @@ struct PathCase
     bool online;
     TTestOption option;
     std::deque<int> answers;
-    QString lastMessage;       // empty: a screen opened
-    int openedOption;          // -1: none
-    QList<int> analysisAsked;  // the 66 types the scanner was asked for
+    QString lastMessage; // empty: a screen opened
+    int openedOption; // -1: none
+    QList<int> analysisAsked; // the 66 types the scanner was asked for
 };
 
 void PrintTo(const PathCase &_Caso, std::ostream *_Os)
@@ -208,6 +209,7 @@ TEST_P(AiMenuPaths, EndsAsExpectedWithTheSupervisionBack)
 
 const QString kMsg = QStringLiteral("Information Informacao/");
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Flows, AiMenuPaths,
     ::testing::Values(
@@ -235,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"assistantAnalysisCancelled", kMotor, true, {}, nullptr, true, toSagenSmart, {2},
                  kMsg + "operacaoCancelada", -1, {}}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(AiMenu, TheQuestionsSayWhatTheyAsk)
 {
@@ -264,14 +267,14 @@ TEST_F(AiMenu, TheAnalysisShowsItsProgressAndTheReportListsTheWorstFirst)
     ASSERT_EQ(valores.size(), size_t(VehicleSimulation::kAiAnalysisSteps + 6));
     EXPECT_FALSE(comDialogo.front());
     EXPECT_TRUE(comDialogo.back());
-    EXPECT_TRUE(dialogs.called(QStringLiteral("ShowProgress %1/%2 %3")
-                                   .arg(Traduz("analisandoVeiculo"),
-                                        Traduz("analiseInteligente") + "\r\n" + Traduz("analiseBigData"))
-                                   .arg(VehicleSimulation::kAiAnalysisSteps)));
+    EXPECT_TRUE(dialogs.called(
+        QStringLiteral("ShowProgress %1/%2 %3")
+            .arg(Traduz("analisandoVeiculo"), Traduz("analiseInteligente") + "\r\n" + Traduz("analiseBigData"))
+            .arg(VehicleSimulation::kAiAnalysisSteps)));
     // The reports come with their own count: the bar's maximum follows it.
-    EXPECT_TRUE(dialogs.called(QStringLiteral("ShowProgress %1/%2 6")
-                                   .arg(Traduz("analisandoVeiculo"),
-                                        Traduz("analiseInteligente") + "\r\n" + Traduz("analiseBigData"))));
+    EXPECT_TRUE(dialogs.called(
+        QStringLiteral("ShowProgress %1/%2 6")
+            .arg(Traduz("analisandoVeiculo"), Traduz("analiseInteligente") + "\r\n" + Traduz("analiseBigData"))));
     EXPECT_EQ(dialogs.progressValue, 6);
     EXPECT_TRUE(dialogs.called("CloseProgress"));
     auto *relatorio = qobject_cast<TfrmSagenPidsOrva6 *>(ScreenHost::Instance().Top());

@@ -695,7 +695,8 @@ VehicleSimulation::Response VehicleSimulation::Ai(const QByteArray &data)
         const int passos = kAiAnalysisSteps;
         const int duracao = std::max(aiAnalysisMs, passos);
         for (int v = 1; v <= passos; ++v)
-            m_sim.SendUnsolicited(0x66, QByteArray::fromHex("0200") + QByteArray(1, char(passos)) + QByteArray(1, char(v)),
+            m_sim.SendUnsolicited(0x66,
+                                  QByteArray::fromHex("0200") + QByteArray(1, char(passos)) + QByteArray(1, char(v)),
                                   qint64(duracao) * v / (passos + 1));
         m_sim.SendUnsolicited(0x66, QByteArray::fromHex("02FF"), duracao);
         return r;

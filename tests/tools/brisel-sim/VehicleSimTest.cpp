@@ -347,8 +347,9 @@ TEST_F(VehicleSim, VehicleInformationAiAndVin)
     EXPECT_EQ(b().GetDtcSagenList()[1].FSolutionList.size(), 2u);
     // The analysis takes its time, its progress spread over it; so do the reports.
     std::vector<std::pair<int, qint64>> progresso;
-    EventToken token = b().Event_ProgressSagenRuning.Subscribe(
-        [&](int _Total, int _Valor) { progresso.push_back({_Valor * 100 / std::max(_Total, 1), clock.nowMs()}); });
+    EventToken token = b().Event_ProgressSagenRuning.Subscribe([&](int _Total, int _Valor) {
+        progresso.push_back({_Valor * 100 / std::max(_Total, 1), clock.nowMs()});
+    });
     const qint64 inicio = clock.nowMs();
     EXPECT_TRUE(b().RequestSAGENType(2));
     EXPECT_GE(clock.nowMs() - inicio, vehicle->aiAnalysisMs);
