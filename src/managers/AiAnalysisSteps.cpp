@@ -324,7 +324,8 @@ void AiAnalysisSteps::LeFalhas()
     TClass_FalhasManager &falhas = FSteps.FalhasManager();
     if (FLendoFalhas) {
         // The manager gives up after its own wait and says so: the flow ends there.
-        if (!falhas.GetFalhasRecebidas() && falhas.GetContadorEspera() >= TClass_FalhasManager::kMaxEsperas) {
+        if (!falhas.GetFalhasRecebidas() && falhas.GetContadorEspera() >= TClass_FalhasManager::kMaxEsperas
+            && !falhas.TmrAguardaFalhas().Enabled()) {
             AddDebug(QStringLiteral("Assistente IA: falhas não recebidas"));
             Termina();
             return;

@@ -5,6 +5,7 @@
 
 #include "AiAnalysisSteps.h"
 #include "CommonDialogs.h"
+#include "FaultPlan.h"
 #include "OrvaDialogService.h"
 #include "RecordingDialogs.h"
 #include "ScannerSimulator.h"
@@ -24,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -81,7 +83,7 @@ protected:
             });
         dialogs.valueAnswers = {QStringLiteral("02")}; // the engine's fuel question
         tela->DownloadDoSistema();
-        ScreenHost::Instance().Open(std::move(tela), [](int) {});
+        ScreenHost::Instance().Open(std::move(tela), [this](int _R) { resultado = _R; });
         pump(60000, [this] { return menu->Tab(TMenuOptionTCUI::optionT)->isEnabled(); });
         ASSERT_TRUE(menu->Tab(TMenuOptionTCUI::optionT)->isEnabled()) << dialogs.calls.join('\n').toStdString();
         pump(5000, [this] { return !dialogs.StatusShowing(); });
@@ -120,6 +122,7 @@ protected:
 
     RecordingDialogs dialogs;
     TfrmMenuDiagnosticoOrva6 *menu = nullptr;
+    int resultado = -1;
     bool online = true;
     std::vector<TTestOption> abertas;
     bool pausadaNaAbertura = false;
@@ -324,6 +327,43 @@ TEST_F(AiMenu, TheAssistantReadsTheFaultsAfterTheAnalysisAndAsksWithThem)
     EXPECT_EQ(QByteArray::fromBase64(partes[6].toLatin1()), "268&262&267");
     fechar();
     EXPECT_FALSE(menu->Steps().GetStopTimers());
+}
+
+TEST_F(AiMenu, FaultsThatNeverComeEndTheAssistantWithTheSupervisionBack)
+{
+    open(kMotor, false);
+    FaultPlan semFalhas;
+    semFalhas.drop = 1000;
+    semFalhas.dropCommand = 0x13;
+    sim->SetFaults(semFalhas);
+    choose(toSagenSmart);
+    EXPECT_TRUE(abertas.empty());
+    EXPECT_TRUE(log.contains("RequestDTC"));
+    EXPECT_TRUE(dialogs.called("Information Informacao/FalhaRespostaFalhas")) << dialogs.calls.join('\n').toStdString();
+    EXPECT_FALSE(menu->Steps().GetStopTimers());
+}
+
+TEST_F(AiMenu, ALostLinkDuringTheAnalysisClosesTheMenuWithoutAnAiMessage)
+{
+    open(kMotor, false);
+    EventToken perda = manager->GetBrisel()->Event_ProgressSagenRuning.Subscribe([this](int, int) {
+        if (resultado < 0 && !menu->Steps().GetFechando())
+            manager->GetBrisel()->Event_PerdaComunicacao();
+    });
+    menu->EscolheOpcao(toSagenPidsRun);
+    QPointer<TfrmMenuDiagnosticoOrva6> vivo(menu);
+    PumpSteps(
+        clock, 300000,
+        [&] {
+            if (vivo)
+                vivo->Steps().RunDue();
+        },
+        [&] { return !vivo; });
+    EXPECT_FALSE(vivo);
+    EXPECT_EQ(resultado, 2);
+    EXPECT_EQ(pedidosAnalise(), QList<int>{2});
+    EXPECT_FALSE(dialogs.calls.join('\n').contains("naoPossivelSagen"));
+    EXPECT_TRUE(abertas.empty());
 }
 
 TEST(AiRequestKey, CarriesAtMostFiveOutOfRangeParametersAndMinusOneForNoFaults)
