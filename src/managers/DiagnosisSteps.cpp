@@ -1,5 +1,6 @@
 #include "DiagnosisSteps.h"
 
+#include "AiAnalysisSteps.h"
 #include "AppError.h"
 #include "Clock.h"
 #include "DiagnosisJournal.h"
@@ -46,6 +47,7 @@ DiagnosisSteps::DiagnosisSteps(TClassConnectionManager &_Conexao, TClassMenu &_M
       FTmrTimeoutApagarFalhas([this](int) { tmrTimeoutApagarFalhasTimer(); }, _Clock, nullptr, kIntervaloSegundoMs),
       FTmrTimeoutChallengeSGW([this](int) { tmrTimeoutChallengeSGWTimer(); }, _Clock, nullptr, kIntervaloSegundoMs)
 {
+    FSagen = std::make_unique<AiAnalysisSteps>(*this, _Conexao, _Menu, [this](int _Passo) { Vai(_Passo); });
     Assina();
 }
 
@@ -415,6 +417,8 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
         break;
     }
     default:
+        if (AiAnalysisSteps::EhPasso(_Passo))
+            FSagen->Passo(_Passo);
         break;
     }
 }
@@ -1008,6 +1012,7 @@ void DiagnosisSteps::Fecha()
     Dialogs().CloseProgress();
     FPausaApagar.reset();
     FPausaSgw.reset();
+    FSagen->Cancela();
     FAbreOpcaoSgw = nullptr;
     if (FFechaTelaAberta && FFechaTelaAberta()) {
         // The open option screen still runs inside its own call: end after it has returned.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class AiAnalysisSteps;
 class CancelamentoEspera;
 class DiagnosisJournal;
 class Clock;
@@ -156,6 +157,10 @@ public:
     const std::shared_ptr<DiagnosisJournal> &Journal() const { return FJournal; }
     // The one fault manager of this diagnosis (made on first use; freed when the menu closes).
     TClass_FalhasManager &FalhasManager();
+    // The AI options' flow, on this timer's steps 2 to 6 and 10 to 12.
+    AiAnalysisSteps &Sagen() { return *FSagen; }
+    // The close has been asked for (or runs): nothing new may start.
+    bool GetFechando() const { return FClosing || FFechaPedido; }
 
     StepTimer &TmrControl() { return FTmrControl; }
     StepTimer &TmrConexaoAtiva() { return FTmrConexaoAtiva; }
@@ -275,4 +280,5 @@ private:
     std::unique_ptr<Pausa> FPausaSgw;
     int FTentativasChallenge = 0;
     std::vector<EventToken> FTokens;
+    std::unique_ptr<AiAnalysisSteps> FSagen;
 };

@@ -1,5 +1,6 @@
 #include "TfrmMenuDiagnosticoOrva6.h"
 
+#include "AiAnalysisSteps.h"
 #include "AppObjects.h"
 #include "DiagnosisJournal.h"
 #include "DiagnosisReportScreen.h"
@@ -29,11 +30,13 @@
 
 #include "TdmImages.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -128,6 +131,15 @@ TfrmMenuDiagnosticoOrva6::TfrmMenuDiagnosticoOrva6(TClassConnectionManager &_Con
             FFechaOpcao();
         return true;
     };
+    QPointer<TfrmMenuDiagnosticoOrva6> eu(this);
+    FSteps->Sagen().FAbreRelatorioPids = [eu] {
+        if (eu && !eu->Finished())
+            eu->AbreOpcao(toSagenPidsReport);
+    };
+    FSteps->Sagen().FAbreAssistente = [eu] {
+        if (eu && !eu->Finished())
+            eu->AbreOpcao(toSagenSmart);
+    };
     HabilitaOpcoes(false);
     LookChanged();
 }
@@ -177,6 +189,21 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
                        TfrmDiagSmartOrva6::Abridor(_App.ai, *_App.connectionManager, *menu, tela->Steps(), [&_App] {
                            return _App.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
                        }));
+    // A fresh check each time, off the UI thread (it may take its whole time-out).
+    tela->Steps().Sagen().FVerificaInternet =
+        [&_App, eu = QPointer<TfrmMenuDiagnosticoOrva6>(tela.get())](std::function<void(bool)> _Resposta) {
+            QThreadPool::globalInstance()->start([url = _App.internet.Url(), eu, _Resposta]() {
+                InternetCheck verificacao(url);
+                const bool online = verificacao.Online(false);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [eu, _Resposta, online] {
+                        if (eu)
+                            _Resposta(online);
+                    },
+                    Qt::QueuedConnection);
+            });
+        };
     tela->DownloadDoSistema();
     // A diagnosis closed by the technician after doing something offers its report.
     std::shared_ptr<const DiagnosisJournal> diario = tela->Steps().Journal();
@@ -374,7 +401,7 @@ void TfrmMenuDiagnosticoOrva6::HabilitaOpcoes(bool _Habilita)
 
 void TfrmMenuDiagnosticoOrva6::EscolheOpcao(int _Opcao)
 {
-    if (!FOpcoesHabilitadas || FOpcaoAberta || Finished())
+    if (!FOpcoesHabilitadas || FOpcaoAberta || Finished() || FSteps->Sagen().Ocupado())
         return;
     switch (_Opcao) {
     case toSagenMain:
@@ -382,6 +409,15 @@ void TfrmMenuDiagnosticoOrva6::EscolheOpcao(int _Opcao)
         break;
     case toSagenPidsMain:
         MostraSubMenu(TSubMenuOption::smSagen_Level2);
+        break;
+    case toSagenPidsRun:
+        FSteps->Sagen().ExecutaAnalise();
+        break;
+    case toSagenPidsReport:
+        FSteps->Sagen().UltimaAnalise();
+        break;
+    case toSagenSmart:
+        FSteps->Sagen().Assistente();
         break;
     case toEraseDtc: {
         // Options that change the vehicle pass the security gateway first.

@@ -691,19 +691,29 @@ VehicleSimulation::Response VehicleSimulation::Ai(const QByteArray &data)
             }
         }
     } else if (type == 0x02 && available) {
-        for (int v = 1; v <= 3; ++v)
-            r.replies << FrameCodec::Build(0x66, QByteArray::fromHex("0200") + QByteArray(1, '\x03')
-                                                     + QByteArray(1, char(v)));
+        // The analysis takes its time, reporting its steps as it goes; the end frame answers.
+        const int passos = kAiAnalysisSteps;
+        const int duracao = std::max(aiAnalysisMs, passos);
+        for (int v = 1; v <= passos; ++v)
+            m_sim.SendUnsolicited(0x66,
+                                  QByteArray::fromHex("0200") + QByteArray(1, char(passos)) + QByteArray(1, char(v)),
+                                  qint64(duracao) * v / (passos + 1));
+        m_sim.SendUnsolicited(0x66, QByteArray::fromHex("02FF"), duracao);
+        return r;
     } else if (type == 0x03 && available) {
+        // One report at a time over aiReportsMs, then the end frame.
         const int total = int(ai->aiReports.size());
+        const int duracao = std::max(aiReportsMs, total + 1);
         for (int i = 0; i < total; ++i) {
             const AiReport &rep = ai->aiReports[size_t(i)];
             QByteArray d = QByteArray::fromHex("0300") + word(total) + word(i + 1) + word(rep.parameter);
             d.append(char(rep.classification));
             d.append(floatBE(rep.min));
             d.append(floatBE(rep.max));
-            r.replies << FrameCodec::Build(0x66, d);
+            m_sim.SendUnsolicited(0x66, d, qint64(duracao) * (i + 1) / (total + 1));
         }
+        m_sim.SendUnsolicited(0x66, QByteArray::fromHex("03FF"), duracao);
+        return r;
     } else if (!available && type <= 0x03) {
         return ScannerSimulator::Reply(0x3E, {});
     } else {

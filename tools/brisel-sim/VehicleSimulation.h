@@ -68,6 +68,11 @@ public:
     int logDelayMs = 1500;
     int searchDelayMs = 2000;
     int testStepDelayMs = 100;
+    // How long the AI analysis (66 02) and the sending of its parameter reports (66 03) take;
+    // their progress and report frames are spread over that time.
+    int aiAnalysisMs = 4000;
+    int aiReportsMs = 1500;
+    static constexpr int kAiAnalysisSteps = 10;
 
 private:
     using Response = ScannerSimulator::Response;

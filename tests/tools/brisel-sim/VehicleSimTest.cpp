@@ -345,9 +345,24 @@ TEST_F(VehicleSim, VehicleInformationAiAndVin)
     ASSERT_EQ(b().GetDtcSagenList()[0].FSolutionList.size(), 3u);
     EXPECT_EQ(b().GetDtcSagenList()[0].FSolutionList[2].FDetail, "Check the injectors' spray pattern");
     EXPECT_EQ(b().GetDtcSagenList()[1].FSolutionList.size(), 2u);
+    // The analysis takes its time, its progress spread over it; so do the reports.
+    std::vector<std::pair<int, qint64>> progresso;
+    EventToken token = b().Event_ProgressSagenRuning.Subscribe([&](int _Total, int _Valor) {
+        progresso.push_back({_Valor * 100 / std::max(_Total, 1), clock.nowMs()});
+    });
+    const qint64 inicio = clock.nowMs();
+    EXPECT_TRUE(b().RequestSAGENType(2));
+    EXPECT_GE(clock.nowMs() - inicio, vehicle->aiAnalysisMs);
+    ASSERT_EQ(progresso.size(), size_t(VehicleSimulation::kAiAnalysisSteps));
+    EXPECT_EQ(progresso.back().first, 100);
+    EXPECT_GE(progresso.back().second - progresso.front().second, vehicle->aiAnalysisMs / 2);
+    progresso.clear();
+    const qint64 inicioRelatorio = clock.nowMs();
     EXPECT_TRUE(b().RequestSAGENType(3));
-    EXPECT_EQ(b().GetPidSagenList().size(), 2u);
-    EXPECT_EQ(b().QtdPidOutRange(), 1);
+    EXPECT_GE(clock.nowMs() - inicioRelatorio, vehicle->aiReportsMs);
+    EXPECT_EQ(progresso.size(), 6u);
+    EXPECT_EQ(b().GetPidSagenList().size(), 6u);
+    EXPECT_EQ(b().QtdPidOutRange(), 3);
     EXPECT_FALSE(b().RequestCheckSAGEN(1, 1102, 102)) << "the ABS has no AI analysis";
 
     EXPECT_EQ(b().RequestVIN(), "9TVLUMA16FX004251");
