@@ -4,9 +4,12 @@
 #include "LoopbackTransport.h"
 #include "TClass_BriselConexao.h"
 
-InProcessVehicle::InProcessVehicle(const QString &vehicleFile, Clock &clock, const QStringList &faultRules)
+InProcessVehicle::InProcessVehicle(const QString &vehicleFile, Clock &clock, const QStringList &faultRules,
+                                   const QStringList &moreVehicles)
 {
     VehicleProfile profile = VehicleProfile::FromFile(vehicleFile);
+    for (const QString &more : moreVehicles)
+        profile.Merge(VehicleProfile::FromFile(more));
     FaultPlan plan;
     for (const QString &rule : faultRules)
         plan.Apply(rule);

@@ -23,8 +23,10 @@ class TClass_BriselConexao;
 class InProcessVehicle
 {
 public:
-    // Throws ConfigError for a bad vehicle file or fault rule.
-    InProcessVehicle(const QString &vehicleFile, Clock &clock, const QStringList &faultRules = {});
+    // Throws ConfigError for a bad vehicle file or fault rule. `moreVehicles` join the first
+    // one as the command line's further --vehicle files do.
+    InProcessVehicle(const QString &vehicleFile, Clock &clock, const QStringList &faultRules = {},
+                     const QStringList &moreVehicles = {});
     ~InProcessVehicle();
     InProcessVehicle(const InProcessVehicle &) = delete;
     InProcessVehicle &operator=(const InProcessVehicle &) = delete;

@@ -661,8 +661,12 @@ VehicleSimulation::Response VehicleSimulation::Ai(const QByteArray &data)
         return ScannerSimulator::Reply(0xFF, {});
     const quint8 type = quint8(data[0]);
     if (type == 0x00) {
+        const quint16 modelFlx = data.size() >= 3 ? quint16((quint8(data[1]) << 8) | quint8(data[2])) : 0;
         const quint32 system = data.size() >= 5 ? (quint32(quint8(data[3])) << 8) | quint8(data[4]) : 0;
-        const VehicleSystem *s = m_profile.FindSystem(system);
+        // Two vehicles may number a system alike: the program model tells them apart.
+        const VehicleSystem *s = m_profile.Find(system, modelFlx);
+        if (!s)
+            s = m_profile.FindSystem(system);
         // The loading asks for the analysis right after this check, before any program runs:
         // it is about the system checked here until a program is loaded.
         m_aiChecked = s;

@@ -53,14 +53,14 @@ class VehicleSim : public ::testing::Test
 protected:
     void SetUp() override { Start({}); }
 
-    void Start(const QStringList &rules, const QString &vehicleFile = kTarven)
+    void Start(const QStringList &rules, const QString &vehicleFile = kTarven, const QStringList &moreVehicles = {})
     {
         diag.reset();
         car.reset();
         protocolActive = faultsEnded = faultsCleared = testsEnded = testsRefused = lost = 0;
         live.clear();
         messages.clear();
-        car = std::make_unique<InProcessVehicle>(vehicleFile, clock, rules);
+        car = std::make_unique<InProcessVehicle>(vehicleFile, clock, rules, moreVehicles);
         sim = &car->Sim();
         vehicle = &car->Vehicle();
         diag = std::make_unique<TClassDiagBrisel>(std::make_unique<TClass_Brisel>(car->TakeConnection(), clock));
@@ -319,6 +319,16 @@ TEST_F(VehicleSim, RefusedAndUnknownTests)
     // An actuator this ECU does not have is refused at once, and the configure times out.
     EXPECT_THROW(b().ConfiguraAtuador(9), LinkError);
     EXPECT_EQ(testsRefused, 2);
+}
+
+TEST_F(VehicleSim, TheAiCheckFindsTheSystemOfItsProgramModel)
+{
+    // Both vehicles number their engine system 101; only the Tarven's (program model 2) has
+    // the analysis, and it is listed second, as ./run lists the vehicles.
+    Start({}, QStringLiteral(VEHICLES_DIR "/mirelda-orbe-14.json"), {kTarven});
+    EXPECT_TRUE(b().RequestCheckSAGEN(2, 1102, 101));
+    EXPECT_TRUE(b().GetSagenAvailable());
+    EXPECT_FALSE(b().RequestCheckSAGEN(1, 1, 101));
 }
 
 TEST_F(VehicleSim, VehicleInformationAiAndVin)
