@@ -10,7 +10,6 @@
 
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -59,7 +58,6 @@ public:
         psSgwTrack = 30,
         psSgwOpcao = 31,
         psApagaFalhas = 32,
-        psSgwAguarda = 40, // waits for the gateway service's answer
     };
     // The option that waits for the gateway to open.
     enum class TSgwTestRequested { sgwNone, sgwDtcErase, sgwActuator, sgwAdjust };
@@ -106,6 +104,8 @@ public:
     // runs once it is open. Otherwise _Abre runs at once.
     void AbreOpcaoSgw(TSgwTestRequested _Teste, std::function<void()> _Abre);
     TSgwTestRequested GetTestRequested() const { return FTestRequested; }
+    // A gateway service call is in flight; the steps go on with its answer.
+    bool GetAguardaServico() const { return FAguardaServico; }
 
     // Pauses the supervision for as long as it lives (an option screen, an erase); the last
     // one to go resumes it (resume form of re-arming). Never resumes once the menu closes.
@@ -182,8 +182,8 @@ private:
     void SgwLeDado(int _Passo);
     void SgwCert();
     void SgwCertRecebido(GatewayLogin::Result _Resultado);
-    void ChamaSgw(std::function<GatewayLogin::Result()> _Chamada, std::function<void(GatewayLogin::Result)> _Fim);
-    void SgwAguarda();
+    void ChamaSgw(std::function<void(std::function<void(GatewayLogin::Result)>)> _Pede,
+                  std::function<void(GatewayLogin::Result)> _Fim);
     void SgwEnviaCert();
     void SgwAntesOpcao();
     void SgwVerifica();
@@ -270,9 +270,8 @@ private:
     TSgwTestRequested FTestRequested = TSgwTestRequested::sgwNone;
     std::function<void()> FAbreOpcaoSgw;
     // The running service call (its future waits in its destructor) and what its answer does.
-    std::future<GatewayLogin::Result> FSgwChamada;
-    std::function<void(GatewayLogin::Result)> FSgwFim;
     std::unique_ptr<Pausa> FPausaSgw;
+    bool FAguardaServico = false;
     int FTentativasChallenge = 0;
     std::vector<EventToken> FTokens;
 };

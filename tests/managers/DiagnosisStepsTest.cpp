@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QUrl>
 #include <QDir>
@@ -88,11 +89,19 @@ protected:
         SetDialogService(nullptr);
     }
 
-    // The timers of the menu on the manual clock, 25 ms at a time, until _done or _ms.
+    // The timers of the menu on the manual clock, 25 ms at a time, until _done or _ms. The
+    // gateway service answers in real time: the clock stands still while it is asked.
     void pump(qint64 _ms, const std::function<bool()> &_done = {})
     {
         const qint64 end = clock.nowMs() + _ms;
+        QElapsedTimer real;
+        real.start();
         while (clock.nowMs() < end && !(_done && _done())) {
+            if (steps->GetAguardaServico() && real.elapsed() < 30000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThread::msleep(1);
+                continue;
+            }
             clock.advance(25);
             steps->RunDue();
             QCoreApplication::processEvents();

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -265,14 +266,80 @@ TEST_F(SgwManagerTest, AnswersNoToGoingOnLogsOutAndAWebLoginNotDoneIsReported)
 TEST_F(SgwManagerTest, ASlowServiceEndsTheCallAfterItsTimeOut)
 {
     LoggedIn();
-    WriteRules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":11500}])");
+    manager->SetTimeout(400);
+    WriteRules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":1500}])");
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_EQ(manager->GetDiagCert(), Result::Error);
-    EXPECT_GE(elapsed.elapsed(), TClass_RestLib::TimeoutPadrao - 500);
-    EXPECT_LT(elapsed.elapsed(), TClass_RestLib::TimeoutPadrao + 1500);
+    EXPECT_GE(elapsed.elapsed(), 300);
+    EXPECT_LT(elapsed.elapsed(), 1400);
     EXPECT_FALSE(manager->GetDiagCertResponse().has_value());
     EXPECT_FALSE(manager->GetLastErrorMessage().isEmpty());
+}
+
+// The three calls off the window's thread: the manager changes only when the answer is
+// handed back on the window's thread, however long the worker has been done.
+TEST_F(SgwManagerTest, AnAnswerChangesTheManagerOnlyOnTheWindowsThread)
+{
+    LoggedIn();
+    struct Step
+    {
+        const char *name;
+        Result expected;
+    };
+    const Step steps[] = {{"cert", Result::DiagCertOk}, {"challenge", Result::ChallengeOk},
+                          {"track", Result::TrackResponseOk}};
+    manager->SetChallengeRequest(QByteArray::fromHex("C1A2B3C4D5E6F708"));
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.name);
+        const QByteArray before = manager->GetChallengeResponseBytes();
+        std::optional<Result> got;
+        QThread *thread = nullptr;
+        const auto fim = [&](Result r) {
+            got = r;
+            thread = QThread::currentThread();
+        };
+        const QString name = QLatin1String(st.name);
+        if (name == QLatin1String("cert"))
+            manager->GetDiagCert(fim);
+        else if (name == QLatin1String("challenge"))
+            manager->GetChallengeResponse(fim);
+        else
+            manager->SendTrackResponse(QStringLiteral("6703A1"), fim);
+        // Long enough for the stand-in to answer; nothing is handed back without the loop.
+        QThread::msleep(300);
+        EXPECT_FALSE(got.has_value());
+        if (name == QLatin1String("cert")) {
+            EXPECT_FALSE(manager->GetDiagCertResponse().has_value());
+        } else {
+            EXPECT_EQ(manager->GetChallengeResponseBytes(), before);
+        }
+        QElapsedTimer t;
+        t.start();
+        while (!got && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(got, st.expected) << manager->GetLastErrorMessage().toStdString();
+        EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+        if (name == QLatin1String("cert")) {
+            EXPECT_TRUE(manager->GetDiagCertResponse().has_value());
+        } else {
+            EXPECT_NE(manager->GetChallengeResponseBytes(), before);
+        }
+    }
+}
+
+TEST_F(SgwManagerTest, TheManagerGoingAwayWithACallInFlightNeverAnswers)
+{
+    LoggedIn();
+    WriteRules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":500}])");
+    bool answered = false;
+    manager->GetDiagCert([&](Result) { answered = true; });
+    manager.reset();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 800)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(answered);
 }
 
 } // namespace
