@@ -186,10 +186,17 @@ void TClassSgwManager::Excecao(const QString &_Texto, int _Status, const QString
     FLastErrorMessage = _Texto;
 }
 
-Result TClassSgwManager::Recusa(const Resposta &_R)
+std::optional<Result> TClassSgwManager::Triagem(const Resposta &_R, const QString &_LogFalha, Result _SemResposta)
 {
-    FLastErrorMessage = TextoDaResposta(_R.corpo);
-    return Result::Error;
+    if (Falhou(_R, _LogFalha, false))
+        return _SemResposta;
+    if (_R.status == 400) {
+        FLastErrorMessage = TextoDaResposta(_R.corpo);
+        return Result::Error;
+    }
+    if (_R.status != 200)
+        return Result::NoAccess;
+    return std::nullopt;
 }
 
 std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoLoginKest()
@@ -210,12 +217,8 @@ std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoLoginKest()
 
 Result TClassSgwManager::AplicaLoginKest(const Resposta &_R)
 {
-    if (Falhou(_R, kFalhaLogin, false))
-        return Result::NoAccess;
-    if (_R.status == 400)
-        return Recusa(_R);
-    if (_R.status != 200)
-        return Result::NoAccess;
+    if (const auto r = Triagem(_R, kFalhaLogin, Result::NoAccess))
+        return *r;
     try {
         const json j = Objeto(_R.corpo);
         FKestAuth = TClassAuthKestVM{Texto(j, "token"), Inteiro(j, "authID")};
@@ -237,14 +240,10 @@ std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoAuthGigya() cons
 
 Result TClassSgwManager::AplicaAuthGigya(const Resposta &_R)
 {
-    if (Falhou(_R, kFalhaLogin, false))
-        return Result::NoAccess;
-    if (_R.status == 404)
+    if (!_R.excecao && _R.status == 404)
         return Result::WebLoginNeeded;
-    if (_R.status == 400)
-        return Recusa(_R);
-    if (_R.status != 200)
-        return Result::NoAccess;
+    if (const auto r = Triagem(_R, kFalhaLogin, Result::NoAccess))
+        return *r;
     try {
         const json j = Objeto(_R.corpo);
         FUserGigya =
@@ -258,12 +257,8 @@ Result TClassSgwManager::AplicaAuthGigya(const Resposta &_R)
 
 Result TClassSgwManager::AplicaLogout(const Resposta &_R)
 {
-    if (Falhou(_R, kFalhaLogin, false))
-        return Result::NoAccess;
-    if (_R.status == 400)
-        return Recusa(_R);
-    if (_R.status != 200)
-        return Result::NoAccess;
+    if (const auto r = Triagem(_R, kFalhaLogin, Result::NoAccess))
+        return *r;
     FKestAuth.reset();
     FUserGigya.reset();
     Nota(QStringLiteral("****** Deslogado com sucesso!"));
@@ -454,12 +449,8 @@ std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoChallenge()
 
 Result TClassSgwManager::AplicaChallenge(const Resposta &_R)
 {
-    if (Falhou(_R, kFalhaCert, false))
-        return Result::Error;
-    if (_R.status == 400)
-        return Recusa(_R);
-    if (_R.status != 200)
-        return Result::NoAccess;
+    if (const auto r = Triagem(_R, kFalhaCert, Result::Error))
+        return *r;
     QString limpo = _R.corpo;
     limpo.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
     const auto assinado = QByteArray::fromBase64Encoding(limpo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -495,12 +486,8 @@ std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoTrack(const QStr
 
 Result TClassSgwManager::AplicaTrack(const Resposta &_R)
 {
-    if (Falhou(_R, kFalhaCert, false))
-        return Result::Error;
-    if (_R.status == 400)
-        return Recusa(_R);
-    if (_R.status != 200)
-        return Result::NoAccess;
+    if (const auto r = Triagem(_R, kFalhaCert, Result::Error))
+        return *r;
     FChallengeResponse = TextoDaResposta(_R.corpo).toUtf8();
     FLastErrorMessage.clear();
     return Result::TrackResponseOk;

@@ -140,8 +140,9 @@ private:
     Result AplicaDiagCert(const Resposta &_R);
     Result AplicaChallenge(const Resposta &_R);
     Result AplicaTrack(const Resposta &_R);
-    // A refusal (400) keeps the service's text.
-    Result Recusa(const Resposta &_R);
+    // The common forms of an answer: the call failing (_SemResposta), a refusal (400: Error
+    // with the service's text), any status but 200 (NoAccess); none for a 200.
+    std::optional<Result> Triagem(const Resposta &_R, const QString &_LogFalha, Result _SemResposta);
     void PerguntaSeguir(Done _Done);
     void VerificaIdentidade(Done _Done);
     void Responde(const Done &_Done, Result _R) const;
