@@ -1107,8 +1107,7 @@ void DiagnosisSteps::SgwCert()
 void DiagnosisSteps::SgwCertRecebido(GatewayLogin::Result r)
 {
     if (r != GatewayLogin::Result::DiagCertOk) {
-        AddDebug(QStringLiteral("SGW_GetDiagCert - Falha obter Diag Cert: ") + FSgw->GetLastErrorMessage());
-        FechaPerda();
+        SgwFalhou(QStringLiteral("SGW_GetDiagCert - Falha obter Diag Cert: "), r);
         return;
     }
     Dialogs().ShowStatus(QStringLiteral("lblUnlockingSGW"));
@@ -1145,8 +1144,7 @@ void DiagnosisSteps::tmrTimeoutChallengeSGWTimer()
         ChamaSgw([sgw = FSgw](auto _Fim) { sgw->GetChallengeResponse(std::move(_Fim)); },
                  [this](GatewayLogin::Result r) {
                      if (r != GatewayLogin::Result::ChallengeOk) {
-                         AddDebug(QStringLiteral("tmrTimeoutChallengeSGW - Falha: ") + FSgw->GetLastErrorMessage());
-                         FechaPerda();
+                         SgwFalhou(QStringLiteral("tmrTimeoutChallengeSGW - Falha: "), r);
                          return;
                      }
                      AddDebug(QStringLiteral("tmrTimeoutChallengeSGW OK - Challenge Response: ")
@@ -1207,8 +1205,7 @@ void DiagnosisSteps::SgwTrack()
     ChamaSgw([sgw = FSgw, resposta](auto _Fim) { sgw->SendTrackResponse(resposta, std::move(_Fim)); },
              [this](GatewayLogin::Result r) {
                  if (r != GatewayLogin::Result::TrackResponseOk) {
-                     AddDebug(QStringLiteral("TRACK RESPONSE - Falha: ") + FSgw->GetLastErrorMessage());
-                     FechaPerda();
+                     SgwFalhou(QStringLiteral("TRACK RESPONSE - Falha: "), r);
                      return;
                  }
                  AddDebug(QStringLiteral("TRACK RESPONSE - enviado com sucesso!"));
@@ -1232,6 +1229,21 @@ void DiagnosisSteps::ChamaSgw(std::function<void(std::function<void(GatewayLogin
         if (!FClosing && !FFinalizado)
             fim(r);
     });
+}
+
+void DiagnosisSteps::SgwFalhou(const QString &_Log, GatewayLogin::Result _Resultado)
+{
+    AddDebug(_Log + FSgw->GetLastErrorMessage());
+    if (FFinalizado)
+        return;
+    // The technician learns why the diagnosis ends: the service's refusal in its own words,
+    // or that it could not be reached (also when it answered too late).
+    const QString texto = _Resultado == GatewayLogin::Result::Error && !FSgw->GetLastErrorMessage().isEmpty()
+                              ? FSgw->GetLastErrorMessage()
+                              : QStringLiteral("semAcessoServerSGW");
+    ParaTimers();
+    Dialogs().HideStatus();
+    InformaEFechaCancelado(QStringLiteral("Atencao"), texto);
 }
 
 void DiagnosisSteps::SgwVerifica()

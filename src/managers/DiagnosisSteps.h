@@ -187,6 +187,8 @@ private:
     void SgwEnviaCert();
     void SgwAntesOpcao();
     void SgwVerifica();
+    // A gateway service call failed: logs _Log + the reason, tells the technician, closes.
+    void SgwFalhou(const QString &_Log, GatewayLogin::Result _Resultado);
     void SgwEnviaChallenge();
     void SgwTrack();
     void SgwOpcao();

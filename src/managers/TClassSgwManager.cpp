@@ -381,7 +381,7 @@ std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoDiagCert()
 Result TClassSgwManager::AplicaDiagCert(const Resposta &_R)
 {
     if (Falhou(_R, kFalhaCert, true))
-        return Result::Error;
+        return Result::NoAccess;
     try {
         if (_R.status == 200) {
             const json j = Objeto(_R.corpo);
@@ -449,7 +449,7 @@ std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoChallenge()
 
 Result TClassSgwManager::AplicaChallenge(const Resposta &_R)
 {
-    if (const auto r = Triagem(_R, kFalhaCert, Result::Error))
+    if (const auto r = Triagem(_R, kFalhaCert, Result::NoAccess))
         return *r;
     QString limpo = _R.corpo;
     limpo.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
@@ -486,7 +486,7 @@ std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoTrack(const QStr
 
 Result TClassSgwManager::AplicaTrack(const Resposta &_R)
 {
-    if (const auto r = Triagem(_R, kFalhaCert, Result::Error))
+    if (const auto r = Triagem(_R, kFalhaCert, Result::NoAccess))
         return *r;
     FChallengeResponse = TextoDaResposta(_R.corpo).toUtf8();
     FLastErrorMessage.clear();

@@ -761,32 +761,57 @@ TEST_F(GatewayUnlock, ALockedGatewayIsUnlockedBeforeTheErase)
     EXPECT_EQ(fechado, 0);
 }
 
-TEST_F(GatewayUnlock, ARefusalClosesTheDiagnosisAsLost)
+// Each service call of the unlock failing: the technician is told why, the diagnosis closes
+// cancelled and the gateway stays as it was.
+TEST_F(GatewayUnlock, AFailingServiceCallIsShownAndClosesTheDiagnosis)
 {
     struct Case
     {
         const char *path;
+        const char *rule; // what the stand-in does on that path
         const char *log;
+        const char *message;
         bool openAfter; // the report comes after the gateway's answer
     };
+    const char *const refused = R"("status":400,"json":"Recusado")";
+    const char *const slow = R"("delayMs":1500)";
+    // The service goes away once the vehicle has the signed challenge (or is gone already):
+    // the last two cases.
+    const char *const gone = nullptr;
     const Case cases[] = {
-        {"/SGW/v2/Level3AuthDiagCert", "SGW_GetDiagCert - Falha obter Diag Cert: Recusado", false},
-        {"/SGW/v1/Level3SignedChallenge", "tmrTimeoutChallengeSGW - Falha: Recusado", false},
-        {"/SGW/v1/TrackResponse", "TRACK RESPONSE - Falha: Recusado", true},
+        {"/SGW/v2/Level3AuthDiagCert", refused, "SGW_GetDiagCert - Falha obter Diag Cert: Recusado", "Recusado", false},
+        {"/SGW/v2/Level3AuthDiagCert", slow, "SGW_GetDiagCert - Falha obter Diag Cert: ", "semAcessoServerSGW", false},
+        {"/SGW/v1/Level3SignedChallenge", refused, "tmrTimeoutChallengeSGW - Falha: Recusado", "Recusado", false},
+        {"/SGW/v1/Level3SignedChallenge", slow, "tmrTimeoutChallengeSGW - Falha: ", "semAcessoServerSGW", false},
+        {"/SGW/v1/TrackResponse", refused, "TRACK RESPONSE - Falha: Recusado", "Recusado", true},
+        {"/SGW/v1/TrackResponse", slow, "TRACK RESPONSE - Falha: ", "semAcessoServerSGW", true},
+        {"/SGW/v1/TrackResponse", gone, "TRACK RESPONSE - Falha: ", "semAcessoServerSGW", true},
+        {"/SGW/v2/Level3AuthDiagCert", gone, "SGW_GetDiagCert - Falha obter Diag Cert: ", "semAcessoServerSGW",
+         false},
     };
+    sgw->SetTimeout(300);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.path);
-        Rules(QStringLiteral(R"([{"service":"sgw","path":"%1","status":400,"json":"Recusado"}])")
-                  .arg(QLatin1String(c.path))
-                  .toUtf8());
+        SCOPED_TRACE(std::string(c.path) + " " + (c.rule ? c.rule : "gone"));
+        Rules(c.rule ? QStringLiteral(R"([{"service":"sgw","path":"%1",%2}])")
+                           .arg(QLatin1String(c.path), QLatin1String(c.rule))
+                           .toUtf8()
+                     : QByteArray("[]"));
         if (steps == nullptr) {
             start(kMirelda, true);
             steps->SetSgw(sgw.get());
         }
-        load();
+        calls.clear();
+        steps->DownloadDoSistema();
+        pump(120000, [&] {
+            if (!c.rule && !vehicle->ReceivedChallengeResponse().isEmpty())
+                stub.Stop();
+            return habilitadas || fechado != 0;
+        });
         EXPECT_EQ(fechado, 2);
         EXPECT_FALSE(habilitadas);
-        EXPECT_TRUE(log.contains(c.log)) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.anyStartsWith(c.log)) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(calls.contains(QStringLiteral("Information Atencao/") + QLatin1String(c.message)))
+            << calls.join('\n').toStdString();
         EXPECT_EQ(vehicle->GatewayOpen(), c.openAfter);
         pump(5000);
         tokens.clear();

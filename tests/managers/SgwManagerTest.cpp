@@ -270,7 +270,7 @@ TEST_F(SgwManagerTest, ASlowServiceEndsTheCallAfterItsTimeOut)
     WriteRules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":1500}])");
     QElapsedTimer elapsed;
     elapsed.start();
-    EXPECT_EQ(manager->GetDiagCert(), Result::Error);
+    EXPECT_EQ(manager->GetDiagCert(), Result::NoAccess);
     EXPECT_GE(elapsed.elapsed(), 300);
     EXPECT_LT(elapsed.elapsed(), 1400);
     EXPECT_FALSE(manager->GetDiagCertResponse().has_value());
