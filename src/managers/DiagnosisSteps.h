@@ -104,8 +104,9 @@ public:
     // runs once it is open. Otherwise _Abre runs at once.
     void AbreOpcaoSgw(TSgwTestRequested _Teste, std::function<void()> _Abre);
     TSgwTestRequested GetTestRequested() const { return FTestRequested; }
-    // A gateway service call is in flight; the steps go on with its answer.
-    bool GetAguardaServico() const { return FAguardaServico; }
+    // A gateway service call is in flight and nothing but its answer moves the steps on (a
+    // step armed meanwhile, the close, goes without it).
+    bool GetAguardaServico() const { return FAguardaServico && !FClosing && !FTmrControl.Enabled(); }
 
     // Pauses the supervision for as long as it lives (an option screen, an erase); the last
     // one to go resumes it (resume form of re-arming). Never resumes once the menu closes.

@@ -224,6 +224,27 @@ TEST_F(GatewayMenuRecorded, ARefusalShowsTheServicesWordsAndClosesTheDiagnosis)
     EXPECT_FALSE(vehicle->GatewayOpen());
 }
 
+TEST_F(GatewayMenuRecorded, EscapeWhileTheServiceIsAskedClosesWithoutWaitingForIt)
+{
+    Rules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":1200}])");
+    open();
+    pump(120000, [this] { return menu->Steps().GetAguardaServico(); });
+    ASSERT_TRUE(menu->Steps().GetAguardaServico());
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    pump(10000);
+    EXPECT_FALSE(aberto());
+    EXPECT_EQ(resultado, 2);
+    EXPECT_LT(t.elapsed(), 1000);
+    // The late answer finds the diagnosis gone: nothing reaches the scanner.
+    while (t.elapsed() < 1600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Settle();
+    EXPECT_TRUE(vehicle->ReceivedCertificate().isEmpty());
+    EXPECT_FALSE(vehicle->GatewayOpen());
+}
+
 struct ShotCase
 {
     const char *sufixo;
