@@ -4,6 +4,7 @@
 
 #include "DebugCapture.h"
 #include "DiagnosisSteps.h"
+#include "GatewayStandIn.h"
 #include "LoopbackLink.h"
 #include "LoopbackTransport.h"
 #include "ManualClock.h"
@@ -22,13 +23,10 @@
 #include "TClass_FalhasManager.h"
 #include "VehicleSimulation.h"
 
-#include <httplib.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
-#include <QUrl>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -671,16 +669,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        answers = dir.filePath(QStringLiteral("answers.json"));
-        Rules("[]");
-        ASSERT_TRUE(stub.Start({QStringLiteral("--answers"), answers})) << stub.Error().toStdString();
-        const QString base = stub.BaseUrl("sgw");
-        sgw = std::make_unique<TClassSgwManager>(rest, base, base, [](const QString &url) {
-            const QUrl u(url);
-            httplib::Client c("127.0.0.1", u.port());
-            const auto r = c.Get(u.path().toStdString());
-            return r && r->status == 200;
-        });
+        ASSERT_TRUE(gateway.Start(dir.path())) << gateway.Error().toStdString();
+        sgw = gateway.sgw.get();
         std::optional<GatewayLogin::Result> login;
         sgw->Login(1234, QStringLiteral("ORVA6.1"), [&](GatewayLogin::Result r, const QString &) { login = r; });
         QElapsedTimer t;
@@ -692,25 +682,19 @@ protected:
         start(kMirelda, true);
         if (HasFatalFailure())
             return;
-        steps->SetSgw(sgw.get());
+        steps->SetSgw(sgw);
     }
     void TearDown() override
     {
         DiagnosisStepsTest::TearDown();
-        sgw.reset();
+        gateway.sgw.reset();
     }
-    void Rules(const QByteArray &rules)
-    {
-        QFile f(answers);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("{\"rules\": " + rules + "}");
-    }
+    void Rules(const QByteArray &rules) { ASSERT_TRUE(gateway.Rules(rules)); }
     int Faults() const { return vehicle->ActiveFaults(); }
 
-    QString answers;
-    ServiceStubProcess stub;
-    TClass_RestLib rest;
-    std::unique_ptr<TClassSgwManager> sgw;
+    GatewayStandIn gateway;
+    ServiceStubProcess &stub = gateway.stub;
+    TClassSgwManager *sgw = nullptr;
 };
 
 TEST_F(GatewayUnlock, TheLoadUnlocksTheGatewayAndTheEraseGoesThrough)
@@ -798,7 +782,7 @@ TEST_F(GatewayUnlock, AFailingServiceCallIsShownAndClosesTheDiagnosis)
                      : QByteArray("[]"));
         if (steps == nullptr) {
             start(kMirelda, true);
-            steps->SetSgw(sgw.get());
+            steps->SetSgw(sgw);
         }
         calls.clear();
         steps->DownloadDoSistema();
@@ -839,7 +823,7 @@ TEST_F(GatewayUnlock, AChallengeThatNeverComesEndsAfterTenSeconds)
     steps.reset();
     manager.reset();
     start(silent, true);
-    steps->SetSgw(sgw.get());
+    steps->SetSgw(sgw);
 
     steps->DownloadDoSistema();
     qint64 sentCert = -1;

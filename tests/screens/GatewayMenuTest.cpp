@@ -4,30 +4,24 @@
 // German of the wait for the service and of the web-login message.
 
 #include "CommonDialogs.h"
+#include "GatewayStandIn.h"
 #include "OrvaDialogService.h"
 #include "RecordingDialogs.h"
 #include "ScreenHost.h"
 #include "ScreenList.h"
-#include "ServiceStubProcess.h"
 #include "SimulatedDiagnosisTest.h"
 #include "TClassDictionaryManager.h"
-#include "TClassSgwManager.h"
-#include "TClass_RestLib.h"
 #include "TfrmMenuDiagnosticoOrva6.h"
 #include "TfrmMsgOrva6.h"
 #include "ScannerSimulator.h"
 #include "VehicleSimulation.h"
 
-#include <httplib.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-#include <QUrl>
 
 #include <optional>
 
@@ -43,32 +37,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        answers = dir.filePath(QStringLiteral("answers.json"));
-        Rules("[]");
-        ASSERT_TRUE(stub.Start({QStringLiteral("--answers"), answers})) << stub.Error().toStdString();
-        base = stub.BaseUrl("sgw");
-        sgw = std::make_unique<TClassSgwManager>(rest, base, base, [this](const QString &url) {
-            // The technician logs in on the site: the stand-in's page does that when opened.
-            pages << url;
-            const QUrl u(url);
-            httplib::Client c("127.0.0.1", u.port());
-            const auto r = c.Get(u.path().toStdString());
-            return r && r->status == 200;
-        });
+        ASSERT_TRUE(gateway.Start(dir.path())) << gateway.Error().toStdString();
     }
     void TearDown() override
     {
         CloseAllScreens();
         Settle();
         manager.reset();
-        sgw.reset();
+        gateway.sgw.reset();
     }
-    void Rules(const QByteArray &rules)
-    {
-        QFile f(answers);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("{\"rules\": " + rules + "}");
-    }
+    void Rules(const QByteArray &rules) { ASSERT_TRUE(gateway.Rules(rules)); }
     // The menu on system 106 of the MIRELDA ORBE 1.4, a gateway diagnosis; loaded when _Carrega.
     void open(TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues, bool _Carrega = true)
     {
@@ -77,7 +55,7 @@ protected:
             return;
         auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(*manager, db->menu(), clock, [] {}, true);
         menu = tela.get();
-        menu->Steps().SetSgw(sgw.get());
+        menu->Steps().SetSgw(gateway.sgw.get());
         if (_Carrega)
             menu->DownloadDoSistema();
         ScreenHost::Instance().Open(std::move(tela), [this](int r) { resultado = r; });
@@ -87,7 +65,7 @@ protected:
     void startLogin()
     {
         login.reset();
-        sgw->Login(1234, QStringLiteral("ORVA6.1"), [this](Result r, const QString &) { login = r; });
+        gateway.sgw->Login(1234, QStringLiteral("ORVA6.1"), [this](Result r, const QString &) { login = r; });
     }
     void waitLogin()
     {
@@ -117,7 +95,7 @@ protected:
         Settle();
     }
     bool ready() const { return aberto() && menu->Tab(TMenuOptionTCUI::optionT)->isEnabled(); }
-    int certificates() const { return stub.Paths("POST").filter(QStringLiteral("Level3AuthDiagCert")).size(); }
+    int certificates() const { return gateway.Requests("POST", QStringLiteral("Level3AuthDiagCert")); }
     // Clear-faults commands (15) the scanner received.
     int eraseCommands() const
     {
@@ -146,12 +124,8 @@ protected:
         EXPECT_TRUE(menu->grab().save(pasta + QLatin1Char('/') + _Name + QStringLiteral(".png")));
     }
 
-    QString answers;
-    ServiceStubProcess stub;
-    QString base;
-    TClass_RestLib rest;
-    std::unique_ptr<TClassSgwManager> sgw;
-    QStringList pages;
+    GatewayStandIn gateway;
+    const QStringList &pages = gateway.pages;
     std::optional<Result> login;
     TfrmMenuDiagnosticoOrva6 *menu = nullptr;
     int resultado = -1;
@@ -172,7 +146,7 @@ protected:
         ASSERT_EQ(login, Result::LoggedIn);
         ASSERT_TRUE(dialogs.called(QStringLiteral("Information Atencao/msgAcessarSiteSGW")));
         ASSERT_EQ(pages.size(), 1);
-        EXPECT_TRUE(pages[0].startsWith(base + QStringLiteral("Login/v2/Index/"))) << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].startsWith(gateway.base + QStringLiteral("Login/v2/Index/"))) << pages[0].toStdString();
         EXPECT_TRUE(pages[0].endsWith(QStringLiteral("/sgw")));
     }
     RecordingDialogs dialogs;
