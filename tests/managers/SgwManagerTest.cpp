@@ -4,19 +4,16 @@
 
 #include "DebugCapture.h"
 #include "GatewayService.h"
+#include "GatewayStandIn.h"
 #include "RecordingDialogs.h"
 #include "ServiceStubProcess.h"
 #include "TClassSgwManager.h"
 #include "TClass_RestLib.h"
 
-#include <httplib.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -32,29 +29,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        answers = dir.filePath(QStringLiteral("answers.json"));
-        WriteRules("[]");
-        ASSERT_TRUE(stub.Start({QStringLiteral("--answers"), answers})) << stub.Error().toStdString();
-        base = stub.BaseUrl("sgw");
-        manager.emplace(
-            rest, base, base,
-            [this](const QString &url) {
-                // The user logs in on the site: the stand-in's page does that when it is opened.
-                pages << url;
-                const QUrl u(url);
-                httplib::Client c("127.0.0.1", u.port());
-                const auto r = c.Get(u.path().toStdString());
-                return r && r->status == 200;
-            },
-            [this] { return now; });
+        ASSERT_TRUE(gateway.Start(dir.path(), [this] { return now; })) << gateway.Error().toStdString();
     }
 
-    void WriteRules(const QByteArray &rules)
-    {
-        QFile f(answers);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("{\"rules\": " + rules + "}");
-    }
+    void WriteRules(const QByteArray &rules) { ASSERT_TRUE(gateway.Rules(rules)); }
 
     // One login; the result it delivered (the test fails on none or on two).
     std::optional<Result> Login(quint32 serial = 1234, const QString &id = QStringLiteral("ab-12.CD"))
@@ -95,15 +73,14 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString answers;
-    ServiceStubProcess stub;
-    QString base;
-    TClass_RestLib rest;
-    RecordingDialogs dialogs;
     QDateTime now = QDateTime::currentDateTimeUtc();
-    QStringList pages;
+    GatewayStandIn gateway;
+    ServiceStubProcess &stub = gateway.stub;
+    const QString &base = gateway.base;
+    const QStringList &pages = gateway.pages;
+    std::unique_ptr<TClassSgwManager> &manager = gateway.sgw;
+    RecordingDialogs dialogs;
     QString lastError;
-    std::optional<TClassSgwManager> manager;
 };
 
 TEST_F(SgwManagerTest, UnlockSequenceSucceedsAndLeavesNoSecretInFullInTheLog)
