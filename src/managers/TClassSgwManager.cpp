@@ -129,8 +129,8 @@ TClassSgwManager::Resposta TClassSgwManager::Executa(TClass_RestLib &_Rest, cons
             r.status = _Rest.POSTNETObjectWithStatuscode(_Servidor, *_Pedido.corpo, r.corpo, _Pedido.token,
                                                          _Pedido.recurso, _Timeout);
         else
-            r.status = _Rest.GetResponseAsStringWithStatuscode(_Servidor, _Pedido.recurso, r.corpo, _Pedido.token,
-                                                               {}, _Timeout);
+            r.status = _Rest.GetResponseAsStringWithStatuscode(_Servidor, _Pedido.recurso, r.corpo, _Pedido.token, {},
+                                                               _Timeout);
     } catch (const std::exception &e) {
         r.excecao = AppError::Texto(e);
     }
@@ -157,9 +157,9 @@ void TClassSgwManager::Assincrono(const std::optional<Pedido> &_Pedido, Aplica _
     // The context outlives every worker (the futures are waited for before it goes); an
     // answer still queued when it goes is dropped with it.
     QObject *contexto = FContexto.get();
-    FChamadas.push_back(std::async(
-        std::launch::async, [&rest = FRest, servidor = FServidor, pedido = *_Pedido, timeout = FTimeoutMs, contexto,
-                             this, _Aplica, fim = std::move(_Fim)] {
+    FChamadas.push_back(
+        std::async(std::launch::async, [&rest = FRest, servidor = FServidor, pedido = *_Pedido, timeout = FTimeoutMs,
+                                        contexto, this, _Aplica, fim = std::move(_Fim)] {
             Resposta r = Executa(rest, servidor, pedido, timeout);
             QMetaObject::invokeMethod(
                 contexto,
@@ -212,7 +212,8 @@ std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoLoginKest()
                           + QString::number(QRandomGenerator::global()->bounded(1000));
     return Pedido{QStringLiteral("AuthKest/v1/Auth/") + B64(serial.toLatin1()) + QLatin1Char('/')
                       + B64(identificador.toLatin1()) + QLatin1Char('/') + B64(stamp.toLatin1()),
-                  {}, std::nullopt};
+                  {},
+                  std::nullopt};
 }
 
 Result TClassSgwManager::AplicaLoginKest(const Resposta &_R)

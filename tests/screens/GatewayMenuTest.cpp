@@ -50,10 +50,12 @@ protected:
     // The menu on system 106 of the MIRELDA ORBE 1.4, a gateway diagnosis; loaded when _Carrega.
     void open(TMnuIdioma _Idioma = TMnuIdioma::mnuPT, TTipoIdioma _App = TTipoIdioma::Portugues, bool _Carrega = true)
     {
-        ConnectVehicle(kMirelda, [](SampleDb &d) { return d.selectSystem(2101, 106); }, _Idioma, _App);
+        ConnectVehicle(
+            kMirelda, [](SampleDb &d) { return d.selectSystem(2101, 106); }, _Idioma, _App);
         if (HasFatalFailure())
             return;
-        auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(*manager, db->menu(), clock, [] {}, true);
+        auto tela = std::make_unique<TfrmMenuDiagnosticoOrva6>(
+            *manager, db->menu(), clock, [] {}, true);
         menu = tela.get();
         menu->Steps().SetSgw(gateway.sgw.get());
         if (_Carrega)
