@@ -272,8 +272,8 @@ private:
     TClassSgwManager *FSgw = nullptr;
     TSgwTestRequested FTestRequested = TSgwTestRequested::sgwNone;
     std::function<void()> FAbreOpcaoSgw;
-    // The running service call (its future waits in its destructor) and what its answer does.
     std::unique_ptr<Pausa> FPausaSgw;
+    // A gateway service call is in flight (its answer comes through the manager).
     bool FAguardaServico = false;
     int FTentativasChallenge = 0;
     std::vector<EventToken> FTokens;

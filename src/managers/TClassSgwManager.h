@@ -62,7 +62,8 @@ public:
 
     // Each of the three unlock calls in two forms: the blocking one, and one whose HTTP runs
     // off the window's thread and whose _Fim gets the result on it (never if the manager is
-    // gone by then). Either way the manager's state changes on the calling thread only.
+    // gone by then). Either way the manager's state changes on the calling thread only. A
+    // call that does not complete (unreachable, past the time-out) gives NoAccess.
     using Fim = std::function<void(Result)>;
     Result GetDiagCert();
     void GetDiagCert(Fim _Fim);
