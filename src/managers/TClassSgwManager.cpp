@@ -9,6 +9,7 @@
 #include "TClass_RestLib.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <nlohmann/json.hpp>
@@ -273,14 +274,17 @@ void TClassSgwManager::PerguntaSeguir(Done _Done)
                           + Traduz(QStringLiteral("strUserName")) + QStringLiteral(": ") + FUserGigya->username
                           + QLatin1Char('\n') + Traduz(QStringLiteral("strEmail")) + QStringLiteral(": ")
                           + FUserGigya->email;
-    Dialogs().YesNo(QStringLiteral("Atencao"), texto, [this, _Done](int _Resultado) {
-        if (_Resultado == 1) {
-            if (_Done)
-                _Done(Result::LoggedIn, {});
-            return;
-        }
-        Logout(_Done);
-    });
+    Dialogs().YesNo(QStringLiteral("Atencao"), texto,
+                    [this, vivo = QPointer<QObject>(FContexto.get()), _Done](int _Resultado) {
+                        if (!vivo)
+                            return;
+                        if (_Resultado == 1) {
+                            if (_Done)
+                                _Done(Result::LoggedIn, {});
+                            return;
+                        }
+                        Logout(_Done);
+                    });
 }
 
 void TClassSgwManager::Login(quint32 _Serial, const QString &_Identifier, Done _Done)
@@ -327,16 +331,12 @@ void TClassSgwManager::VerificaIdentidade(Done _Done)
             Nota(QStringLiteral("****** Nenhuma atenticação Gigya. Chamar Site!"));
             if (FAbrePagina)
                 FAbrePagina(LoginPageUrl());
-            Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("msgAcessarSiteSGW"), [this, _Done](int) {
-                Assincrono(PedidoAuthGigya(), &TClassSgwManager::AplicaAuthGigya, Result::NoAccess,
-                           [this, _Done](Result again) {
-                               if (again == Result::IdentityOk) {
-                                   Nota(QStringLiteral("****** Atenticação Gigya OK!"));
-                                   again = Result::LoggedIn;
-                               }
-                               Responde(_Done, again);
-                           });
-            });
+            // The technician may answer after the manager is gone: the answer is then dropped.
+            Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("msgAcessarSiteSGW"),
+                                  [this, vivo = QPointer<QObject>(FContexto.get()), _Done](int) {
+                                      if (vivo)
+                                          VerificaAposSite(_Done);
+                                  });
             return;
         }
         case Result::IdentityOk:
@@ -347,6 +347,17 @@ void TClassSgwManager::VerificaIdentidade(Done _Done)
             Responde(_Done, r);
             return;
         }
+    });
+}
+
+void TClassSgwManager::VerificaAposSite(Done _Done)
+{
+    Assincrono(PedidoAuthGigya(), &TClassSgwManager::AplicaAuthGigya, Result::NoAccess, [this, _Done](Result r) {
+        if (r == Result::IdentityOk) {
+            Nota(QStringLiteral("****** Atenticação Gigya OK!"));
+            r = Result::LoggedIn;
+        }
+        Responde(_Done, r);
     });
 }
 

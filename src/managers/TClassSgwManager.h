@@ -146,6 +146,8 @@ private:
     std::optional<Result> Triagem(const Resposta &_R, const QString &_LogFalha, Result _SemResposta);
     void PerguntaSeguir(Done _Done);
     void VerificaIdentidade(Done _Done);
+    // The identity check again once the technician says the site's login is done.
+    void VerificaAposSite(Done _Done);
     void Responde(const Done &_Done, Result _R) const;
     void Nota(const QString &_Texto) const;
 

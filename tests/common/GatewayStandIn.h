@@ -27,6 +27,12 @@ public:
         if (!Rules("[]") || !stub.Start({QStringLiteral("--answers"), m_answers}))
             return false;
         base = stub.BaseUrl("sgw");
+        NewClient(std::move(_AgoraUtc));
+        return true;
+    }
+    // A new client (nobody logged in) in place of the one before.
+    void NewClient(TClassSgwManager::TAgoraUtc _AgoraUtc = {})
+    {
         sgw = std::make_unique<TClassSgwManager>(
             rest, base, base,
             [this](const QString &_Url) {
@@ -37,7 +43,6 @@ public:
                 return r && r->status == 200;
             },
             std::move(_AgoraUtc));
-        return true;
     }
     // The stand-in's rules (a JSON array), read again at its next request.
     bool Rules(const QByteArray &_Rules)

@@ -319,4 +319,35 @@ TEST_F(SgwManagerTest, TheManagerGoingAwayWithACallInFlightNeverAnswers)
     EXPECT_FALSE(answered);
 }
 
+// The web-login message still open when the manager goes (the technician is in the
+// browser): its later answer does nothing.
+TEST_F(SgwManagerTest, AnAnswerToTheWebLoginMessageAfterTheManagerWentIsDropped)
+{
+    class Held : public RecordingDialogs
+    {
+    public:
+        void Information(const QString &t, const QString &m, Callback e = {}) override
+        {
+            calls << t + QLatin1Char('/') + m;
+            held = std::move(e);
+        }
+        Callback held;
+    } held;
+    std::optional<Result> got;
+    manager->Login(1234, QStringLiteral("ab-12.CD"), [&](Result r, const QString &) { got = r; });
+    QElapsedTimer t;
+    t.start();
+    while (!held.held && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(held.held);
+    EXPECT_EQ(held.calls, QStringList{QStringLiteral("Atencao/msgAcessarSiteSGW")});
+    manager.reset();
+    held.held(1);
+    t.restart();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(got.has_value());
+    EXPECT_EQ(gateway.Requests("GET", QStringLiteral("/AuthGigya/v1/GetAuth")), 1);
+}
+
 } // namespace
