@@ -401,9 +401,6 @@ void DiagnosisSteps::tmrControlTimer(int _Passo)
     case psSgwOpcao:
         SgwOpcao();
         break;
-    case psSgwAguarda:
-        SgwAguarda();
-        break;
     case psApagaFalhas: {
         FEventHabilitaOpcoes(false);
         Dialogs().WaitStatus();
@@ -1108,14 +1105,14 @@ void DiagnosisSteps::SgwCert()
 {
     Dialogs().ShowStatus(QStringLiteral("lblObtendoCertSGW"));
     FSgw->SetEmAutenticacao(true);
-    ChamaSgw([sgw = FSgw] { return sgw->GetDiagCert(); }, [this](GatewayLogin::Result r) { SgwCertRecebido(r); });
+    ChamaSgw([sgw = FSgw](auto _Fim) { sgw->GetDiagCert(std::move(_Fim)); },
+             [this](GatewayLogin::Result r) { SgwCertRecebido(r); });
 }
 
 void DiagnosisSteps::SgwCertRecebido(GatewayLogin::Result r)
 {
     if (r != GatewayLogin::Result::DiagCertOk) {
-        AddDebug(QStringLiteral("SGW_GetDiagCert - Falha obter Diag Cert: ") + FSgw->GetLastErrorMessage());
-        FechaPerda();
+        SgwFalhou(QStringLiteral("SGW_GetDiagCert - Falha obter Diag Cert: "), r);
         return;
     }
     Dialogs().ShowStatus(QStringLiteral("lblUnlockingSGW"));
@@ -1149,11 +1146,10 @@ void DiagnosisSteps::tmrTimeoutChallengeSGWTimer()
     if (FClosing || !b || !FSgw)
         return;
     if (!FSgw->GetChallengeRequest().isEmpty()) {
-        ChamaSgw([sgw = FSgw] { return sgw->GetChallengeResponse(); },
+        ChamaSgw([sgw = FSgw](auto _Fim) { sgw->GetChallengeResponse(std::move(_Fim)); },
                  [this](GatewayLogin::Result r) {
                      if (r != GatewayLogin::Result::ChallengeOk) {
-                         AddDebug(QStringLiteral("tmrTimeoutChallengeSGW - Falha: ") + FSgw->GetLastErrorMessage());
-                         FechaPerda();
+                         SgwFalhou(QStringLiteral("tmrTimeoutChallengeSGW - Falha: "), r);
                          return;
                      }
                      AddDebug(QStringLiteral("tmrTimeoutChallengeSGW OK - Challenge Response: ")
@@ -1211,11 +1207,10 @@ void DiagnosisSteps::SgwTrack()
     } catch (const std::exception &e) {
         AddDebug(QStringLiteral("SGW_SolicitaTrackResponse: ") + AppError::Texto(e));
     }
-    ChamaSgw([sgw = FSgw, resposta] { return sgw->SendTrackResponse(resposta); },
+    ChamaSgw([sgw = FSgw, resposta](auto _Fim) { sgw->SendTrackResponse(resposta, std::move(_Fim)); },
              [this](GatewayLogin::Result r) {
                  if (r != GatewayLogin::Result::TrackResponseOk) {
-                     AddDebug(QStringLiteral("TRACK RESPONSE - Falha: ") + FSgw->GetLastErrorMessage());
-                     FechaPerda();
+                     SgwFalhou(QStringLiteral("TRACK RESPONSE - Falha: "), r);
                      return;
                  }
                  AddDebug(QStringLiteral("TRACK RESPONSE - enviado com sucesso!"));
@@ -1224,27 +1219,36 @@ void DiagnosisSteps::SgwTrack()
              });
 }
 
-void DiagnosisSteps::ChamaSgw(std::function<GatewayLogin::Result()> _Chamada,
+void DiagnosisSteps::ChamaSgw(std::function<void(std::function<void(GatewayLogin::Result)>)> _Pede,
                               std::function<void(GatewayLogin::Result)> _Fim)
 {
-    // The service may take up to its time-out: the call runs on its own thread while the
-    // window goes on, and a step waits for the answer.
-    FSgwChamada = std::async(std::launch::async, std::move(_Chamada));
-    FSgwFim = std::move(_Fim);
-    Vai(psSgwAguarda);
+    // The service may take up to its time-out: its HTTP runs off the window's thread and the
+    // steps wait, idle, for the answer, which is dropped when the diagnosis ended meanwhile.
+    FTmrControl.Stop();
+    FAguardaServico = true;
+    std::weak_ptr<bool> vivo = FVivo;
+    _Pede([this, vivo, fim = std::move(_Fim)](GatewayLogin::Result r) {
+        if (vivo.expired())
+            return;
+        FAguardaServico = false;
+        if (!FClosing && !FFinalizado)
+            fim(r);
+    });
 }
 
-void DiagnosisSteps::SgwAguarda()
+void DiagnosisSteps::SgwFalhou(const QString &_Log, GatewayLogin::Result _Resultado)
 {
-    if (!FSgwChamada.valid())
+    AddDebug(_Log + FSgw->GetLastErrorMessage());
+    if (FFinalizado)
         return;
-    if (FSgwChamada.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
-        Vai(psSgwAguarda);
-        return;
-    }
-    const GatewayLogin::Result r = FSgwChamada.get();
-    if (auto fim = std::exchange(FSgwFim, nullptr))
-        fim(r);
+    // The technician learns why the diagnosis ends: the service's refusal in its own words,
+    // or that it could not be reached (also when it answered too late).
+    const QString texto = _Resultado == GatewayLogin::Result::Error && !FSgw->GetLastErrorMessage().isEmpty()
+                              ? FSgw->GetLastErrorMessage()
+                              : QStringLiteral("semAcessoServerSGW");
+    ParaTimers();
+    Dialogs().HideStatus();
+    InformaEFechaCancelado(QStringLiteral("Atencao"), texto);
 }
 
 void DiagnosisSteps::SgwVerifica()

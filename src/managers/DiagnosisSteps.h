@@ -10,7 +10,6 @@
 
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -60,7 +59,6 @@ public:
         psSgwTrack = 30,
         psSgwOpcao = 31,
         psApagaFalhas = 32,
-        psSgwAguarda = 40, // waits for the gateway service's answer
     };
     // The option that waits for the gateway to open.
     enum class TSgwTestRequested { sgwNone, sgwDtcErase, sgwActuator, sgwAdjust };
@@ -107,6 +105,9 @@ public:
     // runs once it is open. Otherwise _Abre runs at once.
     void AbreOpcaoSgw(TSgwTestRequested _Teste, std::function<void()> _Abre);
     TSgwTestRequested GetTestRequested() const { return FTestRequested; }
+    // A gateway service call is in flight and nothing but its answer moves the steps on (a
+    // step armed meanwhile, the close, goes without it).
+    bool GetAguardaServico() const { return FAguardaServico && !FClosing && !FTmrControl.Enabled(); }
 
     // Pauses the supervision for as long as it lives (an option screen, an erase); the last
     // one to go resumes it (resume form of re-arming). Never resumes once the menu closes.
@@ -187,11 +188,13 @@ private:
     void SgwLeDado(int _Passo);
     void SgwCert();
     void SgwCertRecebido(GatewayLogin::Result _Resultado);
-    void ChamaSgw(std::function<GatewayLogin::Result()> _Chamada, std::function<void(GatewayLogin::Result)> _Fim);
-    void SgwAguarda();
+    void ChamaSgw(std::function<void(std::function<void(GatewayLogin::Result)>)> _Pede,
+                  std::function<void(GatewayLogin::Result)> _Fim);
     void SgwEnviaCert();
     void SgwAntesOpcao();
     void SgwVerifica();
+    // A gateway service call failed: logs _Log + the reason, tells the technician, closes.
+    void SgwFalhou(const QString &_Log, GatewayLogin::Result _Resultado);
     void SgwEnviaChallenge();
     void SgwTrack();
     void SgwOpcao();
@@ -274,10 +277,9 @@ private:
     TClassSgwManager *FSgw = nullptr;
     TSgwTestRequested FTestRequested = TSgwTestRequested::sgwNone;
     std::function<void()> FAbreOpcaoSgw;
-    // The running service call (its future waits in its destructor) and what its answer does.
-    std::future<GatewayLogin::Result> FSgwChamada;
-    std::function<void(GatewayLogin::Result)> FSgwFim;
     std::unique_ptr<Pausa> FPausaSgw;
+    // A gateway service call is in flight (its answer comes through the manager).
+    bool FAguardaServico = false;
     int FTentativasChallenge = 0;
     std::vector<EventToken> FTokens;
     std::unique_ptr<AiAnalysisSteps> FSagen;

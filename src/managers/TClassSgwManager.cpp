@@ -9,6 +9,7 @@
 #include "TClass_RestLib.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <nlohmann/json.hpp>
@@ -68,6 +69,9 @@ qint64 Inteiro(const json &_Obj, const char *_Nome)
     return m && m->is_number_integer() ? m->get<qint64>() : 0;
 }
 
+const QString kFalhaLogin = QStringLiteral("SGWLoginKest - Falha ao fazer login. Exception: ");
+const QString kFalhaCert = QStringLiteral("SGWDiagCert - Falha ao obter cert diag. Exception: ");
+
 } // namespace
 
 TClassSgwManager::TClassSgwManager(TClass_RestLib &_Rest, QString _Servidor, QString _Site, TAbrePagina _AbrePagina,
@@ -116,66 +120,151 @@ bool TClassSgwManager::GetIsLoggedIn() const
     return OwnerValido() && FUserGigya.has_value();
 }
 
-Result TClassSgwManager::LoginKest()
+TClassSgwManager::Resposta TClassSgwManager::Executa(TClass_RestLib &_Rest, const QString &_Servidor,
+                                                     const Pedido &_Pedido, int _Timeout)
+{
+    // Runs off the window's thread: touches nothing of the manager.
+    Resposta r;
+    try {
+        if (_Pedido.corpo)
+            r.status = _Rest.POSTNETObjectWithStatuscode(_Servidor, *_Pedido.corpo, r.corpo, _Pedido.token,
+                                                         _Pedido.recurso, _Timeout);
+        else
+            r.status = _Rest.GetResponseAsStringWithStatuscode(_Servidor, _Pedido.recurso, r.corpo, _Pedido.token, {},
+                                                               _Timeout);
+    } catch (const std::exception &e) {
+        r.excecao = AppError::Texto(e);
+    }
+    return r;
+}
+
+Result TClassSgwManager::Sincrono(const std::optional<Pedido> &_Pedido, Aplica _Aplica, Result _SemPedido)
+{
+    if (!_Pedido)
+        return _SemPedido;
+    return (this->*_Aplica)(Executa(FRest, FServidor, *_Pedido, FTimeoutMs));
+}
+
+void TClassSgwManager::Assincrono(const std::optional<Pedido> &_Pedido, Aplica _Aplica, Result _SemPedido, Fim _Fim)
+{
+    if (!_Pedido) {
+        if (_Fim)
+            _Fim(_SemPedido);
+        return;
+    }
+    std::erase_if(FChamadas, [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    // The context outlives every worker (the futures are waited for before it goes); an
+    // answer still queued when it goes is dropped with it.
+    QObject *contexto = FContexto.get();
+    FChamadas.push_back(
+        std::async(std::launch::async, [&rest = FRest, servidor = FServidor, pedido = *_Pedido, timeout = FTimeoutMs,
+                                        contexto, this, _Aplica, fim = std::move(_Fim)] {
+            Resposta r = Executa(rest, servidor, pedido, timeout);
+            QMetaObject::invokeMethod(
+                contexto,
+                [this, _Aplica, fim, r = std::move(r)] {
+                    const Result resultado = (this->*_Aplica)(r);
+                    if (fim)
+                        fim(resultado);
+                },
+                Qt::QueuedConnection);
+        }));
+}
+
+bool TClassSgwManager::Falhou(const Resposta &_R, const QString &_LogFalha, bool _LogStatus)
+{
+    if (!_R.excecao)
+        return false;
+    Excecao(*_R.excecao, _R.status, _LogFalha, _LogStatus);
+    return true;
+}
+
+void TClassSgwManager::Excecao(const QString &_Texto, int _Status, const QString &_LogFalha, bool _LogStatus)
+{
+    Nota(_LogFalha + _Texto + (_LogStatus ? QStringLiteral(" Code: ") + QString::number(_Status) : QString()));
+    FLastErrorMessage = _Texto;
+}
+
+std::optional<Result> TClassSgwManager::Triagem(const Resposta &_R, const QString &_LogFalha, Result _SemResposta)
+{
+    if (Falhou(_R, _LogFalha, false))
+        return _SemResposta;
+    if (_R.status == 400) {
+        FLastErrorMessage = TextoDaResposta(_R.corpo);
+        return Result::Error;
+    }
+    if (_R.status != 200)
+        return Result::NoAccess;
+    return std::nullopt;
+}
+
+std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoLoginKest()
 {
     const QString identificador = FiltraIdentificador(FUUID);
     if (identificador.isEmpty()) {
         Nota(QStringLiteral("SGWLoginKest - UUID não encontrado. "));
         FLastErrorMessage = QStringLiteral("UUID não encontrado");
-        return Result::NoAccess;
+        return std::nullopt;
     }
     const QString serial = SerialTexto(FSerial);
     const QString stamp = QLatin1String(kChaveBuild) + FAgoraUtc().toString(QStringLiteral("yyyyMMddhhmmss")) + serial
                           + QString::number(QRandomGenerator::global()->bounded(1000));
-    const QString recurso = QStringLiteral("AuthKest/v1/Auth/") + B64(serial.toLatin1()) + QLatin1Char('/')
-                            + B64(identificador.toLatin1()) + QLatin1Char('/') + B64(stamp.toLatin1());
+    return Pedido{QStringLiteral("AuthKest/v1/Auth/") + B64(serial.toLatin1()) + QLatin1Char('/')
+                      + B64(identificador.toLatin1()) + QLatin1Char('/') + B64(stamp.toLatin1()),
+                  {},
+                  std::nullopt};
+}
+
+Result TClassSgwManager::AplicaLoginKest(const Resposta &_R)
+{
+    if (const auto r = Triagem(_R, kFalhaLogin, Result::NoAccess))
+        return *r;
     try {
-        QString corpo;
-        const int status = FRest.GetResponseAsStringWithStatuscode(FServidor, recurso, corpo);
-        if (status == 400) {
-            FLastErrorMessage = TextoDaResposta(corpo);
-            return Result::Error;
-        }
-        if (status != 200)
-            return Result::NoAccess;
-        const json j = Objeto(corpo);
-        TClassAuthKestVM auth;
-        auth.token = Texto(j, "token");
-        auth.authID = Inteiro(j, "authID");
-        FKestAuth = auth;
+        const json j = Objeto(_R.corpo);
+        FKestAuth = TClassAuthKestVM{Texto(j, "token"), Inteiro(j, "authID")};
         return Result::OwnerOk;
     } catch (const std::exception &e) {
-        Nota(QStringLiteral("SGWLoginKest - Falha ao fazer login. Exception: ") + AppError::Texto(e));
+        Excecao(AppError::Texto(e), _R.status, kFalhaLogin, false);
         return Result::NoAccess;
     }
 }
 
-Result TClassSgwManager::CheckAuthGigya()
+std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoAuthGigya() const
 {
     if (!FKestAuth || FKestAuth->token.isEmpty()) {
         Nota(QStringLiteral("SGWCheckAuthGigya - token não encontrado. "));
-        return Result::NoAccess;
+        return std::nullopt;
     }
+    return Pedido{QStringLiteral("AuthGigya/v1/GetAuth"), FKestAuth->token, std::nullopt};
+}
+
+Result TClassSgwManager::AplicaAuthGigya(const Resposta &_R)
+{
+    if (!_R.excecao && _R.status == 404)
+        return Result::WebLoginNeeded;
+    if (const auto r = Triagem(_R, kFalhaLogin, Result::NoAccess))
+        return *r;
     try {
-        QString corpo;
-        const int status = FRest.GetResponseAsStringWithStatuscode(FServidor, QStringLiteral("AuthGigya/v1/GetAuth"),
-                                                                   corpo, FKestAuth->token);
-        if (status == 404)
-            return Result::WebLoginNeeded;
-        if (status == 400) {
-            FLastErrorMessage = TextoDaResposta(corpo);
-            return Result::Error;
-        }
-        if (status != 200)
-            return Result::NoAccess;
-        const json j = Objeto(corpo);
+        const json j = Objeto(_R.corpo);
         FUserGigya =
             TClassUserGigya{Texto(j, "email"), Texto(j, "lastName"), Texto(j, "firstName"), Texto(j, "username")};
         return Result::IdentityOk;
     } catch (const std::exception &e) {
-        Nota(QStringLiteral("SGWLoginKest - Falha ao fazer login. Exception: ") + AppError::Texto(e));
+        Excecao(AppError::Texto(e), _R.status, kFalhaLogin, false);
         return Result::NoAccess;
     }
+}
+
+Result TClassSgwManager::AplicaLogout(const Resposta &_R)
+{
+    if (const auto r = Triagem(_R, kFalhaLogin, Result::NoAccess))
+        return *r;
+    FKestAuth.reset();
+    FUserGigya.reset();
+    Nota(QStringLiteral("****** Deslogado com sucesso!"));
+    return Result::LoggedOut;
 }
 
 void TClassSgwManager::PerguntaSeguir(Done _Done)
@@ -185,30 +274,17 @@ void TClassSgwManager::PerguntaSeguir(Done _Done)
                           + Traduz(QStringLiteral("strUserName")) + QStringLiteral(": ") + FUserGigya->username
                           + QLatin1Char('\n') + Traduz(QStringLiteral("strEmail")) + QStringLiteral(": ")
                           + FUserGigya->email;
-    Dialogs().YesNo(QStringLiteral("Atencao"), texto, [this, _Done](int _Resultado) {
-        if (_Resultado == 1) {
-            if (_Done)
-                _Done(Result::LoggedIn, {});
-            return;
-        }
-        Logout(_Done);
-    });
-}
-
-void TClassSgwManager::Assincrono(std::function<Result()> _Chamada, std::function<void(Result)> _Fim)
-{
-    // The service may take up to its time-out: the call runs on its own thread and its answer
-    // comes back to the window's thread (dropped if the manager is gone by then).
-    std::erase_if(FChamadas, [](const std::future<void> &f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    // The context lives until every call has ended (the futures wait before it goes).
-    QObject *contexto = FContexto.get();
-    FChamadas.push_back(std::async(std::launch::async, [_Chamada, _Fim, contexto] {
-        const Result r = _Chamada();
-        QMetaObject::invokeMethod(
-            contexto, [_Fim, r] { _Fim(r); }, Qt::QueuedConnection);
-    }));
+    Dialogs().YesNo(QStringLiteral("Atencao"), texto,
+                    [this, vivo = QPointer<QObject>(FContexto.get()), _Done](int _Resultado) {
+                        if (!vivo)
+                            return;
+                        if (_Resultado == 1) {
+                            if (_Done)
+                                _Done(Result::LoggedIn, {});
+                            return;
+                        }
+                        Logout(_Done);
+                    });
 }
 
 void TClassSgwManager::Login(quint32 _Serial, const QString &_Identifier, Done _Done)
@@ -224,15 +300,14 @@ void TClassSgwManager::Login(quint32 _Serial, const QString &_Identifier, Done _
     FSerial = _Serial;
     FUUID = _Identifier;
     Nota(QStringLiteral("Solicitando login na Kest..."));
-    Assincrono([this] { return LoginKest(); },
-               [this, _Done](Result r) {
-                   if (r != Result::OwnerOk) {
-                       Responde(_Done, r);
-                       return;
-                   }
-                   Nota(QStringLiteral("****** Logado na kest com sucesso!"));
-                   VerificaIdentidade(_Done);
-               });
+    Assincrono(PedidoLoginKest(), &TClassSgwManager::AplicaLoginKest, Result::NoAccess, [this, _Done](Result r) {
+        if (r != Result::OwnerOk) {
+            Responde(_Done, r);
+            return;
+        }
+        Nota(QStringLiteral("****** Logado na kest com sucesso!"));
+        VerificaIdentidade(_Done);
+    });
 }
 
 void TClassSgwManager::Responde(const Done &_Done, Result _R) const
@@ -250,35 +325,40 @@ void TClassSgwManager::VerificaIdentidade(Done _Done)
         return;
     }
     Nota(QStringLiteral("Verificando autenticação Gigya..."));
-    Assincrono([this] { return CheckAuthGigya(); },
-               [this, _Done](Result r) {
-                   switch (r) {
-                   case Result::WebLoginNeeded: {
-                       Nota(QStringLiteral("****** Nenhuma atenticação Gigya. Chamar Site!"));
-                       if (FAbrePagina)
-                           FAbrePagina(LoginPageUrl());
-                       Dialogs().Information(
-                           QStringLiteral("Atencao"), QStringLiteral("msgAcessarSiteSGW"), [this, _Done](int) {
-                               Assincrono([this] { return CheckAuthGigya(); },
-                                          [this, _Done](Result again) {
-                                              if (again == Result::IdentityOk) {
-                                                  Nota(QStringLiteral("****** Atenticação Gigya OK!"));
-                                                  again = Result::LoggedIn;
-                                              }
-                                              Responde(_Done, again);
-                                          });
-                           });
-                       return;
-                   }
-                   case Result::IdentityOk:
-                       Nota(QStringLiteral("****** Atenticação Gigya OK!"));
-                       PerguntaSeguir(_Done);
-                       return;
-                   default:
-                       Responde(_Done, r);
-                       return;
-                   }
-               });
+    Assincrono(PedidoAuthGigya(), &TClassSgwManager::AplicaAuthGigya, Result::NoAccess, [this, _Done](Result r) {
+        switch (r) {
+        case Result::WebLoginNeeded: {
+            Nota(QStringLiteral("****** Nenhuma atenticação Gigya. Chamar Site!"));
+            if (FAbrePagina)
+                FAbrePagina(LoginPageUrl());
+            // The technician may answer after the manager is gone: the answer is then dropped.
+            Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("msgAcessarSiteSGW"),
+                                  [this, vivo = QPointer<QObject>(FContexto.get()), _Done](int) {
+                                      if (vivo)
+                                          VerificaAposSite(_Done);
+                                  });
+            return;
+        }
+        case Result::IdentityOk:
+            Nota(QStringLiteral("****** Atenticação Gigya OK!"));
+            PerguntaSeguir(_Done);
+            return;
+        default:
+            Responde(_Done, r);
+            return;
+        }
+    });
+}
+
+void TClassSgwManager::VerificaAposSite(Done _Done)
+{
+    Assincrono(PedidoAuthGigya(), &TClassSgwManager::AplicaAuthGigya, Result::NoAccess, [this, _Done](Result r) {
+        if (r == Result::IdentityOk) {
+            Nota(QStringLiteral("****** Atenticação Gigya OK!"));
+            r = Result::LoggedIn;
+        }
+        Responde(_Done, r);
+    });
 }
 
 void TClassSgwManager::Logout(Done _Done)
@@ -288,37 +368,15 @@ void TClassSgwManager::Logout(Done _Done)
         return;
     }
     Nota(QStringLiteral("Solicitando logout..."));
-    Assincrono(
-        [this, token = FKestAuth->token] {
-            try {
-                QString corpo;
-                const int status = FRest.GetResponseAsStringWithStatuscode(
-                    FServidor, QStringLiteral("AuthGigya/v1/Logout"), corpo, token);
-                if (status == 400) {
-                    FLastErrorMessage = TextoDaResposta(corpo);
-                    return Result::Error;
-                }
-                return status == 200 ? Result::LoggedOut : Result::NoAccess;
-            } catch (const std::exception &e) {
-                Nota(QStringLiteral("SGWLoginKest - Falha ao fazer login. Exception: ") + AppError::Texto(e));
-                return Result::NoAccess;
-            }
-        },
-        [this, _Done](Result r) {
-            if (r == Result::LoggedOut) {
-                FKestAuth.reset();
-                FUserGigya.reset();
-                Nota(QStringLiteral("****** Deslogado com sucesso!"));
-            }
-            Responde(_Done, r);
-        });
+    Assincrono(Pedido{QStringLiteral("AuthGigya/v1/Logout"), FKestAuth->token, std::nullopt},
+               &TClassSgwManager::AplicaLogout, Result::NoAccess, [this, _Done](Result r) { Responde(_Done, r); });
 }
 
-Result TClassSgwManager::GetDiagCert()
+std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoDiagCert()
 {
     if (!GetIsLoggedIn()) {
         FLastErrorMessage = QStringLiteral("Não existe autenticação ativa");
-        return Result::Error;
+        return std::nullopt;
     }
     FDiagCert.reset();
     Nota(QStringLiteral("GetDiagCert - Token Kest: ") + SecretText::Mascara(FKestAuth->token));
@@ -329,13 +387,16 @@ Result TClassSgwManager::GetDiagCert()
     pedido["ecuSn"] = FSGW_NrSerieECU.toStdString();
     pedido["ecuCanId"] = FSGW_EcuCanID.toStdString();
     pedido["sgwSn"] = FSGW_NrSerieSGW.toStdString();
-    int status = 0;
+    return Pedido{QStringLiteral("SGW/v2/Level3AuthDiagCert"), FKestAuth->token, std::move(pedido)};
+}
+
+Result TClassSgwManager::AplicaDiagCert(const Resposta &_R)
+{
+    if (Falhou(_R, kFalhaCert, true))
+        return Result::NoAccess;
     try {
-        QString corpo;
-        status = FRest.POSTNETObjectWithStatuscode(FServidor, pedido, corpo, FKestAuth->token,
-                                                   QStringLiteral("SGW/v2/Level3AuthDiagCert"));
-        if (status == 200) {
-            const json j = Objeto(corpo);
+        if (_R.status == 200) {
+            const json j = Objeto(_R.corpo);
             const auto cert = QByteArray::fromBase64Encoding(Texto(j, "certificate").toLatin1(),
                                                              QByteArray::AbortOnBase64DecodingErrors);
             if (!cert || cert.decoded.isEmpty())
@@ -354,89 +415,104 @@ Result TClassSgwManager::GetDiagCert()
             Nota(QStringLiteral("Certificate: ") + SecretText::Mascara(QString::fromLatin1(r.certificate)));
             return Result::DiagCertOk;
         }
-        Nota(QStringLiteral("******* Diag Cert falha desconhecida. Msg: ") + SecretText::Mascara(corpo));
-        FLastErrorMessage = TextoDaResposta(corpo);
-        if (FLastErrorMessage.isEmpty())
-            FLastErrorMessage = QStringLiteral("Status %1").arg(status);
-        return Result::Error;
     } catch (const std::exception &e) {
-        Nota(QStringLiteral("SGWDiagCert - Falha ao obter cert diag. Exception: ") + AppError::Texto(e)
-             + QStringLiteral(" Code: ") + QString::number(status));
-        FLastErrorMessage = AppError::Texto(e);
+        Excecao(AppError::Texto(e), _R.status, kFalhaCert, true);
         return Result::Error;
     }
+    Nota(QStringLiteral("******* Diag Cert falha desconhecida. Msg: ") + SecretText::Mascara(_R.corpo));
+    FLastErrorMessage = TextoDaResposta(_R.corpo);
+    if (FLastErrorMessage.isEmpty())
+        FLastErrorMessage = QStringLiteral("Status %1").arg(_R.status);
+    return Result::Error;
+}
+
+Result TClassSgwManager::GetDiagCert()
+{
+    return Sincrono(PedidoDiagCert(), &TClassSgwManager::AplicaDiagCert, Result::Error);
+}
+
+void TClassSgwManager::GetDiagCert(Fim _Fim)
+{
+    Assincrono(PedidoDiagCert(), &TClassSgwManager::AplicaDiagCert, Result::Error, std::move(_Fim));
+}
+
+bool TClassSgwManager::TemSessao()
+{
+    if (!GetIsLoggedIn()) {
+        FLastErrorMessage = QStringLiteral("Não existe autenticação ativa");
+        return false;
+    }
+    if (!FDiagCert) {
+        FLastErrorMessage = QStringLiteral("Não existe Diag Cert. ativo");
+        return false;
+    }
+    return true;
+}
+
+std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoChallenge()
+{
+    if (!TemSessao())
+        return std::nullopt;
+    ordered_json pedido;
+    pedido["sessionId"] = FDiagCert->sessionID.toStdString();
+    pedido["ecuChallenge"] = B64(FChallengeRequest).toStdString();
+    return Pedido{QStringLiteral("SGW/v1/Level3SignedChallenge"), FKestAuth->token, std::move(pedido)};
+}
+
+Result TClassSgwManager::AplicaChallenge(const Resposta &_R)
+{
+    if (const auto r = Triagem(_R, kFalhaCert, Result::NoAccess))
+        return *r;
+    QString limpo = _R.corpo;
+    limpo.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+    const auto assinado = QByteArray::fromBase64Encoding(limpo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!assinado || assinado.decoded.isEmpty()) {
+        Excecao(QStringLiteral("Challenge assinado inválido"), _R.status, kFalhaCert, false);
+        return Result::Error;
+    }
+    FChallengeResponse = assinado.decoded;
+    FLastErrorMessage.clear();
+    return Result::ChallengeOk;
 }
 
 Result TClassSgwManager::GetChallengeResponse()
 {
-    if (!GetIsLoggedIn()) {
-        FLastErrorMessage = QStringLiteral("Não existe autenticação ativa");
-        return Result::Error;
-    }
-    if (!FDiagCert) {
-        FLastErrorMessage = QStringLiteral("Não existe Diag Cert. ativo");
-        return Result::Error;
-    }
-    ordered_json pedido;
-    pedido["sessionId"] = FDiagCert->sessionID.toStdString();
-    pedido["ecuChallenge"] = B64(FChallengeRequest).toStdString();
-    try {
-        QString corpo;
-        const int status = FRest.POSTNETObjectWithStatuscode(FServidor, pedido, corpo, FKestAuth->token,
-                                                             QStringLiteral("SGW/v1/Level3SignedChallenge"));
-        if (status == 400) {
-            FLastErrorMessage = TextoDaResposta(corpo);
-            return Result::Error;
-        }
-        if (status != 200)
-            return Result::NoAccess;
-        QString limpo = corpo;
-        limpo.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
-        const auto assinado = QByteArray::fromBase64Encoding(limpo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!assinado || assinado.decoded.isEmpty())
-            throw AppError(QStringLiteral("Challenge assinado inválido"));
-        FChallengeResponse = assinado.decoded;
-        FLastErrorMessage.clear();
-        return Result::ChallengeOk;
-    } catch (const std::exception &e) {
-        Nota(QStringLiteral("SGWDiagCert - Falha ao obter cert diag. Exception: ") + AppError::Texto(e));
-        FLastErrorMessage = AppError::Texto(e);
-        return Result::Error;
-    }
+    return Sincrono(PedidoChallenge(), &TClassSgwManager::AplicaChallenge, Result::Error);
 }
 
-Result TClassSgwManager::SendTrackResponse(const QString &_Value)
+void TClassSgwManager::GetChallengeResponse(Fim _Fim)
 {
-    if (!GetIsLoggedIn()) {
-        FLastErrorMessage = QStringLiteral("Não existe autenticação ativa");
-        return Result::Error;
-    }
-    if (!FDiagCert) {
-        FLastErrorMessage = QStringLiteral("Não existe Diag Cert. ativo");
-        return Result::Error;
-    }
+    Assincrono(PedidoChallenge(), &TClassSgwManager::AplicaChallenge, Result::Error, std::move(_Fim));
+}
+
+std::optional<TClassSgwManager::Pedido> TClassSgwManager::PedidoTrack(const QString &_Value)
+{
+    if (!TemSessao())
+        return std::nullopt;
     ordered_json pedido;
     pedido["sessionId"] = FDiagCert->sessionID.toStdString();
     pedido["ecuResult"] = _Value.startsWith(QLatin1String("67"));
     pedido["ecuResponse"] = B64(_Value.toLatin1()).toStdString();
-    try {
-        QString corpo;
-        const int status = FRest.POSTNETObjectWithStatuscode(FServidor, pedido, corpo, FKestAuth->token,
-                                                             QStringLiteral("SGW/v1/TrackResponse"));
-        if (status == 400) {
-            FLastErrorMessage = TextoDaResposta(corpo);
-            return Result::Error;
-        }
-        if (status != 200)
-            return Result::NoAccess;
-        FChallengeResponse = TextoDaResposta(corpo).toUtf8();
-        FLastErrorMessage.clear();
-        return Result::TrackResponseOk;
-    } catch (const std::exception &e) {
-        Nota(QStringLiteral("SGWDiagCert - Falha ao obter cert diag. Exception: ") + AppError::Texto(e));
-        FLastErrorMessage = AppError::Texto(e);
-        return Result::Error;
-    }
+    return Pedido{QStringLiteral("SGW/v1/TrackResponse"), FKestAuth->token, std::move(pedido)};
+}
+
+Result TClassSgwManager::AplicaTrack(const Resposta &_R)
+{
+    if (const auto r = Triagem(_R, kFalhaCert, Result::NoAccess))
+        return *r;
+    FChallengeResponse = TextoDaResposta(_R.corpo).toUtf8();
+    FLastErrorMessage.clear();
+    return Result::TrackResponseOk;
+}
+
+Result TClassSgwManager::SendTrackResponse(const QString &_Value)
+{
+    return Sincrono(PedidoTrack(_Value), &TClassSgwManager::AplicaTrack, Result::Error);
+}
+
+void TClassSgwManager::SendTrackResponse(const QString &_Value, Fim _Fim)
+{
+    Assincrono(PedidoTrack(_Value), &TClassSgwManager::AplicaTrack, Result::Error, std::move(_Fim));
 }
 
 void TClassSgwManager::CleanDiagCert()

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -58,11 +60,22 @@ public:
     bool GetIsLoggedIn() const;
     bool GetEmAutenticacao() const { return FEmSgwAuthentication; }
 
+    // Each of the three unlock calls in two forms: the blocking one, and one whose HTTP runs
+    // off the window's thread and whose _Fim gets the result on it (never if the manager is
+    // gone by then). Either way the manager's state changes on the calling thread only. A
+    // call that does not complete (unreachable, past the time-out) gives NoAccess.
+    using Fim = std::function<void(Result)>;
     Result GetDiagCert();
+    void GetDiagCert(Fim _Fim);
     Result GetChallengeResponse();
+    void GetChallengeResponse(Fim _Fim);
     // _Value: the gateway's answer as hex text without blanks.
     Result SendTrackResponse(const QString &_Value);
+    void SendTrackResponse(const QString &_Value, Fim _Fim);
     void CleanDiagCert();
+
+    // Time-out of every service call.
+    void SetTimeout(int _Ms) { FTimeoutMs = _Ms; }
 
     void SetSGW_VIN(const QString &_V) { FSGW_VIN = _V; }
     void SetSGW_NrSerieSGW(const QString &_V) { FSGW_NrSerieSGW = _V; }
@@ -86,16 +99,56 @@ public:
     static constexpr const char *kChaveBuild = "K7Q2M9X4T1B8R5W3N6P0Z";
 
 private:
+    // One service call as it goes out, and what came back. Only these cross threads.
+    struct Pedido
+    {
+        QString recurso;
+        QString token;
+        std::optional<nlohmann::ordered_json> corpo; // POST when present, else GET
+    };
+    struct Resposta
+    {
+        int status = 0;
+        QString corpo;
+        std::optional<QString> excecao; // the call did not complete
+    };
+    using Aplica = Result (TClassSgwManager::*)(const Resposta &);
+
+    static Resposta Executa(TClass_RestLib &_Rest, const QString &_Servidor, const Pedido &_Pedido, int _Timeout);
+    // Without a request (a precondition failed) the result is _SemPedido.
+    Result Sincrono(const std::optional<Pedido> &_Pedido, Aplica _Aplica, Result _SemPedido);
+    // _Pedido's HTTP on its own thread, then _Aplica and _Fim on the window's thread.
+    void Assincrono(const std::optional<Pedido> &_Pedido, Aplica _Aplica, Result _SemPedido, Fim _Fim);
+    // True when the call did not complete: logged as Excecao does.
+    bool Falhou(const Resposta &_R, const QString &_LogFalha, bool _LogStatus);
+    // Logs _LogFalha + _Texto (+ " Code: " + status) and keeps _Texto as the last error.
+    void Excecao(const QString &_Texto, int _Status, const QString &_LogFalha, bool _LogStatus);
+    // Logged in with a certificate; otherwise the reason is the last error.
+    bool TemSessao();
+
     bool OwnerValido() const;
-    // The owner login; NoAccess, Error or OwnerOk.
-    Result LoginKest();
-    // The identity check; IdentityOk, WebLoginNeeded, Error or NoAccess.
-    Result CheckAuthGigya();
+    // The requests; none when a precondition fails (with its reason).
+    std::optional<Pedido> PedidoLoginKest();
+    std::optional<Pedido> PedidoAuthGigya() const;
+    std::optional<Pedido> PedidoDiagCert();
+    std::optional<Pedido> PedidoChallenge();
+    std::optional<Pedido> PedidoTrack(const QString &_Value);
+    // The answers: OwnerOk, IdentityOk / WebLoginNeeded, LoggedOut, DiagCertOk, ChallengeOk,
+    // TrackResponseOk, or Error / NoAccess.
+    Result AplicaLoginKest(const Resposta &_R);
+    Result AplicaAuthGigya(const Resposta &_R);
+    Result AplicaLogout(const Resposta &_R);
+    Result AplicaDiagCert(const Resposta &_R);
+    Result AplicaChallenge(const Resposta &_R);
+    Result AplicaTrack(const Resposta &_R);
+    // The common forms of an answer: the call failing (_SemResposta), a refusal (400: Error
+    // with the service's text), any status but 200 (NoAccess); none for a 200.
+    std::optional<Result> Triagem(const Resposta &_R, const QString &_LogFalha, Result _SemResposta);
     void PerguntaSeguir(Done _Done);
     void VerificaIdentidade(Done _Done);
+    // The identity check again once the technician says the site's login is done.
+    void VerificaAposSite(Done _Done);
     void Responde(const Done &_Done, Result _R) const;
-    // _Chamada on its own thread, then _Fim on the window's thread.
-    void Assincrono(std::function<Result()> _Chamada, std::function<void(Result)> _Fim);
     void Nota(const QString &_Texto) const;
 
     TClass_RestLib &FRest;
@@ -114,6 +167,7 @@ private:
     QString FLastErrorMessage;
     QByteArray FChallengeResponse;
     QByteArray FChallengeRequest;
+    int FTimeoutMs = 10000;
     // Receives the answers of the calls made off the window's thread; the calls still running
     // are waited for before it goes.
     std::unique_ptr<QObject> FContexto = std::make_unique<QObject>();

@@ -73,11 +73,11 @@ nlohmann::ordered_json TClass_RestLib::GetResponseAsJsonArray(const QString &_Se
 
 int TClass_RestLib::GetResponseAsStringWithStatuscode(const QString &_Servidor, const QString &_Resource,
                                                       QString &_Retorno, const QString &_Token,
-                                                      const QString &_ParamValue)
+                                                      const QString &_ParamValue, int _Timeout)
 {
     _Retorno.clear();
     const QString url = _Servidor + _Resource + _ParamValue;
-    const HttpReply r = HttpExchange(OpcoesCom(TimeoutPadrao)).Get(url, Autorizacao(_Token));
+    const HttpReply r = HttpExchange(OpcoesCom(_Timeout)).Get(url, Autorizacao(_Token));
     if (!r.completa)
         throw AppError(r.erro);
     _Retorno = RestReply::JsonOrEmpty(r.corpo);
@@ -85,9 +85,9 @@ int TClass_RestLib::GetResponseAsStringWithStatuscode(const QString &_Servidor, 
 }
 
 int TClass_RestLib::Post(const QString &_Url, const QByteArray &_Corpo, const QByteArray &_ContentType,
-                         const QString &_Token, QString &_Corpo200a202e302, QString &_CorpoJson)
+                         const QString &_Token, QString &_Corpo200a202e302, QString &_CorpoJson, int _Timeout)
 {
-    const HttpReply r = HttpExchange(OpcoesCom(TimeoutPadrao)).Post(_Url, _Corpo, _ContentType, Autorizacao(_Token));
+    const HttpReply r = HttpExchange(OpcoesCom(_Timeout)).Post(_Url, _Corpo, _ContentType, Autorizacao(_Token));
     if (!r.completa) {
         AddDebug(QStringLiteral("RestLib POST ") + _Url + QStringLiteral(" - ") + r.erro);
         throw AppError(r.erro);
@@ -109,14 +109,15 @@ QString TClass_RestLib::POSTNETObject(const QString &_Servidor, const nlohmann::
 }
 
 int TClass_RestLib::POSTNETObjectWithStatuscode(const QString &_Servidor, const nlohmann::ordered_json &_Objeto,
-                                                QString &_Retorno, const QString &_Token, const QString &_Resource)
+                                                QString &_Retorno, const QString &_Token, const QString &_Resource,
+                                                int _Timeout)
 {
     _Retorno.clear();
     const QByteArray corpo = RestReply::PostBody(_Objeto);
     AddDebug(QStringLiteral("POSTNETObject Body: ") + SecretText::MascaraCorpo(corpo));
     QString texto;
     const int status =
-        Post(_Servidor + _Resource, corpo, QByteArrayLiteral("application/json"), _Token, texto, _Retorno);
+        Post(_Servidor + _Resource, corpo, QByteArrayLiteral("application/json"), _Token, texto, _Retorno, _Timeout);
     AddDebug(QStringLiteral("POSTNETObject Status Code: ") + QString::number(status));
     return status;
 }

@@ -61,13 +61,14 @@ public:
     // The status code; _Retorno = the body when it is JSON, otherwise empty. Transport
     // failures raise AppError (the callers log them).
     int GetResponseAsStringWithStatuscode(const QString &_Servidor, const QString &_Resource, QString &_Retorno,
-                                          const QString &_Token = {}, const QString &_ParamValue = {});
+                                          const QString &_Token = {}, const QString &_ParamValue = {},
+                                          int _Timeout = TimeoutPadrao);
     // POST of the object; the body for status 200 to 202 and 302, empty otherwise.
     // Transport failures raise AppError.
     QString POSTNETObject(const QString &_Servidor, const nlohmann::ordered_json &_Objeto, const QString &_Resource);
     // The status code; _Retorno = the body when it is JSON. Transport failures raise AppError.
     int POSTNETObjectWithStatuscode(const QString &_Servidor, const nlohmann::ordered_json &_Objeto, QString &_Retorno,
-                                    const QString &_Token, const QString &_Resource);
+                                    const QString &_Token, const QString &_Resource, int _Timeout = TimeoutPadrao);
     // POST without a body of _Servidor + _Path + _PathTail: 200, 201, 202, 400 or 404 as they
     // came, 999 for anything else, failures included. _Retorno = the body when it is JSON.
     int POSTValues(const QString &_Servidor, const QString &_Path, QString &_Retorno, const QString &_PathTail = {});
@@ -80,7 +81,7 @@ private:
     HttpOptions OpcoesCom(int _TimeoutMs) const;
     QString GetTexto(const QString &_Url, int _Timeout, const QString &_Token);
     int Post(const QString &_Url, const QByteArray &_Corpo, const QByteArray &_ContentType, const QString &_Token,
-             QString &_Corpo200a202e302, QString &_CorpoJson);
+             QString &_Corpo200a202e302, QString &_CorpoJson, int _Timeout = TimeoutPadrao);
 
     HttpOptions FOpcoes;
 };

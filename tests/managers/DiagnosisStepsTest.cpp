@@ -4,6 +4,7 @@
 
 #include "DebugCapture.h"
 #include "DiagnosisSteps.h"
+#include "GatewayStandIn.h"
 #include "LoopbackLink.h"
 #include "LoopbackTransport.h"
 #include "ManualClock.h"
@@ -22,12 +23,10 @@
 #include "TClass_FalhasManager.h"
 #include "VehicleSimulation.h"
 
-#include <httplib.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
-#include <QUrl>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -88,11 +87,19 @@ protected:
         SetDialogService(nullptr);
     }
 
-    // The timers of the menu on the manual clock, 25 ms at a time, until _done or _ms.
+    // The timers of the menu on the manual clock, 25 ms at a time, until _done or _ms. The
+    // gateway service answers in real time: the clock stands still while it is asked.
     void pump(qint64 _ms, const std::function<bool()> &_done = {})
     {
         const qint64 end = clock.nowMs() + _ms;
+        QElapsedTimer real;
+        real.start();
         while (clock.nowMs() < end && !(_done && _done())) {
+            if (steps->GetAguardaServico() && real.elapsed() < 30000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThread::msleep(1);
+                continue;
+            }
             clock.advance(25);
             steps->RunDue();
             QCoreApplication::processEvents();
@@ -662,16 +669,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        answers = dir.filePath(QStringLiteral("answers.json"));
-        Rules("[]");
-        ASSERT_TRUE(stub.Start({QStringLiteral("--answers"), answers})) << stub.Error().toStdString();
-        const QString base = stub.BaseUrl("sgw");
-        sgw = std::make_unique<TClassSgwManager>(rest, base, base, [](const QString &url) {
-            const QUrl u(url);
-            httplib::Client c("127.0.0.1", u.port());
-            const auto r = c.Get(u.path().toStdString());
-            return r && r->status == 200;
-        });
+        ASSERT_TRUE(gateway.Start(dir.path())) << gateway.Error().toStdString();
+        sgw = gateway.sgw.get();
         std::optional<GatewayLogin::Result> login;
         sgw->Login(1234, QStringLiteral("ORVA6.1"), [&](GatewayLogin::Result r, const QString &) { login = r; });
         QElapsedTimer t;
@@ -683,25 +682,19 @@ protected:
         start(kMirelda, true);
         if (HasFatalFailure())
             return;
-        steps->SetSgw(sgw.get());
+        steps->SetSgw(sgw);
     }
     void TearDown() override
     {
         DiagnosisStepsTest::TearDown();
-        sgw.reset();
+        gateway.sgw.reset();
     }
-    void Rules(const QByteArray &rules)
-    {
-        QFile f(answers);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("{\"rules\": " + rules + "}");
-    }
+    void Rules(const QByteArray &rules) { ASSERT_TRUE(gateway.Rules(rules)); }
     int Faults() const { return vehicle->ActiveFaults(); }
 
-    QString answers;
-    ServiceStubProcess stub;
-    TClass_RestLib rest;
-    std::unique_ptr<TClassSgwManager> sgw;
+    GatewayStandIn gateway;
+    ServiceStubProcess &stub = gateway.stub;
+    TClassSgwManager *sgw = nullptr;
 };
 
 TEST_F(GatewayUnlock, TheLoadUnlocksTheGatewayAndTheEraseGoesThrough)
@@ -752,32 +745,57 @@ TEST_F(GatewayUnlock, ALockedGatewayIsUnlockedBeforeTheErase)
     EXPECT_EQ(fechado, 0);
 }
 
-TEST_F(GatewayUnlock, ARefusalClosesTheDiagnosisAsLost)
+// Each service call of the unlock failing: the technician is told why, the diagnosis closes
+// cancelled and the gateway stays as it was.
+TEST_F(GatewayUnlock, AFailingServiceCallIsShownAndClosesTheDiagnosis)
 {
     struct Case
     {
         const char *path;
+        const char *rule; // what the stand-in does on that path
         const char *log;
+        const char *message;
         bool openAfter; // the report comes after the gateway's answer
     };
+    const char *const refused = R"("status":400,"json":"Recusado")";
+    const char *const slow = R"("delayMs":1500)";
+    // The service goes away once the vehicle has the signed challenge (or is gone already):
+    // the last two cases.
+    const char *const gone = nullptr;
     const Case cases[] = {
-        {"/SGW/v2/Level3AuthDiagCert", "SGW_GetDiagCert - Falha obter Diag Cert: Recusado", false},
-        {"/SGW/v1/Level3SignedChallenge", "tmrTimeoutChallengeSGW - Falha: Recusado", false},
-        {"/SGW/v1/TrackResponse", "TRACK RESPONSE - Falha: Recusado", true},
+        {"/SGW/v2/Level3AuthDiagCert", refused, "SGW_GetDiagCert - Falha obter Diag Cert: Recusado", "Recusado", false},
+        {"/SGW/v2/Level3AuthDiagCert", slow, "SGW_GetDiagCert - Falha obter Diag Cert: ", "semAcessoServerSGW", false},
+        {"/SGW/v1/Level3SignedChallenge", refused, "tmrTimeoutChallengeSGW - Falha: Recusado", "Recusado", false},
+        {"/SGW/v1/Level3SignedChallenge", slow, "tmrTimeoutChallengeSGW - Falha: ", "semAcessoServerSGW", false},
+        {"/SGW/v1/TrackResponse", refused, "TRACK RESPONSE - Falha: Recusado", "Recusado", true},
+        {"/SGW/v1/TrackResponse", slow, "TRACK RESPONSE - Falha: ", "semAcessoServerSGW", true},
+        {"/SGW/v1/TrackResponse", gone, "TRACK RESPONSE - Falha: ", "semAcessoServerSGW", true},
+        {"/SGW/v2/Level3AuthDiagCert", gone, "SGW_GetDiagCert - Falha obter Diag Cert: ", "semAcessoServerSGW",
+         false},
     };
+    sgw->SetTimeout(300);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.path);
-        Rules(QStringLiteral(R"([{"service":"sgw","path":"%1","status":400,"json":"Recusado"}])")
-                  .arg(QLatin1String(c.path))
-                  .toUtf8());
+        SCOPED_TRACE(std::string(c.path) + " " + (c.rule ? c.rule : "gone"));
+        Rules(c.rule ? QStringLiteral(R"([{"service":"sgw","path":"%1",%2}])")
+                           .arg(QLatin1String(c.path), QLatin1String(c.rule))
+                           .toUtf8()
+                     : QByteArray("[]"));
         if (steps == nullptr) {
             start(kMirelda, true);
-            steps->SetSgw(sgw.get());
+            steps->SetSgw(sgw);
         }
-        load();
+        calls.clear();
+        steps->DownloadDoSistema();
+        pump(120000, [&] {
+            if (!c.rule && !vehicle->ReceivedChallengeResponse().isEmpty())
+                stub.Stop();
+            return habilitadas || fechado != 0;
+        });
         EXPECT_EQ(fechado, 2);
         EXPECT_FALSE(habilitadas);
-        EXPECT_TRUE(log.contains(c.log)) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.anyStartsWith(c.log)) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(calls.contains(QStringLiteral("Information Atencao/") + QLatin1String(c.message)))
+            << calls.join('\n').toStdString();
         EXPECT_EQ(vehicle->GatewayOpen(), c.openAfter);
         pump(5000);
         tokens.clear();
@@ -805,7 +823,7 @@ TEST_F(GatewayUnlock, AChallengeThatNeverComesEndsAfterTenSeconds)
     steps.reset();
     manager.reset();
     start(silent, true);
-    steps->SetSgw(sgw.get());
+    steps->SetSgw(sgw);
 
     steps->DownloadDoSistema();
     qint64 sentCert = -1;

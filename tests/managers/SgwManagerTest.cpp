@@ -4,18 +4,16 @@
 
 #include "DebugCapture.h"
 #include "GatewayService.h"
+#include "GatewayStandIn.h"
 #include "RecordingDialogs.h"
 #include "ServiceStubProcess.h"
 #include "TClassSgwManager.h"
 #include "TClass_RestLib.h"
 
-#include <httplib.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -31,29 +29,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        answers = dir.filePath(QStringLiteral("answers.json"));
-        WriteRules("[]");
-        ASSERT_TRUE(stub.Start({QStringLiteral("--answers"), answers})) << stub.Error().toStdString();
-        base = stub.BaseUrl("sgw");
-        manager.emplace(
-            rest, base, base,
-            [this](const QString &url) {
-                // The user logs in on the site: the stand-in's page does that when it is opened.
-                pages << url;
-                const QUrl u(url);
-                httplib::Client c("127.0.0.1", u.port());
-                const auto r = c.Get(u.path().toStdString());
-                return r && r->status == 200;
-            },
-            [this] { return now; });
+        ASSERT_TRUE(gateway.Start(dir.path(), [this] { return now; })) << gateway.Error().toStdString();
     }
 
-    void WriteRules(const QByteArray &rules)
-    {
-        QFile f(answers);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("{\"rules\": " + rules + "}");
-    }
+    void WriteRules(const QByteArray &rules) { ASSERT_TRUE(gateway.Rules(rules)); }
 
     // One login; the result it delivered (the test fails on none or on two).
     std::optional<Result> Login(quint32 serial = 1234, const QString &id = QStringLiteral("ab-12.CD"))
@@ -94,15 +73,14 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString answers;
-    ServiceStubProcess stub;
-    QString base;
-    TClass_RestLib rest;
-    RecordingDialogs dialogs;
     QDateTime now = QDateTime::currentDateTimeUtc();
-    QStringList pages;
+    GatewayStandIn gateway;
+    ServiceStubProcess &stub = gateway.stub;
+    const QString &base = gateway.base;
+    const QStringList &pages = gateway.pages;
+    std::unique_ptr<TClassSgwManager> &manager = gateway.sgw;
+    RecordingDialogs dialogs;
     QString lastError;
-    std::optional<TClassSgwManager> manager;
 };
 
 TEST_F(SgwManagerTest, UnlockSequenceSucceedsAndLeavesNoSecretInFullInTheLog)
@@ -265,14 +243,111 @@ TEST_F(SgwManagerTest, AnswersNoToGoingOnLogsOutAndAWebLoginNotDoneIsReported)
 TEST_F(SgwManagerTest, ASlowServiceEndsTheCallAfterItsTimeOut)
 {
     LoggedIn();
-    WriteRules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":11500}])");
+    manager->SetTimeout(400);
+    WriteRules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":1500}])");
     QElapsedTimer elapsed;
     elapsed.start();
-    EXPECT_EQ(manager->GetDiagCert(), Result::Error);
-    EXPECT_GE(elapsed.elapsed(), TClass_RestLib::TimeoutPadrao - 500);
-    EXPECT_LT(elapsed.elapsed(), TClass_RestLib::TimeoutPadrao + 1500);
+    EXPECT_EQ(manager->GetDiagCert(), Result::NoAccess);
+    EXPECT_GE(elapsed.elapsed(), 300);
+    EXPECT_LT(elapsed.elapsed(), 1400);
     EXPECT_FALSE(manager->GetDiagCertResponse().has_value());
     EXPECT_FALSE(manager->GetLastErrorMessage().isEmpty());
+}
+
+// The three calls off the window's thread: the manager changes only when the answer is
+// handed back on the window's thread, however long the worker has been done.
+TEST_F(SgwManagerTest, AnAnswerChangesTheManagerOnlyOnTheWindowsThread)
+{
+    LoggedIn();
+    struct Step
+    {
+        const char *name;
+        Result expected;
+    };
+    const Step steps[] = {{"cert", Result::DiagCertOk}, {"challenge", Result::ChallengeOk},
+                          {"track", Result::TrackResponseOk}};
+    manager->SetChallengeRequest(QByteArray::fromHex("C1A2B3C4D5E6F708"));
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.name);
+        const QByteArray before = manager->GetChallengeResponseBytes();
+        std::optional<Result> got;
+        QThread *thread = nullptr;
+        const auto fim = [&](Result r) {
+            got = r;
+            thread = QThread::currentThread();
+        };
+        const QString name = QLatin1String(st.name);
+        if (name == QLatin1String("cert"))
+            manager->GetDiagCert(fim);
+        else if (name == QLatin1String("challenge"))
+            manager->GetChallengeResponse(fim);
+        else
+            manager->SendTrackResponse(QStringLiteral("6703A1"), fim);
+        // Long enough for the stand-in to answer; nothing is handed back without the loop.
+        QThread::msleep(300);
+        EXPECT_FALSE(got.has_value());
+        if (name == QLatin1String("cert")) {
+            EXPECT_FALSE(manager->GetDiagCertResponse().has_value());
+        } else {
+            EXPECT_EQ(manager->GetChallengeResponseBytes(), before);
+        }
+        QElapsedTimer t;
+        t.start();
+        while (!got && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(got, st.expected) << manager->GetLastErrorMessage().toStdString();
+        EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+        if (name == QLatin1String("cert")) {
+            EXPECT_TRUE(manager->GetDiagCertResponse().has_value());
+        } else {
+            EXPECT_NE(manager->GetChallengeResponseBytes(), before);
+        }
+    }
+}
+
+TEST_F(SgwManagerTest, TheManagerGoingAwayWithACallInFlightNeverAnswers)
+{
+    LoggedIn();
+    WriteRules(R"([{"service":"sgw","path":"/SGW/v2/Level3AuthDiagCert","delayMs":500}])");
+    bool answered = false;
+    manager->GetDiagCert([&](Result) { answered = true; });
+    manager.reset();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 800)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(answered);
+}
+
+// The web-login message still open when the manager goes (the technician is in the
+// browser): its later answer does nothing.
+TEST_F(SgwManagerTest, AnAnswerToTheWebLoginMessageAfterTheManagerWentIsDropped)
+{
+    class Held : public RecordingDialogs
+    {
+    public:
+        void Information(const QString &t, const QString &m, Callback e = {}) override
+        {
+            calls << t + QLatin1Char('/') + m;
+            held = std::move(e);
+        }
+        Callback held;
+    } held;
+    std::optional<Result> got;
+    manager->Login(1234, QStringLiteral("ab-12.CD"), [&](Result r, const QString &) { got = r; });
+    QElapsedTimer t;
+    t.start();
+    while (!held.held && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(held.held);
+    EXPECT_EQ(held.calls, QStringList{QStringLiteral("Atencao/msgAcessarSiteSGW")});
+    manager.reset();
+    held.held(1);
+    t.restart();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(got.has_value());
+    EXPECT_EQ(gateway.Requests("GET", QStringLiteral("/AuthGigya/v1/GetAuth")), 1);
 }
 
 } // namespace
