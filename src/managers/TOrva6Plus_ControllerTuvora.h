@@ -55,6 +55,7 @@ public:
     void SetLimiteTotal(int _Ms) { tmrLimite.setInterval(_Ms); }
     bool GetAuthenticated() const { return FLogin.has_value(); }
     bool Rodando() const { return FPasso != 0; }
+    int Passo() const { return FPasso; }
     const std::optional<TOrva6Plus_AuthenticateHelper> &Login() const { return FLogin; }
     const std::optional<TOrva6Plus_Empresa> &Empresa() const { return FEmpresa; }
 
