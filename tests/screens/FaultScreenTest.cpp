@@ -52,8 +52,8 @@ struct RecordingReport : FaultReportSender
         int linhasUCE = 0;
     };
     std::vector<Envio> envios;
-    void GeraRelatorio(const Dados &_Dados, const TListaFalhasDTB &_Falhas,
-                       const std::vector<TClassInfoUCE> &_InfoUCE) override
+    void GeraRelatorio(const Dados &_Dados, const TListaFalhasDTB &_Falhas, const std::vector<TClassInfoUCE> &_InfoUCE,
+                       QObject *) override
     {
         envios.push_back({_Dados, _Falhas.Count(), int(_InfoUCE.size())});
     }
