@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -571,8 +572,8 @@ TEST_P(FaultScreenshots, FaultsNoFaultsAndTheReportData)
     EXPECT_EQ(falhas->Lista()->item(0)->text(), Traduz("sistemaOk"));
 }
 
-// The report on its way: the fault screen stays usable under the wait status until the
-// service answers, then the report's page opens.
+// The report on its way: the fault screen shows the wait status while the window keeps
+// running, until the service answers; then the status goes and the report's page opens.
 TEST_P(FaultScreenshots, TheReportOnItsWay)
 {
     const ShotCase &c = GetParam();
@@ -602,11 +603,11 @@ TEST_P(FaultScreenshots, TheReportOnItsWay)
     EXPECT_TRUE(CommonDialogs::StatusShowing());
     EXPECT_EQ(CommonDialogs::StatusKey(), "aguarde");
     shot(QStringLiteral("report-sending-") + c.sufixo);
-    // The window is not held: the list still turns its pages meanwhile.
-    const int pagina = falhas->Page();
-    QTest::keyClick(falhas, Qt::Key_PageUp);
-    EXPECT_NE(falhas->Page(), pagina);
-    solto = true;
+    // The window is not held: the service answers only once a timer of the UI thread has
+    // run (a held window would leave the post to its time-out, without a key).
+    QTimer libera;
+    QObject::connect(&libera, &QTimer::timeout, [&solto] { solto = true; });
+    libera.start(20);
     QElapsedTimer t;
     t.start();
     while (portal->Enviando() && t.elapsed() < 10000)

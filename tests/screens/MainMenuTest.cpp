@@ -11,6 +11,7 @@
 #include "ScreenHost.h"
 
 #include "TClassConnectionManager.h"
+#include "TOrva6Plus_ControllerTuvora.h"
 #include "TClassDictionaryManager.h"
 #include "TClassUpdateManager.h"
 #include "TfrmAtualizacoesOrva6.h"
