@@ -56,7 +56,7 @@ void AiService::Entrega(const Espera &_Espera, const QString &_Texto)
 void AiService::PedeToken(QObject *_Receptor, TFimTexto _Fim)
 {
     // A token whose expiry cannot be read is kept: only a known past expiry asks again.
-    if (!FToken.isEmpty() && !FLogando) {
+    if (!FToken.isEmpty() && !FPedindoToken) {
         const std::optional<QDateTime> exp = TClassJWTManager::TryGetValueAsDatetime(FToken, QStringLiteral("exp"));
         if (exp && *exp < QDateTime::currentDateTimeUtc()) {
             AddDebug(QStringLiteral("Token de IA expirado: novo login"));
@@ -64,22 +64,22 @@ void AiService::PedeToken(QObject *_Receptor, TFimTexto _Fim)
         }
     }
     FEsperandoToken.push_back(Esperando(_Receptor, std::move(_Fim)));
-    if (FLogando)
+    if (FPedindoToken)
         return;
     if (!FToken.isEmpty()) {
         // Always later, never inside the caller's own call: one way for every answer.
-        FLogando = true;
-        FChamadas.Run<QString>([t = FToken] { return t; }, [this](QString _T) { FimLogin(_T); });
+        FPedindoToken = true;
+        FChamadas.Later([this, t = FToken] { FimLogin(t); });
         return;
     }
-    FLogando = true;
+    FPedindoToken = true;
     FChamadas.Run<QString>([opcoes = FRest.GetOpcoes(), servidor = FPortalAuthIa] { return Login(opcoes, servidor); },
                            [this](QString _T) { FimLogin(_T); });
 }
 
 void AiService::FimLogin(const QString &_Token)
 {
-    FLogando = false;
+    FPedindoToken = false;
     FToken = _Token;
     // A receiver may ask again from its answer: the list is taken first.
     std::vector<Espera> esperando = std::move(FEsperandoToken);

@@ -92,7 +92,8 @@ private:
     bool FChavePedida = false;
     QString FUltimaChave;
     QString FUltimoTexto;
-    bool FLogando = false;
+    // A token request is out (a login, or the held token on its way).
+    bool FPedindoToken = false;
     std::vector<Espera> FEsperandoToken;
     // Last: its running requests end before the rest goes.
     BackgroundCalls FChamadas;

@@ -32,6 +32,12 @@ public:
         });
     }
 
+    // _Done on the owner's thread once the current call has returned (dropped with this object).
+    void Later(std::function<void()> _Done)
+    {
+        QMetaObject::invokeMethod(&FContexto, std::move(_Done), Qt::QueuedConnection);
+    }
+
     // Calls running or queued.
     int Active() const { return FPool.activeThreadCount(); }
 
