@@ -44,7 +44,7 @@ protected:
     {
         auto &s = m_server.server();
         s.Post("/Auth/v1/Login", [this](const httplib::Request &req, httplib::Response &res) {
-            while (!m_loginSolto)
+            for (int i = 0; i < 2000 && !m_loginSolto; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ++m_logins;
             m_loginBody = req.body;
