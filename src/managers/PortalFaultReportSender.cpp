@@ -85,10 +85,7 @@ ReportInfos PortalFaultReportSender::Monta(const Dados &_Dados, const TListaFalh
     return r;
 }
 
-PortalFaultReportSender::~PortalFaultReportSender()
-{
-    *FVivo = false;
-}
+PortalFaultReportSender::~PortalFaultReportSender() = default;
 
 void PortalFaultReportSender::GeraRelatorio(const Dados &_Dados, const TListaFalhasDTB &_Falhas,
                                             const std::vector<TClassInfoUCE> &_InfoUCE, QObject *_Tela)

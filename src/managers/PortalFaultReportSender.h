@@ -49,6 +49,6 @@ private:
     std::function<Contexto()> FContexto;
     std::function<bool(const QString &)> FAbreUrl;
     bool FEnviando = false;
-    // Tells an answer that comes after this sender has gone not to touch it.
+    // Expires with this sender: an answer that comes later does not touch it.
     std::shared_ptr<bool> FVivo = std::make_shared<bool>(true);
 };
