@@ -123,6 +123,8 @@ TEST_F(ConnectionManager, RememberedPortFirstThenEveryPort)
 
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0], QStringLiteral("%1 %2 123456 0625").arg(profile.servicePack()).arg(profile.diagnostics()));
+    // Without a workshop-assistant service the connection goes straight on.
+    EXPECT_FALSE(log.contains("OnEndLoginTuvora"));
 }
 
 TEST_F(ConnectionManager, RememberedPortThatAnswersIsUsedAlone)
