@@ -31,6 +31,7 @@ const Opcao kOpcoes[] = {
     {"portal-report", "URL", "The portal's report service.", &AppSettings::portalReport},
     {"portal-sgw", "URL", "The portal's security-gateway service.", &AppSettings::portalSgw},
     {"site-sgw", "URL", "The security web site where the workshop user logs in (browser).", &AppSettings::siteSgw},
+    {"tuvora", "URL", "The workshop-assistant web service (its base URL ends in tuvoradiagapi/).", &AppSettings::tuvora},
     {"scanner-port", "PATH", "Remember PATH as the scanner's USB port (e.g. the simulator's pseudo-terminal).",
      &AppSettings::scannerPort},
 };
@@ -56,6 +57,7 @@ AppSettings AppStart::DefaultSettings()
     s.portalReport = QString::fromUtf8(OnlineEnderecos::PortalReport);
     s.portalSgw = QString::fromUtf8(OnlineEnderecos::PortalSgw);
     s.siteSgw = QString::fromUtf8(OnlineEnderecos::SiteSgw);
+    s.tuvora = QString::fromUtf8(OnlineEnderecos::Tuvora);
     s.programVersion = SystemInfo::FileVersion();
     return s;
 }
@@ -129,7 +131,7 @@ AppCommandLine AppStart::Parse(const QStringList &_Args)
         linha.settings.*o.campo = valor;
     }
     for (QString *url : {&linha.settings.updateServerRoot, &linha.settings.portalGeral, &linha.settings.portalAuthIa,
-                         &linha.settings.portalReport, &linha.settings.portalSgw})
+                         &linha.settings.portalReport, &linha.settings.portalSgw, &linha.settings.tuvora})
         *url = ComBarra(*url);
     for (const QString &porta : parser.values(extraPort)) {
         if (porta.isEmpty()) {

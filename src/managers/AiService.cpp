@@ -26,11 +26,13 @@ QString AiService::SemAspas(const QString &_Resposta)
     return {};
 }
 
-QString AiService::Login()
+QString AiService::Login(const HttpOptions &_Opcoes, const QString &_Servidor)
 {
     try {
+        TClass_RestLib rest;
+        rest.SetOpcoes(_Opcoes);
         const ordered_json corpo = {{"value", "NONE"}};
-        const QString token = SemAspas(FRest.POSTNETObject(FPortalAuthIa, corpo, QStringLiteral("Auth/v1/Login")));
+        const QString token = SemAspas(rest.POSTNETObject(_Servidor, corpo, QStringLiteral("Auth/v1/Login")));
         AddDebug(QStringLiteral("Token de IA: ") + (token.isEmpty() ? QStringLiteral("(nenhum)") : SecretText::Mascara(token)));
         return token;
     } catch (const std::exception &e) {
@@ -40,34 +42,92 @@ QString AiService::Login()
     }
 }
 
-QString AiService::Token()
+AiService::Espera AiService::Esperando(QObject *_Receptor, TFimTexto _Fim)
+{
+    return Espera{_Receptor != nullptr, QPointer<QObject>(_Receptor), std::move(_Fim)};
+}
+
+void AiService::Entrega(const Espera &_Espera, const QString &_Texto)
+{
+    if (_Espera.FFim && (!_Espera.FComReceptor || _Espera.FReceptor))
+        _Espera.FFim(_Texto);
+}
+
+void AiService::PedeToken(QObject *_Receptor, TFimTexto _Fim)
 {
     // A token whose expiry cannot be read is kept: only a known past expiry asks again.
-    if (!FToken.isEmpty()) {
+    if (!FToken.isEmpty() && !FPedindoToken) {
         const std::optional<QDateTime> exp = TClassJWTManager::TryGetValueAsDatetime(FToken, QStringLiteral("exp"));
         if (exp && *exp < QDateTime::currentDateTimeUtc()) {
             AddDebug(QStringLiteral("Token de IA expirado: novo login"));
             FToken.clear();
         }
     }
-    if (FToken.isEmpty())
-        FToken = Login();
-    return FToken;
+    FEsperandoToken.push_back(Esperando(_Receptor, std::move(_Fim)));
+    if (FPedindoToken)
+        return;
+    if (!FToken.isEmpty()) {
+        // Always later, never inside the caller's own call: one way for every answer.
+        FPedindoToken = true;
+        FChamadas.Later([this, t = FToken] { FimLogin(t); });
+        return;
+    }
+    FPedindoToken = true;
+    FChamadas.Run<QString>([opcoes = FRest.GetOpcoes(), servidor = FPortalAuthIa] { return Login(opcoes, servidor); },
+                           [this](QString _T) { FimLogin(_T); });
 }
 
-QString AiService::TextoIa(const QString &_Chave)
+void AiService::FimLogin(const QString &_Token)
 {
-    const QString token = Token();
-    if (token.isEmpty())
-        return {};
-    try {
-        const QString r = FRest.GetNETResponseAsObjStr(FPortalAuthIa, QStringLiteral("Ai/v5/K/") + _Chave,
-                                                       TimeoutTextoIa, token);
-        return ValorDaResposta(r);
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("Excecao ao ler chaves: ") + AppError::Texto(e));
-        return {};
+    FPedindoToken = false;
+    FToken = _Token;
+    // A receiver may ask again from its answer: the list is taken first.
+    std::vector<Espera> esperando = std::move(FEsperandoToken);
+    FEsperandoToken.clear();
+    for (const Espera &e : esperando)
+        Entrega(e, _Token);
+}
+
+void AiService::PedeTextoIa(const QString &_Chave, QObject *_Receptor,
+                            std::function<void(const QString &, bool)> _Fim)
+{
+    QPointer<QObject> receptor(_Receptor);
+    const bool comReceptor = _Receptor != nullptr;
+    auto entrega = [receptor, comReceptor, fim = std::move(_Fim)](const QString &_Texto, bool _Perguntou) {
+        if (fim && (!comReceptor || receptor))
+            fim(_Texto, _Perguntou);
+    };
+    if (!ChaveNova(_Chave)) {
+        // Nothing to ask: the kept text at once.
+        entrega(FUltimoTexto, false);
+        return;
     }
+    // The key is remembered before the answer: a failure is not asked again for it.
+    Lembra(_Chave, {});
+    PedeToken(nullptr, [this, _Chave, entrega](const QString &_Token) {
+        if (_Token.isEmpty()) {
+            entrega({}, true);
+            return;
+        }
+        FChamadas.Run<QString>(
+            [opcoes = FRest.GetOpcoes(), servidor = FPortalAuthIa, _Chave, _Token] {
+                try {
+                    TClass_RestLib rest;
+                    rest.SetOpcoes(opcoes);
+                    return ValorDaResposta(
+                        rest.GetNETResponseAsObjStr(servidor, QStringLiteral("Ai/v5/K/") + _Chave, TimeoutTextoIa, _Token));
+                } catch (const std::exception &e) {
+                    AddDebug(QStringLiteral("Excecao ao ler chaves: ") + AppError::Texto(e));
+                    return QString();
+                }
+            },
+            [this, _Chave, entrega](QString _Texto) {
+                // A later key asked meanwhile keeps its own place.
+                if (FUltimaChave == _Chave)
+                    Lembra(_Chave, _Texto);
+                entrega(_Texto, true);
+            });
+    });
 }
 
 QString AiService::ValorDaResposta(const QString &_Resposta)
@@ -108,25 +168,22 @@ QString AiService::ChaveTexto(int _Idioma, quint32 _Serie, quint32 _Sistema, qui
            + lista(_Titulos) + QLatin1Char('/') + lista(_Codigos) + QLatin1Char('/') + lista(_Parametros);
 }
 
-QString AiService::TextoIaDaChave(const QString &_Chave, bool *_Perguntou)
+void AiService::CriaRelatorio(const ReportInfos &_Relatorio, QObject *_Receptor, TFimTexto _Fim)
 {
-    const bool pergunta = !FChavePedida || _Chave != FUltimaChave;
-    if (_Perguntou)
-        *_Perguntou = pergunta;
-    if (pergunta)
-        Lembra(_Chave, TextoIa(_Chave));
-    return FUltimoTexto;
-}
-
-QString AiService::CriaRelatorio(const ReportInfos &_Relatorio)
-{
-    try {
-        return SemAspas(FRest.POSTNETObject(FPortalReport, _Relatorio.ToJson(), QStringLiteral("Report/v1/CreateReport")));
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("BriselKestFirebirdNetCore_Login - Falha ao fazer login. Exception: ")
-                 + AppError::Texto(e));
-        return {};
-    }
+    const Espera espera = Esperando(_Receptor, std::move(_Fim));
+    FChamadas.Run<QString>(
+        [opcoes = FRest.GetOpcoes(), servidor = FPortalReport, corpo = _Relatorio.ToJson()] {
+            try {
+                TClass_RestLib rest;
+                rest.SetOpcoes(opcoes);
+                return SemAspas(rest.POSTNETObject(servidor, corpo, QStringLiteral("Report/v1/CreateReport")));
+            } catch (const std::exception &e) {
+                AddDebug(QStringLiteral("BriselKestFirebirdNetCore_Login - Falha ao fazer login. Exception: ")
+                         + AppError::Texto(e));
+                return QString();
+            }
+        },
+        [espera](QString _Chave) { Entrega(espera, _Chave); });
 }
 
 QString AiService::UrlRelatorio(const QString &_Chave) const

@@ -7,6 +7,7 @@
 #include "TClassPathManager.h"
 #include "TClassSgwManager.h"
 #include "TClassUpdateManager.h"
+#include "TOrva6Plus_ControllerTuvora.h"
 
 AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
     : settings(std::move(_Settings)), clock(_Clock), internet(settings.internetCheckUrl),
@@ -30,9 +31,21 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
                                                           _nrSerie, _firmware);
         });
 
+    if (!settings.tuvora.isEmpty()) {
+        tuvora = std::make_unique<TOrva6Plus_ControllerTuvora>(rest, settings.tuvora);
+        connectionManager->SetLoginTuvora([this](quint32 _nrSerie, std::function<void()> _fim) {
+            tuvora->GetInfoTuvoraByNrSerie(_nrSerie, std::move(_fim));
+        });
+    }
+
     mnuManager = std::make_unique<TClassMnuManager>(paths.PathMnu());
     sgwManager =
         std::make_unique<TClassSgwManager>(rest, settings.portalSgw, settings.siteSgw, TClassSgwManager::TAbrePagina{});
 }
 
-AppObjects::~AppObjects() = default;
+AppObjects::~AppObjects()
+{
+    // The connection manager outlives the controller: it must not start a login on it then.
+    if (connectionManager)
+        connectionManager->SetLoginTuvora({});
+}

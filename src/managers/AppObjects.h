@@ -18,6 +18,7 @@ class TClassHttpLib;
 class TClassMnuManager;
 class TClassSgwManager;
 class TClassUpdateManager;
+class TOrva6Plus_ControllerTuvora;
 
 // Where this run finds its data and servers: the build's defaults, changed by the command
 // line (the demo run and the tests point them at a checkout folder and the local stand-in).
@@ -32,6 +33,7 @@ struct AppSettings
     QString portalReport; // the portal's report service
     QString portalSgw; // the portal's security-gateway service
     QString siteSgw; // the security web site where the workshop user logs in (browser)
+    QString tuvora; // the workshop-assistant web service, ending in "tuvoradiagapi/" (empty: none)
     QString programVersion; // version compared with the program-update descriptor
     QString scannerPort; // when set, remembered as the scanner's USB port at start
     QStringList extraPorts; // candidate ports besides the system's serial adapters (paths)
@@ -67,4 +69,6 @@ struct AppObjects
     // the portal's; empty: the fault screen's own, which say they are not available).
     std::shared_ptr<FaultReportSender> relatorio;
     std::shared_ptr<WorkshopAssistant> assistente;
+    // The workshop's account after each connection; none without a service address.
+    std::unique_ptr<TOrva6Plus_ControllerTuvora> tuvora;
 };

@@ -2,6 +2,7 @@
 
 #include "TClassInfoUCE.h"
 
+#include <QObject>
 #include <QString>
 
 #include <vector>
@@ -28,6 +29,7 @@ public:
 
     virtual ~FaultReportSender() = default;
 
+    // _Tela: the screen that asked; once it has closed the outcome is no longer shown.
     virtual void GeraRelatorio(const Dados &_Dados, const TListaFalhasDTB &_Falhas,
-                               const std::vector<TClassInfoUCE> &_InfoUCE);
+                               const std::vector<TClassInfoUCE> &_InfoUCE, QObject *_Tela);
 };

@@ -11,6 +11,7 @@
 #include "TListaFalhasDTB.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 PortalFaultReportSender::PortalFaultReportSender(AiService &_Ai, TClassConnectionManager &_Conexao,
                                                  std::function<Contexto()> _Contexto,
@@ -84,20 +85,46 @@ ReportInfos PortalFaultReportSender::Monta(const Dados &_Dados, const TListaFalh
     return r;
 }
 
+PortalFaultReportSender::~PortalFaultReportSender() = default;
+
 void PortalFaultReportSender::GeraRelatorio(const Dados &_Dados, const TListaFalhasDTB &_Falhas,
-                                            const std::vector<TClassInfoUCE> &_InfoUCE)
+                                            const std::vector<TClassInfoUCE> &_InfoUCE, QObject *_Tela)
 {
+    if (FEnviando) {
+        AddDebug(QStringLiteral("GeraRelatorio: um relatório já está sendo enviado"));
+        return;
+    }
     const Contexto contexto = FContexto ? FContexto() : Contexto{};
     const ReportInfos relatorio =
         Monta(_Dados, _Falhas, _InfoUCE, FConexao, MenuModel(), contexto, FAi.UltimoTexto());
-    const QString chave = FAi.CriaRelatorio(relatorio);
+    FEnviando = true;
+    Dialogs().ShowStatus(QStringLiteral("aguarde"));
+    QPointer<QObject> tela(_Tela);
+    const bool comTela = _Tela != nullptr;
+    std::weak_ptr<bool> vivo = FVivo;
+    // Without a screen to answer to, the outcome still needs someone to tell.
+    FAi.CriaRelatorio(relatorio, nullptr, [this, vivo, tela, comTela](const QString &_Chave) {
+        if (vivo.expired())
+            return;
+        FEnviando = false;
+        if (comTela && !tela) {
+            AddDebug(QStringLiteral("GeraRelatorio: tela fechada antes da resposta"));
+            return;
+        }
+        Dialogs().HideStatus();
+        Conclui(_Chave);
+    });
+}
+
+void PortalFaultReportSender::Conclui(const QString &_Chave)
+{
     // A report without a key cannot be opened: the page would only show an error.
-    if (chave.isEmpty()) {
+    if (_Chave.isEmpty()) {
         AddDebug(QStringLiteral("GeraRelatorio: o serviço não deu chave"));
         Dialogs().Information(QStringLiteral("atencao"), QStringLiteral("falhaGerarRelatorio"));
         return;
     }
-    const QString url = FAi.UrlRelatorio(chave);
+    const QString url = FAi.UrlRelatorio(_Chave);
     AddDebug(QStringLiteral("GeraRelatorio: ") + url);
     // Without a browser the technician can still type the address elsewhere.
     if (FAbreUrl && !FAbreUrl(url))

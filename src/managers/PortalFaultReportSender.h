@@ -4,6 +4,7 @@
 #include "ReportInfos.h"
 
 #include <functional>
+#include <memory>
 
 class AiService;
 class TClassConnectionManager;
@@ -25,9 +26,15 @@ public:
 
     PortalFaultReportSender(AiService &_Ai, TClassConnectionManager &_Conexao, std::function<Contexto()> _Contexto,
                             std::function<bool(const QString &)> _AbreUrl);
+    ~PortalFaultReportSender() override;
+    PortalFaultReportSender(const PortalFaultReportSender &) = delete;
+    PortalFaultReportSender &operator=(const PortalFaultReportSender &) = delete;
 
+    // The post runs off the UI thread under the wait status; a second request while one is
+    // out is ignored.
     void GeraRelatorio(const Dados &_Dados, const TListaFalhasDTB &_Falhas,
-                       const std::vector<TClassInfoUCE> &_InfoUCE) override;
+                       const std::vector<TClassInfoUCE> &_InfoUCE, QObject *_Tela) override;
+    bool Enviando() const { return FEnviando; }
 
     // The report of a reading; _Menu may be null (no selection), _Conexao without a scanner.
     static ReportInfos Monta(const Dados &_Dados, const TListaFalhasDTB &_Falhas,
@@ -35,8 +42,13 @@ public:
                              TClassMenu *_Menu, const Contexto &_Contexto, const QString &_UltimoTextoIa);
 
 private:
+    void Conclui(const QString &_Chave);
+
     AiService &FAi;
     TClassConnectionManager &FConexao;
     std::function<Contexto()> FContexto;
     std::function<bool(const QString &)> FAbreUrl;
+    bool FEnviando = false;
+    // Expires with this sender: an answer that comes later does not touch it.
+    std::shared_ptr<bool> FVivo = std::make_shared<bool>(true);
 };

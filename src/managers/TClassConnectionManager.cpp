@@ -16,6 +16,7 @@
 #include "TransportFactory.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QUrl>
 #include <QSysInfo>
 
@@ -180,6 +181,7 @@ void TClassConnectionManager::DestroyDiag()
     FAcao = TTypeAction::aacNone;
     if (!FDiag)
         return;
+    ++FGeracaoDiag;
     // A facade that has been let go but not yet freed is heard no more.
     FTokensDiag.clear();
     MudaScannerPresente(false);
@@ -236,8 +238,10 @@ void TClassConnectionManager::ExecutaAcaoPendente()
         AcaoSearchUsb();
         break;
     case TTypeAction::aacAfterConnect:
-    case TTypeAction::aacLoginTuvora: // the workshop-assistant login comes with that service
         AcaoAfterConnect();
+        break;
+    case TTypeAction::aacLoginTuvora:
+        AcaoLoginTuvora();
         break;
     case TTypeAction::aacCriaBTLE:
         CriaDiag(TTypeConexao::tcBluetoothLE);
@@ -340,6 +344,25 @@ void TClassConnectionManager::AcaoAfterConnect()
         Event_AfterConnect();
 }
 
+void TClassConnectionManager::AcaoLoginTuvora()
+{
+    if (!FDiag)
+        return;
+    if (!FLoginTuvora) {
+        AcaoAfterConnect();
+        return;
+    }
+    const quint64 geracao = FGeracaoDiag;
+    QPointer<TClassConnectionManager> eu(this);
+    // The login does not hold the connection: it goes on when the login ends, whatever its outcome.
+    FLoginTuvora(FDiag->Brisel().GetNrSerie(), [eu, geracao] {
+        if (!eu || eu->FGeracaoDiag != geracao || !eu->FDiag)
+            return;
+        AddDebug(QStringLiteral("OnEndLoginTuvora"));
+        eu->RunAction(TTypeAction::aacAfterConnect);
+    });
+}
+
 void TClassConnectionManager::OnConectado()
 {
     Dialogs().ShowStatus(QStringLiteral("conectadoLendoInfo"));
@@ -362,7 +385,7 @@ void TClassConnectionManager::OnConectado()
     GravaConfLocalConexao();
     AtualizaDebugInfoEquip();
     MudaScannerPresente(true);
-    RunAction(TTypeAction::aacAfterConnect);
+    RunAction(FLoginTuvora ? TTypeAction::aacLoginTuvora : TTypeAction::aacAfterConnect);
 }
 
 void TClassConnectionManager::MudaScannerPresente(bool _presente)

@@ -63,6 +63,11 @@ public:
     // What reports an accepted connection; none by default, so that tools and tests send
     // nothing (the application installs EnviaRelatorioPortal).
     void SetRelatorioPortal(TRelatorioPortal _relatorio) { FRelatorioPortal = std::move(_relatorio); }
+    // The workshop-assistant login after a connection: given the serial number and what to
+    // call when it has ended (on the UI thread). None by default (no such service): the
+    // connection goes straight to aacAfterConnect.
+    using TLoginTuvora = std::function<void(quint32 _nrSerie, std::function<void()> _fim)>;
+    void SetLoginTuvora(TLoginTuvora _login) { FLoginTuvora = std::move(_login); }
     // The software-use history POST of the portal's general service at _servidor (its base
     // URL). Gives the status (999 when it failed).
     static int EnviaRelatorioPortal(TClass_RestLib &_rest, const QString &_servidor, int _servicePack,
@@ -154,6 +159,7 @@ private:
     void CancelaBusca();
     void LiberaDescartados();
     void AcaoAfterConnect();
+    void AcaoLoginTuvora();
     void OnConectado();
     void OnConnectionError();
     void OnConnectionErrorWithMessage(const QString &_mensagem);
@@ -186,6 +192,10 @@ private:
     QStringList FPortasExtras;
     bool FScannerPresente = false;
     TRelatorioPortal FRelatorioPortal;
+    TLoginTuvora FLoginTuvora;
+    // Changes whenever the facade is created or let go: the end of a workshop-assistant login
+    // started for another facade is ignored.
+    quint64 FGeracaoDiag = 0;
     std::unique_ptr<TClassDiagBrisel> FDiag;
     // Detached facades waiting to be freed once the current step has returned.
     std::vector<std::unique_ptr<TClassDiagBrisel>> FDiagDescartados;

@@ -100,39 +100,22 @@ std::function<void(std::function<void()>)> TfrmDiagSmartOrva6::Abridor(AiService
 
 void TfrmDiagSmartOrva6::Prepare(const QString &_Chave)
 {
-    if (!FAi.ChaveNova(_Chave)) {
-        const QString texto = FAi.UltimoTexto();
-        if (texto.isEmpty() || texto == RestReply::Erro)
-            Falhou();
-        else
-            Mostra(texto);
-        return;
-    }
-    // The key is remembered before the answer: a failure is not asked again for it.
-    FAi.Lembra(_Chave, {});
-    const QString token = FAi.Token();
-    if (token.isEmpty()) {
-        Falhou();
-        return;
-    }
+    // A key asked before answers at once; a new one off the UI thread. The service keeps the
+    // key and, when it comes, the text, also after this screen has gone.
     FAguardando = true;
-    FAi.Rest().OpenRestUrlAsync(
-        FAi.UrlTextoIa(_Chave), token, [this, _Chave](const TRestAsyncResponse &_R) { Completou(_Chave, _R); }, this);
+    FAi.PedeTextoIa(_Chave, this, [this](const QString &_Texto, bool) { Completou(_Texto); });
 }
 
-void TfrmDiagSmartOrva6::Completou(const QString &_Chave, const TRestAsyncResponse &_Resposta)
+void TfrmDiagSmartOrva6::Completou(const QString &_Texto)
 {
     FAguardando = false;
-    const bool ok = _Resposta.StatusCode >= 200 && _Resposta.StatusCode < 300;
-    const QString texto = ok ? AiService::ValorDaResposta(RestReply::AsNetObjStr(_Resposta.Content)) : QString();
-    FAi.Lembra(_Chave, texto);
     if (Finished())
         return;
-    if (texto.isEmpty()) {
-        AddDebug(QStringLiteral("DiagSmart: sem texto, status ") + QString::number(_Resposta.StatusCode));
+    if (_Texto.isEmpty() || _Texto == RestReply::Erro) {
+        AddDebug(QStringLiteral("DiagSmart: sem texto"));
         Falhou();
     } else {
-        Mostra(texto);
+        Mostra(_Texto);
     }
 }
 

@@ -10,7 +10,6 @@ class QLabel;
 class QPlainTextEdit;
 class TClassConnectionManager;
 class TClassMenu;
-struct TRestAsyncResponse;
 
 // The AI service's explanation of the vehicle's faults and out-of-range parameters. The text
 // is asked off the UI thread while an introduction shows; a key asked before shows the text
@@ -41,7 +40,7 @@ protected:
     void LookChanged() override;
 
 private:
-    void Completou(const QString &_Chave, const TRestAsyncResponse &_Resposta);
+    void Completou(const QString &_Texto);
     void Mostra(const QString &_Texto);
     void Falhou();
 

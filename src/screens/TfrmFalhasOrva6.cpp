@@ -428,7 +428,7 @@ void TfrmFalhasOrva6::GeraRelatorio(const FaultReportSender::Dados &_Dados)
     if (auto diario = FDiario.lock())
         diario->SetReportData(_Dados.FPlaca, _Dados.FAno, _Dados.FOdometer, _Dados.FVin);
     if (FRelatorio)
-        FRelatorio->GeraRelatorio(_Dados, FListaFalhasDTB, FInfoUCE);
+        FRelatorio->GeraRelatorio(_Dados, FListaFalhasDTB, FInfoUCE, this);
 }
 
 void TfrmFalhasOrva6::LookChanged()

@@ -110,7 +110,6 @@ void TfrmWaitTuvora::showEvent(QShowEvent *_Event)
         return;
     FIniciado = true;
     tmrProgress.start();
-    // After the first paint: the login below may take its time-out.
     QPointer<TfrmWaitTuvora> eu(this);
     QTimer::singleShot(0, this, [eu] {
         if (eu && !eu->Finished())
@@ -121,16 +120,25 @@ void TfrmWaitTuvora::showEvent(QShowEvent *_Event)
 void TfrmWaitTuvora::Solicita()
 {
     const QString chave = ChaveRequisicao();
-    const QString token = FAi.Token();
-    if (chave.isEmpty() || token.isEmpty()) {
+    if (chave.isEmpty()) {
         AddDebug(QStringLiteral("Tuvora: sem chave ou sem token"));
         Completou({});
         return;
     }
-    AddDebug(QStringLiteral("Tuvora: ") + FAi.UrlExplicacao(chave));
+    // The login, when one is needed, runs off the UI thread like the request itself.
     FAguardando = true;
-    FAi.Rest().OpenRestUrlAsync(
-        FAi.UrlExplicacao(chave), token, [this](const TRestAsyncResponse &_R) { Completou(_R); }, this);
+    FAi.PedeToken(this, [this, chave](const QString &_Token) {
+        if (Finished())
+            return;
+        if (_Token.isEmpty()) {
+            AddDebug(QStringLiteral("Tuvora: sem chave ou sem token"));
+            Completou({});
+            return;
+        }
+        AddDebug(QStringLiteral("Tuvora: ") + FAi.UrlExplicacao(chave));
+        FAi.Rest().OpenRestUrlAsync(
+            FAi.UrlExplicacao(chave), _Token, [this](const TRestAsyncResponse &_R) { Completou(_R); }, this);
+    });
 }
 
 void TfrmWaitTuvora::Completou(const TRestAsyncResponse &_Resposta)

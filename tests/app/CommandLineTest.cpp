@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Orva6, CommandLine,
                                          Case{{"--help"}, 0, "--extra-port <PATH>", ""},
                                          Case{{"--help"}, 0, "--no-restart", ""},
                                          Case{{"--extra-port", ""}, 2, "", "orva6: empty value for --extra-port"},
-                                         Case{{"stray"}, 2, "", "orva6: unexpected argument \"stray\""}));
+                                         Case{{"stray"}, 2, "", "orva6: unexpected argument \"stray\""},
+                                         Case{{"--help"}, 0, "--tuvora <URL>", ""},
+                                         Case{{"--tuvora", ""}, 2, "", "orva6: empty value for --tuvora"}));
 
 } // namespace

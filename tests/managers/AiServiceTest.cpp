@@ -8,12 +8,18 @@
 #include "ReportInfos.h"
 #include "TClass_RestLib.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 using nlohmann::ordered_json;
 
@@ -38,6 +44,8 @@ protected:
     {
         auto &s = m_server.server();
         s.Post("/Auth/v1/Login", [this](const httplib::Request &req, httplib::Response &res) {
+            for (int i = 0; i < 2000 && !m_loginSolto; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ++m_logins;
             m_loginBody = req.body;
             std::lock_guard<std::mutex> l(m_mutex);
@@ -60,12 +68,58 @@ protected:
         m_ai = std::make_unique<AiService>(m_rest, m_server.baseUrl(), m_server.baseUrl());
     }
 
+    // Lets the UI thread run until _Done, for at most ten seconds.
+    static bool Wait(const std::function<bool()> &_Done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!_Done() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return _Done();
+    }
+    // Each answer comes once, on the UI thread.
+    std::string Token()
+    {
+        std::optional<QString> token;
+        m_ai->PedeToken(&m_receptor, [&token](const QString &_T) {
+            EXPECT_FALSE(token.has_value()) << "one answer per call";
+            token = _T;
+        });
+        EXPECT_TRUE(Wait([&] { return token.has_value(); }));
+        return token.value_or(QString()).toStdString();
+    }
+    QString Texto(const QString &_Chave, bool *_Perguntou = nullptr)
+    {
+        std::optional<QString> texto;
+        m_ai->PedeTextoIa(_Chave, &m_receptor, [&](const QString &_T, bool _P) {
+            EXPECT_FALSE(texto.has_value()) << "one answer per call";
+            texto = _T;
+            if (_Perguntou)
+                *_Perguntou = _P;
+        });
+        EXPECT_TRUE(Wait([&] { return texto.has_value(); }));
+        return texto.value_or(QStringLiteral("(nenhuma resposta)"));
+    }
+    QString Relatorio(const ReportInfos &_R)
+    {
+        std::optional<QString> chave;
+        m_ai->CriaRelatorio(_R, &m_receptor, [&chave](const QString &_C) {
+            EXPECT_FALSE(chave.has_value()) << "one answer per call";
+            chave = _C;
+        });
+        EXPECT_TRUE(Wait([&] { return chave.has_value(); }));
+        return chave.value_or(QStringLiteral("(nenhuma resposta)"));
+    }
+
     LocalServer m_server;
     TClass_RestLib m_rest;
+    QObject m_receptor;
     std::unique_ptr<AiService> m_ai;
     std::mutex m_mutex;
     std::vector<std::string> m_tokens{Jwt(QDateTime::currentSecsSinceEpoch() + 3600)};
     std::atomic<int> m_logins{0};
+    // False holds the login's answer back.
+    std::atomic<bool> m_loginSolto{true};
     std::atomic<int> m_textos{0};
     std::string m_loginBody;
     std::string m_auth;
@@ -82,22 +136,22 @@ TEST_F(AiServiceTest, TheTokenIsKeptWhileValidAndAskedAgainOnceExpired)
     const std::string novo = Jwt(QDateTime::currentSecsSinceEpoch() + 3600);
     m_tokens = {expirado, novo};
 
-    EXPECT_EQ(m_ai->Token().toStdString(), expirado);
+    EXPECT_EQ(Token(), expirado);
     EXPECT_EQ(ordered_json::parse(m_loginBody), (ordered_json{{"value", "NONE"}}));
-    EXPECT_EQ(m_ai->Token().toStdString(), novo);
-    EXPECT_EQ(m_ai->Token().toStdString(), novo);
+    EXPECT_EQ(Token(), novo);
+    EXPECT_EQ(Token(), novo);
     EXPECT_EQ(m_logins, 2);
 }
 
 TEST_F(AiServiceTest, TheCloudTextIsAskedOncePerKeyWithTheBearerToken)
 {
     bool perguntou = false;
-    EXPECT_EQ(m_ai->TextoIaDaChave(QStringLiteral("0/MQ=="), &perguntou), QStringLiteral("[00]Verifique a bobina"));
+    EXPECT_EQ(Texto(QStringLiteral("0/MQ=="), &perguntou), QStringLiteral("[00]Verifique a bobina"));
     EXPECT_TRUE(perguntou);
     EXPECT_EQ(m_auth, "Bearer " + m_tokens.front());
-    m_ai->TextoIaDaChave(QStringLiteral("0/MQ=="), &perguntou);
+    EXPECT_EQ(Texto(QStringLiteral("0/MQ=="), &perguntou), QStringLiteral("[00]Verifique a bobina"));
     EXPECT_FALSE(perguntou);
-    m_ai->TextoIaDaChave(QStringLiteral("0/Mg=="), &perguntou);
+    Texto(QStringLiteral("0/Mg=="), &perguntou);
     EXPECT_TRUE(perguntou);
     EXPECT_EQ(m_textos, 2);
 }
@@ -117,9 +171,9 @@ TEST_F(AiServiceTest, AFailedCloudTextStaysEmptyAndIsNotAskedAgainForTheSameKey)
         m_textoStatus = c.status;
         m_texto = c.corpo;
         const QString k = QString::number(++chave);
-        EXPECT_TRUE(m_ai->TextoIaDaChave(k).isEmpty());
+        EXPECT_TRUE(Texto(k).isEmpty());
         const int antes = m_textos;
-        EXPECT_TRUE(m_ai->TextoIaDaChave(k).isEmpty());
+        EXPECT_TRUE(Texto(k).isEmpty());
         EXPECT_EQ(m_textos, antes);
     }
 }
@@ -127,7 +181,7 @@ TEST_F(AiServiceTest, AFailedCloudTextStaysEmptyAndIsNotAskedAgainForTheSameKey)
 TEST_F(AiServiceTest, WithoutATokenNoTextIsAsked)
 {
     m_tokens = {""};
-    EXPECT_TRUE(m_ai->TextoIa(QStringLiteral("k")).isEmpty());
+    EXPECT_TRUE(Texto(QStringLiteral("k")).isEmpty());
     EXPECT_EQ(m_textos, 0);
 }
 
@@ -148,10 +202,10 @@ TEST_F(AiServiceTest, TheReportKeyComesOnlyFromAnAcceptedPost)
         SCOPED_TRACE(c.status);
         m_reportStatus = c.status;
         m_reportAnswer = c.resposta;
-        EXPECT_EQ(m_ai->CriaRelatorio(ReportInfos(0, 0, 0)), c.chave);
+        EXPECT_EQ(Relatorio(ReportInfos(0, 0, 0)), c.chave);
     }
     m_server.stop();
-    EXPECT_TRUE(m_ai->CriaRelatorio(ReportInfos(0, 0, 0)).isEmpty());
+    EXPECT_TRUE(Relatorio(ReportInfos(0, 0, 0)).isEmpty());
 }
 
 TEST_F(AiServiceTest, TheReportGoesOutWithItsMembersInOrderAndNothingPersonalInTheLog)
@@ -164,8 +218,8 @@ TEST_F(AiServiceTest, TheReportGoesOutWithItsMembersInOrderAndNothingPersonalInT
     r.FLicensePlate = QStringLiteral("ABC1D23");
 
     DebugCapture log;
-    const std::string token = m_ai->Token().toStdString();
-    ASSERT_FALSE(m_ai->CriaRelatorio(r).isEmpty());
+    const std::string token = Token();
+    ASSERT_FALSE(Relatorio(r).isEmpty());
 
     const ordered_json enviado = ordered_json::parse(m_reportBody);
     std::vector<std::string> membros;
@@ -232,3 +286,40 @@ TEST(AiServiceKeyTest, TheFaultKeyIsTheLanguageAndFiveBase64Segments)
 }
 
 } // namespace
+
+// Requests made while a login runs wait for it instead of logging in again; a receiver that
+// has gone by then is skipped, the others all get the token.
+TEST_F(AiServiceTest, ConcurrentTokenRequestsShareOneLoginAndSkipAGoneReceiver)
+{
+    std::vector<QString> recebidos;
+    auto fora = std::make_unique<QObject>();
+    for (int i = 0; i < 3; ++i)
+        m_ai->PedeToken(&m_receptor, [&recebidos](const QString &_T) { recebidos.push_back(_T); });
+    bool foraChamado = false;
+    m_ai->PedeToken(fora.get(), [&foraChamado](const QString &) { foraChamado = true; });
+    fora.reset();
+    ASSERT_TRUE(Wait([&] { return recebidos.size() == 3; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(m_logins, 1);
+    EXPECT_EQ(recebidos.size(), 3u);
+    for (const QString &t : recebidos)
+        EXPECT_EQ(t.toStdString(), m_tokens.front());
+    EXPECT_FALSE(foraChamado);
+}
+
+// The login and the report post do not hold the UI thread: it keeps turning while the
+// service takes its time, and the answers still come.
+TEST_F(AiServiceTest, TheUiThreadKeepsRunningWhileTheServiceIsSlow)
+{
+    m_loginSolto = false;
+    std::optional<QString> token;
+    m_ai->PedeToken(&m_receptor, [&token](const QString &_T) { token = _T; });
+    // The service answers only once the UI thread has run a timer of its own.
+    QTimer libera;
+    QObject::connect(&libera, &QTimer::timeout, [this] { m_loginSolto = true; });
+    libera.start(20);
+    ASSERT_TRUE(Wait([&] { return token.has_value(); }));
+    EXPECT_EQ(token->toStdString(), m_tokens.front());
+    m_loginSolto = true;
+}

@@ -19,11 +19,15 @@
 #include "TClassMenu.h"
 #include "TClass_JsonIni.h"
 #include "TClass_RestLib.h"
+#include "ServiceStubProcess.h"
+#include "TOrva6Plus_ControllerTuvora.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -119,6 +123,8 @@ TEST_F(ConnectionManager, RememberedPortFirstThenEveryPort)
 
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0], QStringLiteral("%1 %2 123456 0625").arg(profile.servicePack()).arg(profile.diagnostics()));
+    // Without a workshop-assistant service the connection goes straight on.
+    EXPECT_FALSE(log.contains("OnEndLoginTuvora"));
 }
 
 TEST_F(ConnectionManager, RememberedPortThatAnswersIsUsedAlone)
@@ -472,4 +478,186 @@ TEST_F(ConnectionManager, DescribedFaultListsFollowRequestsAndStatistics)
     EXPECT_EQ(manager->GetListaFalhasDTBEstatistica().Count(), 2); // seen before
     manager->LimpaFalhasEstatistica();
     EXPECT_EQ(manager->GetListaFalhasDTBEstatistica().Count(), 0);
+}
+
+// The workshop's account after a connection, against the stand-in's workshop-assistant
+// service: the connection goes on once the login has ended, whatever its outcome.
+namespace {
+
+class TuvoraAfterConnect : public ConnectionManager
+{
+protected:
+    // Starts the stand-in with _Rules (empty: its own answers) and hooks a controller on it.
+    void Start(const QByteArray &_Rules, const QString &_Url = {})
+    {
+        QStringList args;
+        if (!_Rules.isEmpty()) {
+            QFile f(QDir(dir.path()).filePath("answers.json"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(_Rules);
+            f.close();
+            args << "--answers" << f.fileName();
+        }
+        controller.reset();
+        stub.emplace();
+        ASSERT_TRUE(stub->Start(args)) << stub->Error().toStdString();
+        controller = std::make_unique<TOrva6Plus_ControllerTuvora>(
+            rest, _Url.isEmpty() ? stub->BaseUrl("auth") + "tuvoradiagapi/" : _Url);
+        Hook();
+    }
+    void Hook()
+    {
+        manager->SetLoginTuvora([this](quint32 _nr, std::function<void()> _fim) {
+            controller->GetInfoTuvoraByNrSerie(_nr, std::move(_fim));
+        });
+    }
+    // Connects and lets the UI thread run until _Done or ten seconds.
+    void ConnectAndWait(const std::function<bool()> &_Done)
+    {
+        remember("USB", "ttyUSB1");
+        connect();
+        QElapsedTimer t;
+        t.start();
+        while (!_Done() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QStringList TuvoraPaths() const
+    {
+        QStringList paths;
+        for (const auto &r : stub->Requests()) {
+            const QString p = QString::fromStdString(r.value("path", std::string()));
+            if (p.startsWith("/tuvoradiagapi/"))
+                paths << p;
+        }
+        return paths;
+    }
+
+    std::optional<ServiceStubProcess> stub;
+    TClass_RestLib rest;
+    std::unique_ptr<TOrva6Plus_ControllerTuvora> controller;
+};
+
+const QByteArray kSerialB64 = QByteArray("123456").toBase64();
+
+} // namespace
+
+TEST_F(TuvoraAfterConnect, TheScannersOwnLoginFetchesTheWorkshopBeforeTheConnectionGoesOn)
+{
+    Start({});
+    ConnectAndWait([this] { return afterConnect > 0; });
+    ASSERT_EQ(afterConnect, 1);
+    EXPECT_TRUE(controller->GetAuthenticated());
+    ASSERT_TRUE(controller->Empresa());
+    EXPECT_EQ(controller->Empresa()->FDados["NOME_FANTASIA"], "Oficina Central");
+    ASSERT_TRUE(controller->Empresa()->FTelefones);
+    EXPECT_EQ(controller->Empresa()->FTelefones->size(), 2u);
+    ASSERT_TRUE(controller->Empresa()->FEndereco);
+    EXPECT_EQ((*controller->Empresa()->FEndereco)["BAIRRO"], "Centro");
+    EXPECT_EQ(TuvoraPaths(), QStringList({"/tuvoradiagapi/Authenticate/v1/GetToken/" + kSerialB64,
+                                          "/tuvoradiagapi/Empresa/GetByNrSerie/" + kSerialB64,
+                                          "/tuvoradiagapi/Empresa/GetTelsByNrSerie/" + kSerialB64,
+                                          "/tuvoradiagapi/Empresa/GetEnderecoByNrSerie/" + kSerialB64}));
+    // The end is logged before the portal hears of the connection, and the token never in full.
+    const QStringList linhas = log.lines();
+    const qsizetype fim = linhas.indexOf("OnEndLoginTuvora");
+    ASSERT_GE(fim, 0);
+    EXPECT_EQ(reports.size(), 1);
+    const QString token = controller->Login()->FTOKEN;
+    ASSERT_GT(token.size(), 20);
+    EXPECT_FALSE(linhas.join('\n').contains(token));
+    EXPECT_TRUE(log.contains("Tuvora: login " + token.left(6) + QStringLiteral("... (%1 caracteres)").arg(token.size())));
+}
+
+TEST_F(TuvoraAfterConnect, EveryFailedLoginStillLetsTheConnectionGoOn)
+{
+    const QByteArray outro = QByteArray("654321").toBase64();
+    struct Caso
+    {
+        const char *nome;
+        QByteArray rules;
+        QString url; // empty: the stand-in
+        int limiteMs; // the controller's bound on the whole; 0: its own
+        const char *logLine;
+    } casos[] = {
+        {"foreign serial",
+         R"({"rules":[{"service":"auth","path":"/tuvoradiagapi/Authenticate/*","json":{"result":[{"TOKEN":"t","EQUIP_NRSERIE":")"
+             + outro + R"("}]}}]})",
+         {}, 0, "Nr de série do Authentication inválido. Bs: 123456 Aut: 654321"},
+        {"refused", R"({"rules":[{"service":"auth","path":"/tuvoradiagapi/Authenticate/*","body":"ERRO"}]})", {}, 0,
+         "Falha no login do Tuvora para nr serie: 123456"},
+        {"unreadable",
+         R"({"rules":[{"service":"auth","path":"/tuvoradiagapi/Authenticate/*","body":"{\"result\":[","contentType":"application/json"}]})",
+         {}, 0, "Falha no login do Tuvora para nr serie: 123456"},
+        {"unreachable", {}, "http://127.0.0.1:1/tuvoradiagapi/", 0, "Falha no login do Tuvora para nr serie: 123456"},
+        {"slow", R"({"rules":[{"service":"auth","path":"/tuvoradiagapi/Authenticate/*","body":"ERRO","delayMs":3000}]})",
+         {}, 300, "Tuvora: tempo esgotado no passo 1"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        afterConnect = 0;
+        reports.clear();
+        log.clear();
+        Start(c.rules, c.url);
+        if (c.limiteMs)
+            controller->SetLimiteTotal(c.limiteMs);
+        ConnectAndWait([this] { return afterConnect > 0; });
+        EXPECT_EQ(afterConnect, 1);
+        EXPECT_EQ(reports.size(), 1);
+        EXPECT_FALSE(controller->GetAuthenticated());
+        EXPECT_FALSE(controller->Empresa());
+        EXPECT_TRUE(log.contains("OnEndLoginTuvora"));
+        EXPECT_TRUE(log.contains(c.logLine)) << log.lines().join('\n').toStdString();
+        // Nothing is asked after a login that did not hold.
+        EXPECT_LE(TuvoraPaths().size(), 1);
+    }
+}
+
+TEST_F(TuvoraAfterConnect, TheWindowKeepsRunningWhileTheServiceIsSlow)
+{
+    Start(R"({"rules":[{"service":"auth","path":"/tuvoradiagapi/Authenticate/*","delayMs":1500}]})");
+    // Ticks of the UI thread while the login request is out: a blocking call would allow
+    // none, only the step timer's gap before it.
+    int ticks = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (controller->Passo() == TOrva6Plus_ControllerTuvora::psLogin)
+            ++ticks;
+    });
+    relogio.start(10);
+    ConnectAndWait([this] { return afterConnect > 0; });
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_TRUE(controller->GetAuthenticated());
+    EXPECT_GE(ticks, 10);
+}
+
+TEST_F(TuvoraAfterConnect, AScannerOrManagerGoneMeanwhileIsLeftAlone)
+{
+    Start(R"({"rules":[{"service":"auth","path":"/tuvoradiagapi/Authenticate/*","body":"ERRO","delayMs":500}]})");
+    ConnectAndWait([this] { return controller->Passo() == TOrva6Plus_ControllerTuvora::psLogin; });
+    ASSERT_TRUE(controller->Rodando());
+    manager->DestroyDiag();
+    QElapsedTimer t;
+    t.start();
+    while (controller->Rodando() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(controller->Rodando());
+    EXPECT_EQ(afterConnect, 0);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_FALSE(log.contains("OnEndLoginTuvora"));
+
+    // The manager itself goes while a login runs: its end is dropped.
+    SetUp();
+    Hook();
+    ConnectAndWait([this] { return controller->Passo() == TOrva6Plus_ControllerTuvora::psLogin; });
+    ASSERT_TRUE(controller->Rodando());
+    tokens.clear();
+    manager.reset();
+    t.restart();
+    while (controller->Rodando() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(controller->Rodando());
+    EXPECT_EQ(afterConnect, 0);
 }

@@ -127,15 +127,21 @@ TEST_F(SgwManagerTest, UnlockSequenceSucceedsAndLeavesNoSecretInFullInTheLog)
                       "6703A1");
             sawTrack = true;
         }
+        // The stand-in's log shows only the token's first characters and its length.
         if (r.value("path", std::string()) == "/AuthGigya/v1/GetAuth")
             token = QString::fromStdString(r.value("authorization", std::string())).mid(7);
     }
     EXPECT_TRUE(sawTrack);
-    ASSERT_GT(token.size(), 20);
+    ASSERT_TRUE(token.contains(QStringLiteral("... ("))) << token.toStdString();
+    // What only the token in full shows: its whole header segment (the stand-in's tokens are
+    // unsigned JWTs).
+    const QString tokenHeader = QString::fromLatin1(
+        QByteArray(R"({"alg":"none","typ":"JWT"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+        + ".");
 
     const QString all = log.lines().join(QLatin1Char('\n'));
     for (const QString &secret :
-         {token, QString::fromLatin1(cert->certificate), QString::fromLatin1(cert->certificate.toBase64()),
+         {tokenHeader, QString::fromLatin1(cert->certificate), QString::fromLatin1(cert->certificate.toBase64()),
           QString::fromLatin1(signedChallenge), QString::fromLatin1(challenge.toBase64()),
           QStringLiteral("9BWZZZ377VT004251")}) {
         EXPECT_FALSE(all.contains(secret)) << secret.toStdString();

@@ -106,6 +106,7 @@ AppSettings AppRun::Settings() const
     s.portalReport = stubUp ? stub.BaseUrl("report") : deadUrl;
     s.portalSgw = stubUp ? stub.BaseUrl("sgw") : deadUrl;
     s.siteSgw = s.portalSgw;
+    s.tuvora = stubUp ? stub.BaseUrl("auth") + QStringLiteral("tuvoradiagapi/") : deadUrl;
     s.programVersion = programVersion;
     s.scannerPort = simLink;
     s.extraPorts = extraPorts;

@@ -3,7 +3,13 @@
 // with its vehicle data, the workshop assistant, erasing, and screenshots in Portuguese and
 // German.
 
+#include "AiService.h"
 #include "AppObjects.h"
+#include "CommonDialogs.h"
+#include "LocalServer.h"
+#include "OrvaDialogService.h"
+#include "PortalFaultReportSender.h"
+#include "TClass_RestLib.h"
 #include "TClassMnuManager.h"
 #include "DebugCapture.h"
 #include "FaultReportSender.h"
@@ -27,6 +33,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +41,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -52,8 +63,8 @@ struct RecordingReport : FaultReportSender
         int linhasUCE = 0;
     };
     std::vector<Envio> envios;
-    void GeraRelatorio(const Dados &_Dados, const TListaFalhasDTB &_Falhas,
-                       const std::vector<TClassInfoUCE> &_InfoUCE) override
+    void GeraRelatorio(const Dados &_Dados, const TListaFalhasDTB &_Falhas, const std::vector<TClassInfoUCE> &_InfoUCE,
+                       QObject *) override
     {
         envios.push_back({_Dados, _Falhas.Count(), int(_InfoUCE.size())});
     }
@@ -559,6 +570,54 @@ TEST_P(FaultScreenshots, FaultsNoFaultsAndTheReportData)
     openFaults();
     shot(QStringLiteral("no-faults-") + c.sufixo);
     EXPECT_EQ(falhas->Lista()->item(0)->text(), Traduz("sistemaOk"));
+}
+
+// The report on its way: the fault screen shows the wait status while the window keeps
+// running, until the service answers; then the status goes and the report's page opens.
+TEST_P(FaultScreenshots, TheReportOnItsWay)
+{
+    const ShotCase &c = GetParam();
+    LocalServer servidor;
+    std::atomic<bool> solto{false};
+    servidor.server().Post("/Report/v1/CreateReport", [&solto](const httplib::Request &, httplib::Response &res) {
+        for (int i = 0; i < 2000 && !solto; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        res.set_content(R"("REL-1")", "application/json");
+    });
+    ASSERT_TRUE(servidor.start());
+    TClass_RestLib rest;
+    AiService ai(rest, servidor.baseUrl(), servidor.baseUrl());
+    open(kSistemaDozeFalhas, c.db, c.app);
+    openFaults();
+    ASSERT_FALSE(HasFatalFailure());
+    auto portal = std::make_shared<PortalFaultReportSender>(
+        ai, *manager, [] { return PortalFaultReportSender::Contexto{}; },
+        [this](const QString &_Url) {
+            urls << _Url;
+            return true;
+        });
+    OrvaDialogService reais;
+    SetDialogService(&reais);
+    portal->GeraRelatorio({}, manager->GetListaFalhasDTB(), {}, falhas.data());
+    ASSERT_TRUE(portal->Enviando());
+    EXPECT_TRUE(CommonDialogs::StatusShowing());
+    EXPECT_EQ(CommonDialogs::StatusKey(), "aguarde");
+    shot(QStringLiteral("report-sending-") + c.sufixo);
+    // The window is not held: the service answers only once a timer of the UI thread has
+    // run (a held window would leave the post to its time-out, without a key).
+    QTimer libera;
+    QObject::connect(&libera, &QTimer::timeout, [&solto] { solto = true; });
+    libera.start(20);
+    QElapsedTimer t;
+    t.start();
+    while (portal->Enviando() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(portal->Enviando());
+    EXPECT_FALSE(CommonDialogs::StatusShowing());
+    EXPECT_EQ(urls, QStringList{servidor.baseUrl() + "Report/v1/GetReport/REL-1"});
+    CommonDialogs::CloseAll();
+    Settle();
+    SetDialogService(&dialogs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FaultScreenshots,

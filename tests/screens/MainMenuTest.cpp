@@ -11,6 +11,7 @@
 #include "ScreenHost.h"
 
 #include "TClassConnectionManager.h"
+#include "TOrva6Plus_ControllerTuvora.h"
 #include "TClassDictionaryManager.h"
 #include "TClassUpdateManager.h"
 #include "TfrmAtualizacoesOrva6.h"
@@ -514,6 +515,12 @@ TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
             historico.push_back(r.value("path", ""));
     ASSERT_EQ(historico.size(), 1u);
     EXPECT_EQ(historico[0].rfind("/v1/GER_CF_HIST_SW/v2/Orva6Pc/123456/", 0), 0u) << historico[0];
+    // Before that report, the workshop's account was fetched with the scanner's serial.
+    const QStringList gets = stub.Paths("GET");
+    EXPECT_TRUE(gets.contains(QStringLiteral("/tuvoradiagapi/Empresa/GetEnderecoByNrSerie/") + QByteArray("123456").toBase64()));
+    EXPECT_TRUE(log.contains(QStringLiteral("OnEndLoginTuvora")));
+    ASSERT_TRUE(app->tuvora);
+    EXPECT_TRUE(app->tuvora->GetAuthenticated());
     EXPECT_TRUE(stub.Paths("GET").contains(QStringLiteral("/briselide/files/exe/update_bside.json")));
     EXPECT_TRUE(log.contains(QStringLiteral("Brisel IDE instalado - verificando versão")));
     EXPECT_TRUE(log.contains(QStringLiteral("****************** IDE ATUALIZADO"))) << "chosen for serial 123456";

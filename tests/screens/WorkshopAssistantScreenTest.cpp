@@ -42,6 +42,8 @@ protected:
     {
         auto &s = server.server();
         s.Post("/Auth/v1/Login", [this](const httplib::Request &, httplib::Response &res) {
+            ++logins;
+            std::this_thread::sleep_for(std::chrono::milliseconds(atrasoLogin));
             res.status = loginStatus;
             res.set_content(R"("tok-assistente-1234567890")", "application/json");
         });
@@ -49,6 +51,7 @@ protected:
             {
                 std::lock_guard<std::mutex> l(mutex);
                 pedido = req.path;
+                ++explicacoes;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
             res.status = status;
@@ -61,6 +64,7 @@ protected:
             res.set_content(texto, "application/json");
         });
         s.Post("/Report/v1/CreateReport", [this](const httplib::Request &req, httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
             std::lock_guard<std::mutex> l(mutex);
             corpoRelatorio = req.body;
             res.status = status;
@@ -117,10 +121,13 @@ protected:
     RecordingDialogs dialogs;
     std::mutex mutex;
     std::string pedido;
+    int explicacoes = 0;
     std::string corpoRelatorio;
     std::atomic<int> loginStatus{200};
     std::atomic<int> status{200};
     std::atomic<int> atraso{0};
+    std::atomic<int> atrasoLogin{0};
+    std::atomic<int> logins{0};
     std::string resposta = R"({"value":"[00]Line one\nLine two"})";
     std::atomic<int> textos{0};
     std::string texto = R"({"value":"[02]Verifique a bobina\\n[00]Troque a vela[00]"})";
@@ -283,9 +290,15 @@ TEST_F(WorkshopAssistantScreens, TheReportOpensItsPageOnlyUnderTheKeyTheServiceG
             });
         TListaFalhasDTB falhas;
         falhas.Add(*manager->GetListaFalhasDTB().GetByIndex(0));
+        QObject tela;
         sender.GeraRelatorio({QStringLiteral("ABC1D23"), QStringLiteral("2019"), QStringLiteral("45000"),
                               QStringLiteral("9BWZZZ377VT004251")},
-                             falhas, {{0, QStringLiteral("Versão"), QStringLiteral("1.2")}});
+                             falhas, {{0, QStringLiteral("Versão"), QStringLiteral("1.2")}}, &tela);
+        // The post runs off the UI thread under the wait status.
+        EXPECT_TRUE(sender.Enviando());
+        EXPECT_TRUE(dialogs.called("ShowStatus aguarde"));
+        ASSERT_TRUE(wait([&] { return !sender.Enviando(); }, 15000));
+        EXPECT_TRUE(dialogs.called("HideStatus"));
         if (c.aberto) {
             EXPECT_EQ(urls, QStringList{server.baseUrl() + "Report/v1/GetReport/REL-9"});
             EXPECT_FALSE(dialogs.called("Information atencao/falhaGerarRelatorio"));
@@ -308,6 +321,65 @@ TEST_F(WorkshopAssistantScreens, TheReportOpensItsPageOnlyUnderTheKeyTheServiceG
     EXPECT_EQ(j["faults"][0]["code"], "P0300");
     EXPECT_EQ(j["infoEcu"][0]["description"], "1.2");
     EXPECT_EQ(j["licensePlate"], "ABC1D23");
+}
+
+// The screen that asked for the report, the cloud text or the explanation closes before the
+// answer: nothing is shown for it, the window is not held meanwhile, and what the service
+// keeps for the next visit is still kept.
+TEST_F(WorkshopAssistantScreens, AnswersForAScreenClosedMeanwhileAreDropped)
+{
+    connect();
+    ASSERT_FALSE(HasFatalFailure());
+    atraso = 400;
+
+    // The report.
+    QStringList urls;
+    PortalFaultReportSender sender(
+        *ai, *manager, [] { return PortalFaultReportSender::Contexto{}; },
+        [&urls](const QString &_Url) {
+            urls << _Url;
+            return true;
+        });
+    auto tela = std::make_unique<QObject>();
+    TListaFalhasDTB falhas;
+    falhas.Add(*manager->GetListaFalhasDTB().GetByIndex(0));
+    sender.GeraRelatorio({}, falhas, {}, tela.get());
+    // A second press while the first is out sends nothing more.
+    sender.GeraRelatorio({}, falhas, {}, tela.get());
+    tela.reset();
+    dialogs.calls.clear();
+    ASSERT_TRUE(wait([&] { return !sender.Enviando(); }, 15000));
+    EXPECT_TRUE(urls.isEmpty());
+    EXPECT_TRUE(dialogs.calls.isEmpty()) << dialogs.calls.join('\n').toStdString();
+
+    // The cloud text: the key and its text are kept for the next visit.
+    QPointer<TfrmDiagSmartOrva6> smartTela = smart(QStringLiteral("0/fechada"));
+    EXPECT_TRUE(smartTela->Aguardando());
+    QTest::keyClick(smartTela, Qt::Key_Escape);
+    EXPECT_TRUE(wait([&] { return !smartTela; }));
+    EXPECT_TRUE(wait([&] { return !ai->UltimoTexto().isEmpty(); }));
+    EXPECT_FALSE(dialogs.called("Information Atencao/falhaChatGPT"));
+    smartTela = smart(QStringLiteral("0/fechada"));
+    EXPECT_TRUE(smartTela->MostrandoResultado());
+    EXPECT_EQ(textos, 1);
+    CloseAllScreens();
+
+    // The explanation's login: the wait screen goes while the token is still being obtained;
+    // the window keeps turning and no explanation is asked for it.
+    ai = std::make_unique<AiService>(rest, server.baseUrl(), server.baseUrl());
+    atrasoLogin = 500;
+    QPointer<TfrmWaitTuvora> espera = ask();
+    ASSERT_TRUE(espera);
+    ASSERT_TRUE(wait([&] { return espera->Aguardando(); }));
+    const int passo = espera->StepProgress();
+    EXPECT_TRUE(wait([&] { return espera->StepProgress() != passo; })) << "the animation runs during the login";
+    QTest::keyClick(espera, Qt::Key_Escape);
+    EXPECT_TRUE(wait([&] { return !espera; }));
+    EXPECT_TRUE(wait([&] { return ai->TemToken(); }));
+    QTest::qWait(50);
+    std::lock_guard<std::mutex> l(mutex);
+    EXPECT_EQ(explicacoes, 0);
+    EXPECT_FALSE(dialogs.called("Information Informacao/strFalhaConsultaTuvora"));
 }
 
 struct ShotCase

@@ -1,5 +1,7 @@
 #include "RequestLog.h"
 
+#include "SecretText.h"
+
 #include <nlohmann/json.hpp>
 
 namespace servicestub {
@@ -23,6 +25,15 @@ RequestLog::~RequestLog()
         std::fclose(FFile);
 }
 
+std::string RequestLog::MaskedAuthorization(const std::string &_Authorization)
+{
+    // The scheme stays readable; the credential shows only its first characters and length.
+    const QString value = QString::fromStdString(_Authorization);
+    const qsizetype blank = value.indexOf(QLatin1Char(' '));
+    const QString scheme = blank > 0 ? value.left(blank + 1) : QString();
+    return (scheme + SecretText::Mascara(value.mid(scheme.size()))).toStdString();
+}
+
 void RequestLog::Add(Service _Service, const std::string &_Method, const std::string &_Path, int _Status, qint64 _Bytes,
                      const std::string &_Authorization, const std::string &_Body)
 {
@@ -35,7 +46,7 @@ void RequestLog::Add(Service _Service, const std::string &_Method, const std::st
     line["status"] = _Status;
     line["bytes"] = _Bytes;
     if (!_Authorization.empty())
-        line["authorization"] = _Authorization;
+        line["authorization"] = MaskedAuthorization(_Authorization);
     if (!_Body.empty())
         line["body"] = _Body.substr(0, 64 * 1024);
     // Bodies are not always UTF-8: replace what is not.

@@ -201,6 +201,14 @@ qint64 ServiceStub::ServePortal(Service _Service, const httplib::Request &_Req, 
         _Res.set_content(a.body.toStdString(), a.contentType.toStdString());
         return a.body.size();
     }
+    if (_Service == Service::Auth && WorkshopAssistantService::Serves(QString::fromStdString(_Req.path))) {
+        const WorkshopAssistantService::Answer a = WorkshopAssistantService::Handle(
+            QString::fromStdString(_Req.method), QString::fromStdString(_Req.path),
+            QByteArray::fromStdString(_Req.get_header_value("Authorization")));
+        _Res.status = a.status;
+        _Res.set_content(a.body.toStdString(), a.contentType.toStdString());
+        return a.body.size();
+    }
     if (_Service == Service::General && _Req.method == "POST" && _Req.path.rfind("/v1/GER_CF_HIST_SW/v2/", 0) == 0) {
         body = R"({"result":["OK"]})";
     } else if (_Service == Service::General && _Req.method == "GET" && _Req.path.rfind("/loja/", 0) == 0) {

@@ -6,6 +6,7 @@
 #include "RequestLog.h"
 #include "StubOptions.h"
 #include "UpdateTree.h"
+#include "WorkshopAssistantService.h"
 
 #include <QString>
 

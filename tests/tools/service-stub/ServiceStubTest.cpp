@@ -200,7 +200,7 @@ TEST_F(ServiceStub, ConfiguredAnswersCoverTheReplyFormsAndAreReadAgainWhenChange
         if (r["path"] == "/Ai/v5/K/abc") {
             sawAi = true;
             EXPECT_EQ(r["service"], "auth");
-            EXPECT_EQ(r["authorization"], "Bearer tok123");
+            EXPECT_EQ(r["authorization"], "Bearer tok... (6 caracteres)");
         }
         if (r["path"] == "/Auth/v1/Login" && r["status"] == 401) {
             sawLogin = true;
