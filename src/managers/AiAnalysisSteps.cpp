@@ -363,7 +363,7 @@ void AiAnalysisSteps::Requisicao()
         AddDebug(QStringLiteral("Assistente IA, número de série: ") + AppError::Texto(e));
     }
     const TClassModelo *modelo = FMenu.ModeloSelecionado();
-    const int idioma = DictionaryManager() ? int(DictionaryManager()->IdiomaApp()) : 0;
+    const int idioma = FIdioma ? FIdioma() : DictionaryManager() ? int(DictionaryManager()->IdiomaApp()) : 0;
     FParamChatGPT =
         MontaChave(idioma, serie, FSteps.SistemaID(), modelo ? int(modelo->FID) : 0, falhas, b->GetPidSagenList());
     AddDebug(FParamChatGPT);

@@ -74,6 +74,9 @@ public:
     std::function<void()> FAbreAssistente;
     // Whether the internet answers; may answer later (off the UI thread). Unassigned: offline.
     std::function<void(std::function<void(bool _Online)>)> FVerificaInternet;
+    // The database language index of the request key (0 in homologation). Unassigned: the
+    // dictionary's language.
+    std::function<int()> FIdioma;
 
 private:
     void PedeAnalise();

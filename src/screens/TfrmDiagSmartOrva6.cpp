@@ -1,17 +1,14 @@
 #include "TfrmDiagSmartOrva6.h"
 
 #include "AiService.h"
-#include "AppError.h"
+#include "AiAnalysisSteps.h"
 #include "DiagnosisSteps.h"
 #include "DialogService.h"
 #include "ReportInfos.h"
 #include "RestReply.h"
 #include "ScreenHost.h"
-#include "TClassConnectionManager.h"
 #include "TClassDictionaryManager.h"
-#include "TClassMenu.h"
 #include "TClassSystemDebug.h"
-#include "TClass_Brisel.h"
 #include "TClass_RestLib.h"
 
 #include <QLabel>
@@ -62,39 +59,17 @@ QString TfrmDiagSmartOrva6::TextoMostrado(QString _Texto)
     return ReportInfos::SemMarcadores(std::move(_Texto));
 }
 
-std::function<void(std::function<void()>)> TfrmDiagSmartOrva6::Abridor(AiService &_Ai, TClassConnectionManager &_Conexao,
-                                                                      TClassMenu &_Menu, DiagnosisSteps &_Steps,
-                                                                      std::function<int()> _Idioma)
+std::function<void(std::function<void()>)> TfrmDiagSmartOrva6::Abridor(AiService &_Ai, DiagnosisSteps &_Steps)
 {
-    return [&_Ai, &_Conexao, &_Menu, &_Steps, _Idioma](std::function<void()> _Fechou) {
-        quint32 serie = 0;
-        QStringList parametros;
-        if (TClass_Brisel *b = _Steps.Brisel()) {
-            try {
-                serie = b->GetNrSerie();
-            } catch (const std::exception &e) {
-                AddDebug(QStringLiteral("DiagSmart, número de série: ") + AppError::Texto(e));
-            }
-            for (const V1_ReportSagenClass &p : b->GetPidSagenList())
-                if (p.ForaDaFaixa())
-                    parametros << QString::number(p.FParamId);
-        }
-        QStringList titulos, codigos;
-        for (const auto &f : _Conexao.GetListaFalhasDTB().Lista()) {
-            titulos << QString::number(f->FTituloID);
-            codigos << f->FFalhaPC;
-        }
-        const TClassAssocSistema *sistema = _Menu.SistemaSelecionado();
-        const TClassModelo *modelo = _Menu.ModeloSelecionado();
-        const QString chave = AiService::ChaveTexto(_Idioma ? _Idioma() : 0, serie, sistema ? sistema->FID : 0,
-                                                    modelo ? modelo->FID : 0, titulos, codigos, parametros);
+    // The key is the one the menu built (and logged) after reading what it needed.
+    return [&_Ai, &_Steps](std::function<void()> _Fechou) {
         auto tela = std::make_unique<TfrmDiagSmartOrva6>(_Ai);
         TfrmDiagSmartOrva6 *t = tela.get();
         ScreenHost::Instance().Open(std::move(tela), [_Fechou](int) {
             if (_Fechou)
                 _Fechou();
         });
-        t->Prepare(chave);
+        t->Prepare(_Steps.Sagen().GetParamChatGPT());
     };
 }
 

@@ -8,8 +8,6 @@ class AiService;
 class DiagnosisSteps;
 class QLabel;
 class QPlainTextEdit;
-class TClassConnectionManager;
-class TClassMenu;
 
 // The AI service's explanation of the vehicle's faults and out-of-range parameters. The text
 // is asked off the UI thread while an introduction shows; a key asked before shows the text
@@ -22,10 +20,8 @@ public:
 
     void Prepare(const QString &_Chave);
 
-    // The diagnosis menu's opener: the key of the last reading and analysis.
-    static std::function<void(std::function<void()> _Fechou)> Abridor(AiService &_Ai, TClassConnectionManager &_Conexao,
-                                                                      TClassMenu &_Menu, DiagnosisSteps &_Steps,
-                                                                      std::function<int()> _Idioma);
+    // The diagnosis menu's opener: the request key its AI steps built.
+    static std::function<void(std::function<void()> _Fechou)> Abridor(AiService &_Ai, DiagnosisSteps &_Steps);
 
     // The text as shown: each written \n a line break, then without its markers.
     static QString TextoMostrado(QString _Texto);

@@ -185,10 +185,10 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
     tela->SetAbreOpcao(toReport, DiagnosisReportScreen::Abridor(tela->Steps(), pasta));
     tela->SetAbreOpcao(toSagenDTC, TfrmDiagDtcOrva6::Abridor(tela->Steps()));
     tela->SetAbreOpcao(toSagenPidsReport, TfrmSagenPidsOrva6::Abridor(tela->Steps(), *menu));
-    tela->SetAbreOpcao(toSagenSmart,
-                       TfrmDiagSmartOrva6::Abridor(_App.ai, *_App.connectionManager, *menu, tela->Steps(), [&_App] {
-                           return _App.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
-                       }));
+    tela->SetAbreOpcao(toSagenSmart, TfrmDiagSmartOrva6::Abridor(_App.ai, tela->Steps()));
+    tela->Steps().Sagen().FIdioma = [&_App] {
+        return _App.homologacao || !DictionaryManager() ? 0 : int(DictionaryManager()->IdiomaApp());
+    };
     // A fresh check each time, off the UI thread (it may take its whole time-out).
     tela->Steps().Sagen().FVerificaInternet =
         [&_App, eu = QPointer<TfrmMenuDiagnosticoOrva6>(tela.get())](std::function<void(bool)> _Resposta) {
