@@ -271,11 +271,29 @@ void TfrmFalhasOrva6::Choose()
     case TTypeOpcaoFalhas::ouRelatorio:
         acnRelatorio();
         break;
+    case TTypeOpcaoFalhas::ouTuvora:
+        acnTuvora();
+        break;
     default:
-        // The workshop assistant answers a click only.
         Dialogs().Information(QStringLiteral("Informacao"), QStringLiteral("escolhaOpcao"));
         break;
     }
+}
+
+bool TfrmFalhasOrva6::focusNextPrevChild(bool _Next)
+{
+    static constexpr TTypeOpcaoFalhas kOrdem[] = {TTypeOpcaoFalhas::ouRelatorio, TTypeOpcaoFalhas::ouTuvora,
+                                                 TTypeOpcaoFalhas::ouKestParts};
+    int i = -1;
+    for (int j = 0; j < 3; ++j)
+        if (kOrdem[j] == FOpcaoEscolhida)
+            i = j;
+    if (i < 0)
+        i = _Next ? 0 : 2;
+    else
+        i = (i + (_Next ? 1 : 2)) % 3;
+    Destaca(kOrdem[i]);
+    return true;
 }
 
 void TfrmFalhasOrva6::Back()

@@ -115,6 +115,9 @@ protected:
     void TurnPage(int _Delta) override { _Delta < 0 ? acnNextPage() : acnPrevPage(); }
     void LookChanged() override;
     bool eventFilter(QObject *_Watched, QEvent *_Event) override;
+    // Tab and Shift+Tab walk the three action buttons in their order, so that the workshop
+    // assistant, which Left and Right do not reach, is there for the keyboard too.
+    bool focusNextPrevChild(bool _Next) override;
     void hideEvent(QHideEvent *_Event) override;
 
 private:

@@ -466,6 +466,26 @@ TEST_F(FaultScreen, TheWorkshopAssistantTakesTheSelectedFaultOnAClick)
     EXPECT_EQ(assistente->indices, std::vector<int>{6});
 }
 
+TEST_F(FaultScreen, TabWalksTheActionButtonsSoTheAssistantIsReachedByKeys)
+{
+    open(kSistemaDozeFalhas);
+    openFaults();
+    key(Qt::Key_Down);
+    const std::vector<TTypeOpcaoFalhas> adiante{TTypeOpcaoFalhas::ouRelatorio, TTypeOpcaoFalhas::ouTuvora,
+                                               TTypeOpcaoFalhas::ouKestParts, TTypeOpcaoFalhas::ouRelatorio};
+    for (TTypeOpcaoFalhas esperada : adiante) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(falhas->OpcaoEscolhida(), esperada);
+    }
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(falhas->OpcaoEscolhida(), TTypeOpcaoFalhas::ouKestParts);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(falhas->OpcaoEscolhida(), TTypeOpcaoFalhas::ouTuvora);
+    key(Qt::Key_Return);
+    EXPECT_EQ(assistente->indices, std::vector<int>{1});
+    EXPECT_TRUE(urls.empty());
+}
+
 TEST_F(FaultScreen, OnAScannerOtherThanTheV6TheWorkshopAssistantIsRefused)
 {
     const ScannerProfile v4 =
