@@ -252,47 +252,44 @@ void AiAnalysisSteps::Analise()
     if (!FPausa)
         FPausa = FSteps.PausaSupervisao();
     TClass_Brisel *b = FSteps.Brisel();
+    if (!b) {
+        FalhaAnalise(QStringLiteral("Não completou o 66 02"));
+        return;
+    }
     FMaxProgresso = -1;
     Dialogs().WaitStatus();
     FTokenProgresso =
         b->Event_ProgressSagenRuning.Subscribe([this](int _Total, int _Valor) { Progresso(_Total, _Valor); });
-    std::weak_ptr<bool> vivo = FVivo;
-    bool ok = false;
-    try {
-        ok = b->RequestSAGENType(2);
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("RequestSAGENType(2): ") + AppError::Texto(e));
-    }
-    if (vivo.expired())
+    if (!PedeAnalise(*b, 2, 0) || !PedeAnalise(*b, 3, kPausaEntreAnalisesMs))
         return;
-    if (Fechando()) {
-        Cancela();
-        return;
-    }
-    if (!ok) {
-        FalhaAnalise(QStringLiteral("Não completou o 66 02"));
-        return;
-    }
-    ok = false;
-    try {
-        b->Delay(kPausaEntreAnalisesMs);
-        ok = !Fechando() && b->RequestSAGENType(3);
-    } catch (const std::exception &e) {
-        AddDebug(QStringLiteral("RequestSAGENType(3): ") + AppError::Texto(e));
-    }
-    if (vivo.expired())
-        return;
-    if (Fechando()) {
-        Cancela();
-        return;
-    }
-    if (!ok) {
-        FalhaAnalise(QStringLiteral("Não completou o 66 03"));
-        return;
-    }
     FTokenProgresso.Reset();
     Dialogs().CloseProgress();
     FVai(psDepoisAnalise);
+}
+
+bool AiAnalysisSteps::PedeAnalise(TClass_Brisel &_B, int _Tipo, int _PausaMs)
+{
+    // Each request waits with the window alive: the menu may close, or go, meanwhile.
+    std::weak_ptr<bool> vivo = FVivo;
+    bool ok = false;
+    try {
+        if (_PausaMs > 0)
+            _B.Delay(_PausaMs);
+        ok = !vivo.expired() && !Fechando() && _B.RequestSAGENType(_Tipo);
+    } catch (const std::exception &e) {
+        AddDebug(QStringLiteral("RequestSAGENType(%1): ").arg(_Tipo) + AppError::Texto(e));
+    }
+    if (vivo.expired())
+        return false;
+    if (Fechando()) {
+        Cancela();
+        return false;
+    }
+    if (!ok) {
+        FalhaAnalise(QStringLiteral("Não completou o 66 0%1").arg(_Tipo));
+        return false;
+    }
+    return true;
 }
 
 void AiAnalysisSteps::FalhaAnalise(const QString &_Log)

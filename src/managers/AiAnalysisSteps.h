@@ -11,6 +11,7 @@
 #include <vector>
 
 class TClassConnectionManager;
+class TClass_Brisel;
 class TClassMenu;
 class TListaFalhasDTB;
 class V1_ReportSagenClass;
@@ -81,6 +82,9 @@ public:
 private:
     void PedeAnalise();
     void Analise();
+    // RequestSAGENType(_Tipo) after _PausaMs; false when the flow ended here (refused, closing
+    // or gone).
+    bool PedeAnalise(TClass_Brisel &_B, int _Tipo, int _PausaMs);
     void FalhaAnalise(const QString &_Log);
     void Progresso(int _Total, int _Valor);
     void LeFalhas();
