@@ -1,4 +1,5 @@
 #include "AppStart.h"
+#include "HttpExchange.h"
 #include "Clock.h"
 #include "CloudWorkshopAssistant.h"
 #include "ConfLocal.h"
@@ -90,6 +91,8 @@ int Executa(int &argc, char **argv, const AppCommandLine &linha)
     menu.setGeometry(ScreenMetrics::Geometry());
     menu.showFullScreen();
     int code = app.exec();
+    // Requests still out (a cloud text may wait minutes) must not hold the exit.
+    HttpExchange::AbortAll();
     SetDialogService(nullptr);
     static_assert(TfrmSelecaoOrva6::kSaidaReinicio == AppStart::kSaidaReinicio);
     if (code == AppStart::kSaidaReinicio && linha.reinicia) {

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -61,23 +62,54 @@ bool SeparaUrl(const QString &_Url, UrlParts &_Partes, QString &_Erro)
     return true;
 }
 
-// Stops a client's exchange when the deadline passes, even in the middle of a read.
+class Watchdog;
+
+// The exchanges in flight, for AbortAll; once it has run no new one starts.
+struct Vigias
+{
+    std::mutex mutex;
+    std::set<Watchdog *> ativos;
+    bool abortado = false;
+};
+
+Vigias &TodosOsVigias()
+{
+    static Vigias vigias;
+    return vigias;
+}
+
+// Stops a client's exchange when the deadline passes, even in the middle of a read, or at
+// once when every exchange is aborted.
 class Watchdog
 {
 public:
     Watchdog(httplib::ClientImpl &_Cliente, qint64 _Ms)
-        : FThread([this, &_Cliente, _Ms] {
-              std::unique_lock<std::mutex> trava(FMutex);
-              if (!FFim.wait_for(trava, std::chrono::milliseconds(_Ms), [this] { return FEncerrado; })) {
-                  FExpirou = true;
-                  trava.unlock();
-                  _Cliente.stop();
-              }
-          })
     {
+        {
+            Vigias &v = TodosOsVigias();
+            std::lock_guard<std::mutex> trava(v.mutex);
+            FAbortado = v.abortado;
+            v.ativos.insert(this);
+        }
+        FThread = std::thread([this, &_Cliente, _Ms] {
+            std::unique_lock<std::mutex> trava(FMutex);
+            if (!FFim.wait_for(trava, std::chrono::milliseconds(_Ms), [this] { return FEncerrado || FAbortado; })) {
+                FExpirou = true;
+                trava.unlock();
+                _Cliente.stop();
+            } else if (FAbortado && !FEncerrado) {
+                trava.unlock();
+                _Cliente.stop();
+            }
+        });
     }
     ~Watchdog()
     {
+        {
+            Vigias &v = TodosOsVigias();
+            std::lock_guard<std::mutex> trava(v.mutex);
+            v.ativos.erase(this);
+        }
         {
             std::lock_guard<std::mutex> trava(FMutex);
             FEncerrado = true;
@@ -90,12 +122,27 @@ public:
         std::lock_guard<std::mutex> trava(FMutex);
         return FExpirou;
     }
+    bool Abortado() const
+    {
+        std::lock_guard<std::mutex> trava(FMutex);
+        return FAbortado;
+    }
+    // Called with the registry locked.
+    void Aborta()
+    {
+        {
+            std::lock_guard<std::mutex> trava(FMutex);
+            FAbortado = true;
+        }
+        FFim.notify_all();
+    }
 
 private:
     mutable std::mutex FMutex;
     std::condition_variable FFim;
     bool FEncerrado = false;
     bool FExpirou = false;
+    bool FAbortado = false;
     std::thread FThread;
 };
 
@@ -283,8 +330,13 @@ HttpReply HttpExchange::Envia(const QString &_Metodo, const QString &_Url, const
     bool ok = false;
     {
         Watchdog vigia(*cliente, _RestanteMs);
+        if (vigia.Abortado()) {
+            resposta.erro = QStringLiteral("cancelado");
+            return resposta;
+        }
         ok = cliente->send(req, res, erro);
         expirou = expirou || vigia.Expirou();
+        cancelado = cancelado || vigia.Abortado();
     }
     // A read time-out shortened to the deadline is the deadline too.
     if (!ok && relogio.elapsed() >= _RestanteMs)
@@ -292,7 +344,7 @@ HttpReply HttpExchange::Envia(const QString &_Metodo, const QString &_Url, const
     resposta.status = status ? status : (res.status > 0 ? res.status : 0);
     if (head)
         resposta.tamanhoAnunciado = tamanhoDe(res);
-    if (ok && !expirou) {
+    if (ok && !expirou && !cancelado) {
         resposta.completa = true;
         resposta.location = QByteArray::fromStdString(res.get_header_value("Location"));
         return resposta;
@@ -309,4 +361,13 @@ HttpReply HttpExchange::Envia(const QString &_Metodo, const QString &_Url, const
     else
         resposta.erro = QString::fromStdString(httplib::to_string(erro));
     return resposta;
+}
+
+void HttpExchange::AbortAll()
+{
+    Vigias &v = TodosOsVigias();
+    std::lock_guard<std::mutex> trava(v.mutex);
+    v.abortado = true;
+    for (Watchdog *w : v.ativos)
+        w->Aborta();
 }

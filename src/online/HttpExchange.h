@@ -58,6 +58,10 @@ public:
     HttpReply Post(const QString &_Url, const QByteArray &_Corpo, const QByteArray &_ContentType,
                    const HttpHeaders &_Headers = {});
 
+    // For the program's exit: every exchange in flight, in any thread, ends now as cancelled,
+    // and later ones fail at once, so that nothing waits for a slow service's time-out.
+    static void AbortAll();
+
 private:
     HttpReply Envia(const QString &_Metodo, const QString &_Url, const HttpHeaders &_Headers, const QByteArray &_Corpo,
                     const QByteArray &_ContentType, const Sink &_Sink, const Progress &_Progress, qint64 _RestanteMs);

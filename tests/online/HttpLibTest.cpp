@@ -19,6 +19,9 @@
 #include <atomic>
 #include <csignal>
 #include <future>
+#include <cstdlib>
+#include <cstdio>
+#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,6 +274,49 @@ TEST(HttpExchangeTest, SilentServerIsCutAtTheDeadline)
     desistiu.set_value();
     EXPECT_FALSE(r.completa);
     EXPECT_EQ(r.erro, QStringLiteral("prazo esgotado"));
+}
+
+// At the program's exit nothing waits for a slow service: the exchange in flight ends as
+// cancelled and later ones fail at once. In a child process, since the abort is for good.
+TEST(HttpExchangeDeathTest, AbortAllEndsTheExchangeInFlightAndRefusesNewOnes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::promise<void> desistiu;
+            const std::shared_future<void> fim = desistiu.get_future().share();
+            std::atomic<bool> chegou{false};
+            std::atomic<bool> respondeu{false};
+            LocalServer server;
+            server.server().Get("/lento", [&](const httplib::Request &, httplib::Response &res) {
+                chegou = true;
+                fim.wait_for(std::chrono::seconds(20));
+                respondeu = true;
+                res.set_content("tarde", "text/plain");
+            });
+            if (!server.start())
+                std::_Exit(2);
+            HttpOptions o;
+            o.readTimeoutMs = 60000;
+            o.deadlineMs = 60000;
+            const QString url = server.baseUrl() + QStringLiteral("lento");
+            HttpReply r;
+            std::thread t([&] { r = HttpExchange(o).Get(url); });
+            while (!chegou)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            HttpExchange::AbortAll();
+            t.join();
+            const bool esperou = respondeu;
+            desistiu.set_value();
+            const HttpReply depois = HttpExchange(o).Get(url);
+            std::fprintf(stderr, "esperou=%d completa=%d erro=%s depois=%s\n", int(esperou), int(r.completa),
+                         qPrintable(r.erro), qPrintable(depois.erro));
+            std::_Exit(!esperou && !r.completa && r.erro == QStringLiteral("cancelado")
+                               && depois.erro == QStringLiteral("cancelado")
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HttpExchangeTest, RedirectLoopsAndUrlsWithControlCharactersFail)
