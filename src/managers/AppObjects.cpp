@@ -27,8 +27,16 @@ AppObjects::AppObjects(AppSettings _Settings, Clock &_Clock)
     // The program reports each accepted connection to the portal; tools and tests do not.
     connectionManager->SetRelatorioPortal(
         [this](int _servicePack, int _qtdDiagnosticos, quint32 _nrSerie, const QString &_firmware) {
-            TClassConnectionManager::EnviaRelatorioPortal(rest, settings.portalGeral, _servicePack, _qtdDiagnosticos,
-                                                          _nrSerie, _firmware);
+            // The portal's business: the connection goes on without waiting for its answer.
+            chamadas.Run<int>(
+                [opcoes = rest.GetOpcoes(), servidor = settings.portalGeral, _servicePack, _qtdDiagnosticos, _nrSerie,
+                 _firmware] {
+                    TClass_RestLib r;
+                    r.SetOpcoes(opcoes);
+                    return TClassConnectionManager::EnviaRelatorioPortal(r, servidor, _servicePack, _qtdDiagnosticos,
+                                                                        _nrSerie, _firmware);
+                },
+                [](int) {});
         });
 
     if (!settings.tuvora.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "AiService.h"
 #include "EventSlot.h"
 #include "InternetCheck.h"
+#include "BackgroundCalls.h"
 #include "TClass_RestLib.h"
 
 #include <QString>
@@ -71,4 +72,7 @@ struct AppObjects
     std::shared_ptr<WorkshopAssistant> assistente;
     // The workshop's account after each connection; none without a service address.
     std::unique_ptr<TOrva6Plus_ControllerTuvora> tuvora;
+    // Requests nobody waits for (the connection's report to the portal). Last: it goes first,
+    // once its calls have ended.
+    BackgroundCalls chamadas;
 };

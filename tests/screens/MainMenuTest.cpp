@@ -509,10 +509,17 @@ TEST_F(AppRun, SettingsOpenAfterConnectingTheScanner)
     EXPECT_EQ(m->UltimoAcessadoText(), Traduz(QStringLiteral("ultimoConectado")) + QStringLiteral(" 123456 - ")
                                            + Traduz(QStringLiteral("usb")) + simLink);
     // The accepted connection is reported to the portal's general service it was given.
+    // The report goes off the window's thread: it may land a moment after the screen opened.
     std::vector<std::string> historico;
-    for (const nlohmann::json &r : stub.Requests())
-        if (r.value("service", "") == "general" && r.value("method", "") == "POST")
-            historico.push_back(r.value("path", ""));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            historico.clear();
+            for (const nlohmann::json &r : stub.Requests())
+                if (r.value("service", "") == "general" && r.value("method", "") == "POST")
+                    historico.push_back(r.value("path", ""));
+            return !historico.empty();
+        },
+        10000));
     ASSERT_EQ(historico.size(), 1u);
     EXPECT_EQ(historico[0].rfind("/v1/GER_CF_HIST_SW/v2/Orva6Pc/123456/", 0), 0u) << historico[0];
     // Before that report, the workshop's account was fetched with the scanner's serial.
