@@ -1,6 +1,6 @@
 #include "InternetCheck.h"
 
-#include <httplib.h>
+#include "HttpExchange.h"
 
 #include <QUrl>
 
@@ -12,21 +12,17 @@ bool InternetCheck::Online(bool _UsarLembrado)
 {
     if (_UsarLembrado && FLembrado)
         return true;
-    try {
-        const QUrl url(FUrl);
-        if (!url.isValid() || url.host().isEmpty())
-            return false;
-        const std::string base = (url.scheme() + QStringLiteral("://") + url.authority()).toStdString();
-        httplib::Client cliente(base);
-        cliente.set_connection_timeout(10, 0);
-        cliente.set_read_timeout(10, 0);
-        const std::string caminho = url.path().isEmpty() ? std::string("/") : url.path().toStdString();
-        const auto resposta = cliente.Get(caminho, httplib::Headers{{"Cache-Control", "no-cache"}});
-        const bool online = static_cast<bool>(resposta);
-        if (online)
-            FLembrado = true;
-        return online;
-    } catch (...) {
+    const QUrl url(FUrl);
+    if (!url.isValid() || url.host().isEmpty())
         return false;
-    }
+    // Any answer at all means the network is there. Through HttpExchange, so that the
+    // program's exit does not wait for a check still out.
+    HttpOptions opcoes;
+    opcoes.deadlineMs = 20000;
+    const HttpReply resposta = HttpExchange(opcoes).Get(FUrl, {{"Cache-Control", "no-cache"}});
+    // A body cut for its size still came from the network.
+    const bool online = resposta.completa || resposta.status > 0;
+    if (online)
+        FLembrado = true;
+    return online;
 }

@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 #include "DebugCapture.h"
 #include "HttpExchange.h"
+#include "InternetCheck.h"
 #include "LocalServer.h"
 #include "TClassHttpLib.h"
 #include "TClass_RestLib.h"
@@ -317,6 +318,29 @@ TEST(HttpExchangeDeathTest, AbortAllEndsTheExchangeInFlightAndRefusesNewOnes)
                            : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(InternetCheckTest, AnyAnswerIsOnlineAndNoAnswerIsNot)
+{
+    LocalServer server;
+    server.server().Get("/", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+    server.server().Get("/grande", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(std::string(size_t(5 * HttpOptions::MiB), 'x'), "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    const struct
+    {
+        QString url;
+        bool online;
+    } casos[] = {{server.baseUrl(), true},
+                 {server.baseUrl() + QStringLiteral("nada"), true}, // a 404 is an answer
+                 {server.baseUrl() + QStringLiteral("grande"), true},
+                 {QStringLiteral("http://127.0.0.1:1/"), false},
+                 {QStringLiteral("sem-esquema"), false}};
+    for (const auto &c : casos) {
+        InternetCheck verificacao(c.url);
+        EXPECT_EQ(verificacao.Online(false), c.online) << c.url.toStdString();
+    }
 }
 
 TEST(HttpExchangeTest, RedirectLoopsAndUrlsWithControlCharactersFail)
