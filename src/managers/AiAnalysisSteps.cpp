@@ -111,15 +111,7 @@ void AiAnalysisSteps::UltimaAnalise()
         FVai(psRelatorioPids);
         return;
     }
-    std::weak_ptr<bool> vivo = FVivo;
-    Dialogs().Confirmation(kInformacao, QStringLiteral("sagENnaoExecutado"), [this, vivo](int _R) {
-        if (vivo.expired() || !FOcupado)
-            return;
-        if (_R != 1 || Fechando()) {
-            Termina();
-            Informa(kCancelada);
-            return;
-        }
+    Pergunta(kInformacao, QStringLiteral("sagENnaoExecutado"), [this] {
         FAfterSagen = adOpenIAPids;
         PedeAnalise();
     });
@@ -174,17 +166,7 @@ void AiAnalysisSteps::PedeAnalise()
                           + Traduz(QStringLiteral("sagENTemperaturaAlta"));
     if (Dialogs().StatusShowing())
         Dialogs().HideStatus();
-    std::weak_ptr<bool> vivo = FVivo;
-    Dialogs().Confirmation(QStringLiteral("Atencao"), texto, [this, vivo](int _R) {
-        if (vivo.expired() || !FOcupado)
-            return;
-        if (_R != 1 || Fechando()) {
-            Termina();
-            Informa(kCancelada);
-            return;
-        }
-        FVai(psAnalise);
-    });
+    Pergunta(QStringLiteral("Atencao"), texto, [this] { FVai(psAnalise); });
 }
 
 void AiAnalysisSteps::Passo(int _Passo)
@@ -260,14 +242,14 @@ void AiAnalysisSteps::Analise()
     Dialogs().WaitStatus();
     FTokenProgresso =
         b->Event_ProgressSagenRuning.Subscribe([this](int _Total, int _Valor) { Progresso(_Total, _Valor); });
-    if (!PedeAnalise(*b, 2, 0) || !PedeAnalise(*b, 3, kPausaEntreAnalisesMs))
+    if (!PedeTipo(*b, 2, 0) || !PedeTipo(*b, 3, kPausaEntreAnalisesMs))
         return;
     FTokenProgresso.Reset();
     Dialogs().CloseProgress();
     FVai(psDepoisAnalise);
 }
 
-bool AiAnalysisSteps::PedeAnalise(TClass_Brisel &_B, int _Tipo, int _PausaMs)
+bool AiAnalysisSteps::PedeTipo(TClass_Brisel &_B, int _Tipo, int _PausaMs)
 {
     // Each request waits with the window alive: the menu may close, or go, meanwhile.
     std::weak_ptr<bool> vivo = FVivo;
@@ -290,6 +272,21 @@ bool AiAnalysisSteps::PedeAnalise(TClass_Brisel &_B, int _Tipo, int _PausaMs)
         return false;
     }
     return true;
+}
+
+void AiAnalysisSteps::Pergunta(const QString &_Titulo, const QString &_Texto, std::function<void()> _Sim)
+{
+    std::weak_ptr<bool> vivo = FVivo;
+    Dialogs().Confirmation(_Titulo, _Texto, [this, vivo, _Sim](int _R) {
+        if (vivo.expired() || !FOcupado)
+            return;
+        if (_R != 1 || Fechando()) {
+            Termina();
+            Informa(kCancelada);
+            return;
+        }
+        _Sim();
+    });
 }
 
 void AiAnalysisSteps::FalhaAnalise(const QString &_Log)

@@ -84,7 +84,10 @@ private:
     void Analise();
     // RequestSAGENType(_Tipo) after _PausaMs; false when the flow ended here (refused, closing
     // or gone).
-    bool PedeAnalise(TClass_Brisel &_B, int _Tipo, int _PausaMs);
+    bool PedeTipo(TClass_Brisel &_B, int _Tipo, int _PausaMs);
+    // A confirmation: OK goes on with _Sim; Cancel, or a menu closing meanwhile, ends the flow
+    // with "operacaoCancelada".
+    void Pergunta(const QString &_Titulo, const QString &_Texto, std::function<void()> _Sim);
     void FalhaAnalise(const QString &_Log);
     void Progresso(int _Total, int _Valor);
     void LeFalhas();
