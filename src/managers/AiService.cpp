@@ -98,14 +98,20 @@ void AiService::PedeTextoIa(const QString &_Chave, QObject *_Receptor,
             fim(_Texto, _Perguntou);
     };
     if (!ChaveNova(_Chave)) {
-        // Nothing to ask: the kept text at once.
-        entrega(FUltimoTexto, false);
+        // The same key still being asked: its answer, when it comes. Otherwise the kept text
+        // at once.
+        if (const auto pedido = FEsperandoTexto.find(_Chave); pedido != FEsperandoTexto.end())
+            pedido->second.push_back([entrega](const QString &_Texto) { entrega(_Texto, false); });
+        else
+            entrega(FUltimoTexto, false);
         return;
     }
     // The key is remembered before the answer: a failure is not asked again for it.
     Lembra(_Chave, {});
+    FEsperandoTexto[_Chave];
     PedeToken(nullptr, [this, _Chave, entrega](const QString &_Token) {
         if (_Token.isEmpty()) {
+            FimTexto(_Chave, {});
             entrega({}, true);
             return;
         }
@@ -122,12 +128,24 @@ void AiService::PedeTextoIa(const QString &_Chave, QObject *_Receptor,
                 }
             },
             [this, _Chave, entrega](QString _Texto) {
-                // A later key asked meanwhile keeps its own place.
-                if (FUltimaChave == _Chave)
-                    Lembra(_Chave, _Texto);
+                FimTexto(_Chave, _Texto);
                 entrega(_Texto, true);
             });
     });
+}
+
+void AiService::FimTexto(const QString &_Chave, const QString &_Texto)
+{
+    // A later key asked meanwhile keeps its own place; the callers of this one get its text.
+    if (FUltimaChave == _Chave)
+        Lembra(_Chave, _Texto);
+    const auto pedido = FEsperandoTexto.find(_Chave);
+    if (pedido == FEsperandoTexto.end())
+        return;
+    const std::vector<TFimTexto> esperando = std::move(pedido->second);
+    FEsperandoTexto.erase(pedido);
+    for (const TFimTexto &f : esperando)
+        f(_Texto);
 }
 
 QString AiService::ValorDaResposta(const QString &_Resposta)
@@ -149,11 +167,6 @@ void AiService::Lembra(const QString &_Chave, const QString &_Texto)
     FChavePedida = true;
     FUltimaChave = _Chave;
     FUltimoTexto = _Texto;
-}
-
-QString AiService::UrlTextoIa(const QString &_Chave) const
-{
-    return FPortalAuthIa + QStringLiteral("Ai/v5/K/") + _Chave;
 }
 
 QString AiService::ChaveTexto(int _Idioma, quint32 _Serie, quint32 _Sistema, quint32 _Modelo,

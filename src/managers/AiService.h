@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class TClass_RestLib;
@@ -46,8 +47,6 @@ public:
     bool ChaveNova(const QString &_Chave) const { return !FChavePedida || _Chave != FUltimaChave; }
     // The key asked and the text it gave (empty for a failure), for the next visit.
     void Lembra(const QString &_Chave, const QString &_Texto);
-    // Where the cloud text of a key is asked.
-    QString UrlTextoIa(const QString &_Chave) const;
     // The text in the "value" member of a normalised reply; empty for "ERRO", "VAZIO" or any
     // other reply.
     static QString ValorDaResposta(const QString &_Resposta);
@@ -83,6 +82,7 @@ private:
     static QString Login(const HttpOptions &_Opcoes, const QString &_Servidor);
     static Espera Esperando(QObject *_Receptor, TFimTexto _Fim);
     static void Entrega(const Espera &_Espera, const QString &_Texto);
+    void FimTexto(const QString &_Chave, const QString &_Texto);
     void FimLogin(const QString &_Token);
 
     TClass_RestLib &FRest;
@@ -95,6 +95,8 @@ private:
     // A token request is out (a login, or the held token on its way).
     bool FPedindoToken = false;
     std::vector<Espera> FEsperandoToken;
+    // Cloud texts still being asked, with the callers that asked the same key meanwhile.
+    std::map<QString, std::vector<TFimTexto>> FEsperandoTexto;
     // Last: its running requests end before the rest goes.
     BackgroundCalls FChamadas;
 };

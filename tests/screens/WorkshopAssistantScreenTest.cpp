@@ -364,6 +364,18 @@ TEST_F(WorkshopAssistantScreens, AnswersForAScreenClosedMeanwhileAreDropped)
     EXPECT_EQ(textos, 1);
     CloseAllScreens();
 
+    // Opened again while its key is still being asked: it waits for that same answer
+    // instead of taking the empty text as a failure.
+    smartTela = smart(QStringLiteral("0/reaberta"));
+    QTest::keyClick(smartTela, Qt::Key_Escape);
+    EXPECT_TRUE(wait([&] { return !smartTela; }));
+    smartTela = smart(QStringLiteral("0/reaberta"));
+    EXPECT_TRUE(smartTela->Aguardando());
+    EXPECT_TRUE(wait([&] { return smartTela && smartTela->MostrandoResultado(); }));
+    EXPECT_FALSE(dialogs.called("Information Atencao/falhaChatGPT"));
+    EXPECT_EQ(textos, 2);
+    CloseAllScreens();
+
     // The explanation's login: the wait screen goes while the token is still being obtained;
     // the window keeps turning and no explanation is asked for it.
     ai = std::make_unique<AiService>(rest, server.baseUrl(), server.baseUrl());
