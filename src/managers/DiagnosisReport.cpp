@@ -6,7 +6,6 @@
 #include "TClassDictionaryManager.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -261,11 +260,16 @@ bool DiagnosisReport::Salva(const QString &_Pasta, const QString &_NomeBase, con
         _Erro = html.errorString();
         return false;
     }
-    // The PDF goes to a working file and replaces its target only when whole.
+    // The PDF replaces its target only when whole, as the HTML does.
     const QString pdf = pasta.filePath(nomePdf);
-    const QString parcial = pdf + QStringLiteral(".part");
+    QSaveFile arquivo(pdf);
+    if (!arquivo.open(QIODevice::WriteOnly)) {
+        _Erro = arquivo.errorString();
+        return false;
+    }
     {
-        QPdfWriter writer(parcial);
+        // Given a device it does not own, the writer never closes it: the commit stays ours.
+        QPdfWriter writer(&arquivo);
         writer.setTitle(_Titulo);
         writer.setCreator(QStringLiteral("Orva6"));
         writer.setPageSize(QPageSize(QPageSize::A4));
@@ -274,14 +278,7 @@ bool DiagnosisReport::Salva(const QString &_Pasta, const QString &_NomeBase, con
         doc.setHtml(_Html);
         doc.print(&writer);
     }
-    if (QFileInfo(parcial).size() == 0) {
-        QFile::remove(parcial);
-        _Erro = QStringLiteral("PDF não gravado: ") + pdf;
-        return false;
-    }
-    QFile::remove(pdf);
-    if (!QFile::rename(parcial, pdf)) {
-        QFile::remove(parcial);
+    if (arquivo.size() == 0 || !arquivo.commit()) {
         _Erro = QStringLiteral("PDF não gravado: ") + pdf;
         return false;
     }

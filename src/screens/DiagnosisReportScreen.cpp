@@ -8,19 +8,16 @@
 #include "TClassDictionaryManager.h"
 #include "TClassSystemDebug.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 DiagnosisReportScreen::DiagnosisReportScreen(QWidget *_Parent) : ScreenBase(_Parent)
@@ -94,19 +91,21 @@ void DiagnosisReportScreen::Prepare(std::shared_ptr<const DiagnosisJournal> _Jou
     FSalvando = true;
     FCronometro.start();
     // A long session's PDF takes a while to lay out: the window stays alive meanwhile.
-    QPointer<DiagnosisReportScreen> eu(this);
-    QThreadPool::globalInstance()->start([eu, pasta = FPasta, nome, html = FHtml, titulo] {
+    // The screen waits for a save still running when it goes (fonts and paint engines must
+    // outlive it), and drops its answer.
+    struct Salvamento
+    {
+        bool ok = false;
         DiagnosisReport::Files arquivos;
         QString erro;
-        const bool ok = DiagnosisReport::Salva(pasta, nome, html, titulo, arquivos, erro);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [eu, ok, arquivos, erro] {
-                if (eu)
-                    eu->Salvou(ok, arquivos, erro);
-            },
-            Qt::QueuedConnection);
-    });
+    };
+    FChamadas.Run<Salvamento>(
+        [pasta = FPasta, nome, html = FHtml, titulo] {
+            Salvamento s;
+            s.ok = DiagnosisReport::Salva(pasta, nome, html, titulo, s.arquivos, s.erro);
+            return s;
+        },
+        [this](Salvamento _S) { Salvou(_S.ok, _S.arquivos, _S.erro); });
 }
 
 void DiagnosisReportScreen::Salvou(bool _Ok, const DiagnosisReport::Files &_Files, const QString &_Erro)
@@ -128,8 +127,6 @@ void DiagnosisReportScreen::Salvou(bool _Ok, const DiagnosisReport::Files &_File
         FArquivosRotulo->setText(Traduz(QStringLiteral("relErroSalvar")));
         Dialogs().Information(QStringLiteral("Atencao"), QStringLiteral("relErroSalvar"));
     }
-    if (FAoSalvar)
-        FAoSalvar(_Ok);
 }
 
 std::function<void(std::function<void()>)> DiagnosisReportScreen::Abridor(DiagnosisSteps &_Steps,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundCalls.h"
 #include "DiagnosisReport.h"
 #include "ScreenBase.h"
 
@@ -46,8 +47,6 @@ public:
     // (a print dialog; tests record it).
     void SetAbreArquivo(std::function<bool(const QString &)> _Abre) { FAbreArquivo = std::move(_Abre); }
     void SetImprime(std::function<void(QTextDocument &)> _Imprime) { FImprime = std::move(_Imprime); }
-    // Runs once the files are saved (or could not be).
-    void SetAoSalvar(std::function<void(bool)> _AoSalvar) { FAoSalvar = std::move(_AoSalvar); }
 
     void acnAbrir();
     void acnImprimir();
@@ -57,7 +56,6 @@ public:
     const QString &Html() const { return FHtml; }
     // How long the files took to save (ms), -1 before.
     qint64 TempoSalvarMs() const { return FTempoSalvar; }
-    Botao Destacado() const { return FDestacado; }
     QTextBrowser *Visualizacao() const { return FVisualizacao; }
     QLabel *RotuloArquivos() const { return FArquivosRotulo; }
     QPushButton *BotaoAbrir() const { return FBtnAbrir; }
@@ -83,11 +81,12 @@ private:
     bool FSalvando = false;
     std::function<bool(const QString &)> FAbreArquivo;
     std::function<void(QTextDocument &)> FImprime;
-    std::function<void(bool)> FAoSalvar;
 
     QLabel *FSubtitulo = nullptr;
     QLabel *FArquivosRotulo = nullptr;
     QTextBrowser *FVisualizacao = nullptr;
     QPushButton *FBtnAbrir = nullptr;
     QPushButton *FBtnImprimir = nullptr;
+    // Last: it goes first, waiting for a save still running.
+    BackgroundCalls FChamadas;
 };
