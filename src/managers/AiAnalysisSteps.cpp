@@ -69,13 +69,13 @@ void AiAnalysisSteps::Informa(const QString &_Key)
     Dialogs().Information(kInformacao, _Key);
 }
 
-void AiAnalysisSteps::Termina()
+void AiAnalysisSteps::Termina(bool _EscondeStatus)
 {
     FOcupado = false;
     FLendoFalhas = false;
     FTokenProgresso.Reset();
     FTokenFalhas.Reset();
-    if (Dialogs().StatusShowing())
+    if (_EscondeStatus && Dialogs().StatusShowing())
         Dialogs().HideStatus();
     // Last: dropping the pause may resume the supervision at once.
     FPausa.reset();
@@ -83,13 +83,9 @@ void AiAnalysisSteps::Termina()
 
 void AiAnalysisSteps::Cancela()
 {
-    if (!FOcupado)
-        return;
-    FOcupado = false;
-    FLendoFalhas = false;
-    FTokenProgresso.Reset();
-    FTokenFalhas.Reset();
-    FPausa.reset();
+    // The close that cancels owns the status it shows.
+    if (FOcupado)
+        Termina(false);
 }
 
 void AiAnalysisSteps::ExecutaAnalise()

@@ -61,7 +61,6 @@ public:
     void Passo(int _Passo);
 
     bool Ocupado() const { return FOcupado; }
-    TControlStateAfterSagen GetAfterSagen() const { return FAfterSagen; }
     const QString &GetParamChatGPT() const { return FParamChatGPT; }
 
     // The request key: language, serial, system, model, the faults' title numbers and codes,
@@ -93,7 +92,7 @@ private:
     void LeFalhas();
     void Requisicao();
     void AbreTela(const std::function<void()> &_Abre);
-    void Termina();
+    void Termina(bool _EscondeStatus = true);
     void Informa(const QString &_Key);
     bool Fechando() const;
 

@@ -23,7 +23,6 @@ void DiagnosisJournal::Start(const TClassMenu &_Menu)
     }
     if (const TClassAssocSistema *s = _Menu.SistemaSelecionado()) {
         FVehicle.system = s->FNome;
-        FVehicle.systemId = int(s->FID);
     }
 }
 

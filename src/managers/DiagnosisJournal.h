@@ -26,7 +26,6 @@ public:
         QString model;
         QString system;
         int modelId = 0;
-        int systemId = 0;
         // From the report-data dialog, when the technician gave them.
         QString vin;
         QString plate;
@@ -101,7 +100,6 @@ public:
     bool NothingDone() const;
     // "Make Model" for titles and file names.
     QString VehicleName() const;
-    QDateTime Now() const { return FNow(); }
 
 private:
     std::function<QDateTime()> FNow;

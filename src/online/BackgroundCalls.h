@@ -38,8 +38,6 @@ public:
         QMetaObject::invokeMethod(&FContexto, std::move(_Done), Qt::QueuedConnection);
     }
 
-    // Calls running or queued.
-    int Active() const { return FPool.activeThreadCount(); }
 
 private:
     // Declared before the pool: the pool (and its running calls) ends first.

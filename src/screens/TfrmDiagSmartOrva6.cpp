@@ -86,7 +86,7 @@ void TfrmDiagSmartOrva6::Completou(const QString &_Texto)
     FAguardando = false;
     if (Finished())
         return;
-    if (_Texto.isEmpty() || _Texto == RestReply::Erro) {
+    if (_Texto.isEmpty()) {
         AddDebug(QStringLiteral("DiagSmart: sem texto"));
         Falhou();
     } else {

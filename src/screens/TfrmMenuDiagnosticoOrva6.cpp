@@ -30,13 +30,11 @@
 
 #include "TdmImages.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -192,17 +190,11 @@ void TfrmMenuDiagnosticoOrva6::Abre(AppObjects &_App, bool _DiagnosticoSGW, std:
     // A fresh check each time, off the UI thread (it may take its whole time-out).
     tela->Steps().Sagen().FVerificaInternet =
         [&_App, eu = QPointer<TfrmMenuDiagnosticoOrva6>(tela.get())](std::function<void(bool)> _Resposta) {
-            QThreadPool::globalInstance()->start([url = _App.internet.Url(), eu, _Resposta]() {
-                InternetCheck verificacao(url);
-                const bool online = verificacao.Online(false);
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [eu, _Resposta, online] {
-                        if (eu)
-                            _Resposta(online);
-                    },
-                    Qt::QueuedConnection);
-            });
+            _App.chamadas.Run<bool>([url = _App.internet.Url()] { return InternetCheck(url).Online(false); },
+                                    [eu, _Resposta](bool _Online) {
+                                        if (eu)
+                                            _Resposta(_Online);
+                                    });
         };
     tela->DownloadDoSistema();
     // A diagnosis closed by the technician after doing something offers its report.
