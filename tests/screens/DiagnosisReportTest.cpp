@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -616,3 +617,34 @@ INSTANTIATE_TEST_SUITE_P(Languages, ReportScreenshots,
                          [](const auto &info) { return std::string(info.param.sufixo); });
 
 } // namespace
+
+// Saving again replaces both files whole; a folder that cannot be made fails with a reason
+// and leaves nothing behind.
+TEST(DiagnosisReportFiles, ASaveReplacesTheFilesWholeAndABlockedFolderFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pasta = dir.filePath(QStringLiteral("Relatorios"));
+    DiagnosisReport::Files arquivos;
+    QString erro;
+    ASSERT_TRUE(DiagnosisReport::Salva(pasta, QStringLiteral("r"), QStringLiteral("<p>um</p>"), QStringLiteral("t"),
+                                       arquivos, erro))
+        << erro.toStdString();
+    ASSERT_TRUE(DiagnosisReport::Salva(pasta, QStringLiteral("r"), QStringLiteral("<p>dois</p>"), QStringLiteral("t"),
+                                       arquivos, erro))
+        << erro.toStdString();
+    QFile html(arquivos.html), pdf(arquivos.pdf);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_EQ(html.readAll(), QByteArray("<p>dois</p>"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    EXPECT_EQ(QDir(pasta).entryList(QDir::Files).size(), 2) << "no working file is left";
+
+    QFile bloqueio(dir.filePath(QStringLiteral("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    erro.clear();
+    EXPECT_FALSE(DiagnosisReport::Salva(dir.filePath(QStringLiteral("bloqueio/Relatorios")), QStringLiteral("r"),
+                                        QStringLiteral("<p>x</p>"), QStringLiteral("t"), arquivos, erro));
+    EXPECT_FALSE(erro.isEmpty());
+}
