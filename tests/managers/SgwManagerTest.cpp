@@ -158,25 +158,29 @@ TEST_F(SgwManagerTest, RefusalsAndUnreachableAnswers)
         int status;
         const char *step; // which call meets the answer
         Result expected;
+        const char *form = "json"; // "body": the refusal in plain text
     };
     const Case cases[] = {
         {"/AuthKest/v1/Auth/*", "GET", 400, "login", Result::Error},
+        {"/AuthKest/v1/Auth/*", "GET", 400, "login", Result::Error, "body"},
         {"/AuthKest/v1/Auth/*", "GET", 503, "login", Result::NoAccess},
         {"/AuthGigya/v1/GetAuth", "GET", 400, "login", Result::Error},
         {"/AuthGigya/v1/GetAuth", "GET", 500, "login", Result::NoAccess},
         {"/SGW/v2/Level3AuthDiagCert", "POST", 400, "cert", Result::Error},
         {"/SGW/v2/Level3AuthDiagCert", "POST", 500, "cert", Result::Error},
         {"/SGW/v1/Level3SignedChallenge", "POST", 400, "challenge", Result::Error},
+        {"/SGW/v1/Level3SignedChallenge", "POST", 400, "challenge", Result::Error, "body"},
         {"/SGW/v1/Level3SignedChallenge", "POST", 502, "challenge", Result::NoAccess},
         {"/SGW/v1/TrackResponse", "POST", 400, "track", Result::Error},
         {"/SGW/v1/TrackResponse", "POST", 500, "track", Result::NoAccess},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.status));
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.status) + " " + c.form);
         manager->CleanAuth();
-        WriteRules(QStringLiteral(R"([{"service":"sgw","method":"%1","path":"%2","status":%3,"json":"Recusado %3"}])")
+        WriteRules(QStringLiteral(R"([{"service":"sgw","method":"%1","path":"%2","status":%3,"%4":"Recusado %3"}])")
                        .arg(QLatin1String(c.method), QLatin1String(c.path))
                        .arg(c.status)
+                       .arg(QLatin1String(c.form))
                        .toUtf8());
         const QString refusal = QStringLiteral("Recusado %1").arg(c.status);
         Result got = Result::OwnerOk; // no call answers this
