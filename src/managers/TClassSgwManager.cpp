@@ -223,6 +223,11 @@ Result TClassSgwManager::AplicaLoginKest(const Resposta &_R)
     try {
         const json j = Objeto(_R.corpo);
         FKestAuth = TClassAuthKestVM{Texto(j, "token"), Inteiro(j, "authID")};
+        // Going on would report a login that every later call refuses.
+        if (!OwnerValido()) {
+            Nota(QStringLiteral("SGWLoginKest - Token inválido ou expirado: ") + SecretText::Mascara(FKestAuth->token));
+            return Result::NoAccess;
+        }
         return Result::OwnerOk;
     } catch (const std::exception &e) {
         Excecao(AppError::Texto(e), _R.status, kFalhaLogin, false);

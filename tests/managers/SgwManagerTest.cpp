@@ -218,8 +218,19 @@ TEST_F(SgwManagerTest, ExpiredOwnerTokenIsRenewedOnceAndTheCallerStillGetsItsAns
     EXPECT_FALSE(manager->GetIsLoggedIn());
     EXPECT_EQ(manager->GetDiagCert(), Result::Error);
     EXPECT_EQ(manager->GetLastErrorMessage(), QStringLiteral("Não existe autenticação ativa"));
+    // The stand-in's tokens run on the real clock; the renewed one must be good at the moved one.
+    const auto b64 = [](const QByteArray &b) {
+        return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const QByteArray renewed = b64(R"({"alg":"none"})") + '.'
+                               + b64(R"({"sub":"1234","exp":)" + QByteArray::number(now.toSecsSinceEpoch() + 3600)
+                                     + '}')
+                               + '.' + b64("sig");
+    WriteRules(R"([{"service":"sgw","path":"/AuthKest/v1/Auth/*","times":1,"json":{"token":")" + renewed
+               + R"(","authID":1}}])");
     dialogs.resultAnswers = {1};
     EXPECT_EQ(Login(), Result::LoggedIn);
+    EXPECT_TRUE(manager->GetIsLoggedIn());
     EXPECT_EQ(stub.Paths("GET").filter(QStringLiteral("/AuthKest/")).size(), 2);
     // The user known before is asked to go on, not sent to the web page again.
     EXPECT_EQ(pages.size(), 1);
@@ -228,13 +239,20 @@ TEST_F(SgwManagerTest, ExpiredOwnerTokenIsRenewedOnceAndTheCallerStillGetsItsAns
 
 TEST_F(SgwManagerTest, TokenWithoutExpiryCountsAsExpired)
 {
-    WriteRules(
-        R"([{"service":"sgw","path":"/AuthKest/v1/Auth/*","json":{"token":"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.c2ln","authID":1}},
+    const QByteArray token = "eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.c2ln"; // {"sub":"x"}, no "exp"
+    WriteRules(R"([{"service":"sgw","path":"/AuthKest/v1/Auth/*","json":{"token":")" + token
+               + R"(","authID":1}},
                    {"service":"sgw","path":"/AuthGigya/v1/GetAuth","json":{"username":"u","email":"e"}}])");
     dialogs.resultAnswers = {1};
-    EXPECT_EQ(Login(), Result::LoggedIn);
+    DebugCapture log;
+    EXPECT_EQ(Login(), Result::NoAccess);
     EXPECT_FALSE(manager->GetIsLoggedIn());
-    EXPECT_EQ(manager->GetDiagCert(), Result::Error);
+    // Nothing more is asked with a login the service would refuse.
+    EXPECT_FALSE(stub.Paths("GET").contains(QStringLiteral("/AuthGigya/v1/GetAuth")));
+    EXPECT_TRUE(pages.isEmpty());
+    const QString linhas = log.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Token inválido ou expirado"))) << linhas.toStdString();
+    EXPECT_FALSE(linhas.contains(QString::fromLatin1(token))) << linhas.toStdString();
 }
 
 TEST_F(SgwManagerTest, AnswersNoToGoingOnLogsOutAndAWebLoginNotDoneIsReported)
