@@ -127,11 +127,10 @@ TClassSgwManager::Resposta TClassSgwManager::Executa(TClass_RestLib &_Rest, cons
     Resposta r;
     try {
         if (_Pedido.corpo)
-            r.status = _Rest.POSTNETObjectWithStatuscode(_Servidor, *_Pedido.corpo, r.corpo, _Pedido.token,
-                                                         _Pedido.recurso, _Timeout);
+            r.status = _Rest.POSTNETObjectBodyWithStatuscode(_Servidor, *_Pedido.corpo, r.corpo, _Pedido.token,
+                                                             _Pedido.recurso, _Timeout);
         else
-            r.status = _Rest.GetResponseAsStringWithStatuscode(_Servidor, _Pedido.recurso, r.corpo, _Pedido.token, {},
-                                                               _Timeout);
+            r.status = _Rest.GetBodyWithStatuscode(_Servidor, _Pedido.recurso, r.corpo, _Pedido.token, _Timeout);
     } catch (const std::exception &e) {
         r.excecao = AppError::Texto(e);
     }
@@ -224,6 +223,11 @@ Result TClassSgwManager::AplicaLoginKest(const Resposta &_R)
     try {
         const json j = Objeto(_R.corpo);
         FKestAuth = TClassAuthKestVM{Texto(j, "token"), Inteiro(j, "authID")};
+        // Going on would report a login that every later call refuses.
+        if (!OwnerValido()) {
+            Nota(QStringLiteral("SGWLoginKest - Token inválido ou expirado: ") + SecretText::Mascara(FKestAuth->token));
+            return Result::NoAccess;
+        }
         return Result::OwnerOk;
     } catch (const std::exception &e) {
         Excecao(AppError::Texto(e), _R.status, kFalhaLogin, false);

@@ -41,12 +41,6 @@ bool SecretText::NomeSecreto(const std::string &_Nome)
         if (nome.contains(QLatin1String(m)))
             return true;
     }
-    // What names a vehicle and its owner in a report.
-    static const char *const pessoais[] = {"vin", "licenseplate", "placa"};
-    for (const char *m : pessoais) {
-        if (nome == QLatin1String(m))
-            return true;
-    }
     return false;
 }
 

@@ -76,16 +76,33 @@ int TClass_RestLib::GetResponseAsStringWithStatuscode(const QString &_Servidor, 
                                                       const QString &_ParamValue, int _Timeout)
 {
     _Retorno.clear();
-    const QString url = _Servidor + _Resource + _ParamValue;
-    const HttpReply r = HttpExchange(OpcoesCom(_Timeout)).Get(url, Autorizacao(_Token));
+    QByteArray corpo;
+    const int status = GetCorpo(_Servidor + _Resource + _ParamValue, _Token, _Timeout, corpo);
+    _Retorno = RestReply::JsonOrEmpty(corpo);
+    return status;
+}
+
+int TClass_RestLib::GetBodyWithStatuscode(const QString &_Servidor, const QString &_Resource, QString &_Retorno,
+                                          const QString &_Token, int _Timeout)
+{
+    _Retorno.clear();
+    QByteArray corpo;
+    const int status = GetCorpo(_Servidor + _Resource, _Token, _Timeout, corpo);
+    _Retorno = QString::fromUtf8(corpo);
+    return status;
+}
+
+int TClass_RestLib::GetCorpo(const QString &_Url, const QString &_Token, int _Timeout, QByteArray &_Corpo)
+{
+    const HttpReply r = HttpExchange(OpcoesCom(_Timeout)).Get(_Url, Autorizacao(_Token));
     if (!r.completa)
         throw AppError(r.erro);
-    _Retorno = RestReply::JsonOrEmpty(r.corpo);
+    _Corpo = r.corpo;
     return r.status;
 }
 
 int TClass_RestLib::Post(const QString &_Url, const QByteArray &_Corpo, const QByteArray &_ContentType,
-                         const QString &_Token, QString &_Corpo200a202e302, QString &_CorpoJson, int _Timeout)
+                         const QString &_Token, QString &_Corpo200a202e302, QByteArray &_CorpoResposta, int _Timeout)
 {
     const HttpReply r = HttpExchange(OpcoesCom(_Timeout)).Post(_Url, _Corpo, _ContentType, Autorizacao(_Token));
     if (!r.completa) {
@@ -94,7 +111,7 @@ int TClass_RestLib::Post(const QString &_Url, const QByteArray &_Corpo, const QB
     }
     const bool aceito = (r.status >= 200 && r.status <= 202) || r.status == 302;
     _Corpo200a202e302 = aceito ? QString::fromUtf8(r.corpo) : QString();
-    _CorpoJson = RestReply::JsonOrEmpty(r.corpo);
+    _CorpoResposta = r.corpo;
     return r.status;
 }
 
@@ -103,8 +120,9 @@ QString TClass_RestLib::POSTNETObject(const QString &_Servidor, const nlohmann::
 {
     const QByteArray corpo = RestReply::PostBody(_Objeto);
     AddDebug(QStringLiteral("POSTNETObject Body: ") + SecretText::MascaraCorpo(corpo));
-    QString texto, json;
-    Post(_Servidor + _Resource, corpo, QByteArrayLiteral("application/json"), QString(), texto, json);
+    QString texto;
+    QByteArray resposta;
+    Post(_Servidor + _Resource, corpo, QByteArrayLiteral("application/json"), QString(), texto, resposta);
     return texto;
 }
 
@@ -112,12 +130,30 @@ int TClass_RestLib::POSTNETObjectWithStatuscode(const QString &_Servidor, const 
                                                 QString &_Retorno, const QString &_Token, const QString &_Resource,
                                                 int _Timeout)
 {
-    _Retorno.clear();
+    QByteArray resposta;
+    const int status = PostObjeto(_Servidor, _Objeto, _Token, _Resource, _Timeout, resposta);
+    _Retorno = RestReply::JsonOrEmpty(resposta);
+    return status;
+}
+
+int TClass_RestLib::POSTNETObjectBodyWithStatuscode(const QString &_Servidor, const nlohmann::ordered_json &_Objeto,
+                                                    QString &_Retorno, const QString &_Token,
+                                                    const QString &_Resource, int _Timeout)
+{
+    QByteArray resposta;
+    const int status = PostObjeto(_Servidor, _Objeto, _Token, _Resource, _Timeout, resposta);
+    _Retorno = QString::fromUtf8(resposta);
+    return status;
+}
+
+int TClass_RestLib::PostObjeto(const QString &_Servidor, const nlohmann::ordered_json &_Objeto, const QString &_Token,
+                               const QString &_Resource, int _Timeout, QByteArray &_Resposta)
+{
     const QByteArray corpo = RestReply::PostBody(_Objeto);
     AddDebug(QStringLiteral("POSTNETObject Body: ") + SecretText::MascaraCorpo(corpo));
     QString texto;
     const int status =
-        Post(_Servidor + _Resource, corpo, QByteArrayLiteral("application/json"), _Token, texto, _Retorno, _Timeout);
+        Post(_Servidor + _Resource, corpo, QByteArrayLiteral("application/json"), _Token, texto, _Resposta, _Timeout);
     AddDebug(QStringLiteral("POSTNETObject Status Code: ") + QString::number(status));
     return status;
 }
@@ -127,12 +163,14 @@ int TClass_RestLib::POSTValues(const QString &_Servidor, const QString &_Path, Q
 {
     _Retorno.clear();
     QString texto;
+    QByteArray resposta;
     int status = 0;
     try {
-        status = Post(_Servidor + _Path + _PathTail, QByteArray(), QByteArray(), QString(), texto, _Retorno);
+        status = Post(_Servidor + _Path + _PathTail, QByteArray(), QByteArray(), QString(), texto, resposta);
     } catch (const std::exception &) {
         return StatusOutro;
     }
+    _Retorno = RestReply::JsonOrEmpty(resposta);
     switch (status) {
     case 200:
     case 201:

@@ -69,6 +69,13 @@ public:
     // The status code; _Retorno = the body when it is JSON. Transport failures raise AppError.
     int POSTNETObjectWithStatuscode(const QString &_Servidor, const nlohmann::ordered_json &_Objeto, QString &_Retorno,
                                     const QString &_Token, const QString &_Resource, int _Timeout = TimeoutPadrao);
+    // As the two calls above, with _Retorno = the body as it came, JSON or not (services that
+    // answer their refusals in plain text).
+    int GetBodyWithStatuscode(const QString &_Servidor, const QString &_Resource, QString &_Retorno,
+                              const QString &_Token = {}, int _Timeout = TimeoutPadrao);
+    int POSTNETObjectBodyWithStatuscode(const QString &_Servidor, const nlohmann::ordered_json &_Objeto,
+                                        QString &_Retorno, const QString &_Token, const QString &_Resource,
+                                        int _Timeout = TimeoutPadrao);
     // POST without a body of _Servidor + _Path + _PathTail: 200, 201, 202, 400 or 404 as they
     // came, 999 for anything else, failures included. _Retorno = the body when it is JSON.
     int POSTValues(const QString &_Servidor, const QString &_Path, QString &_Retorno, const QString &_PathTail = {});
@@ -81,7 +88,10 @@ private:
     HttpOptions OpcoesCom(int _TimeoutMs) const;
     QString GetTexto(const QString &_Url, int _Timeout, const QString &_Token);
     int Post(const QString &_Url, const QByteArray &_Corpo, const QByteArray &_ContentType, const QString &_Token,
-             QString &_Corpo200a202e302, QString &_CorpoJson, int _Timeout = TimeoutPadrao);
+             QString &_Corpo200a202e302, QByteArray &_Resposta, int _Timeout = TimeoutPadrao);
+    int GetCorpo(const QString &_Url, const QString &_Token, int _Timeout, QByteArray &_Corpo);
+    int PostObjeto(const QString &_Servidor, const nlohmann::ordered_json &_Objeto, const QString &_Token,
+                   const QString &_Resource, int _Timeout, QByteArray &_Resposta);
 
     HttpOptions FOpcoes;
 };

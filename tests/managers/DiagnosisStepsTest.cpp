@@ -4,6 +4,7 @@
 
 #include "DebugCapture.h"
 #include "DiagnosisSteps.h"
+#include "GatewayService.h"
 #include "GatewayStandIn.h"
 #include "LoopbackLink.h"
 #include "LoopbackTransport.h"
@@ -697,6 +698,22 @@ protected:
     TClassSgwManager *sgw = nullptr;
 };
 
+// The service stand-in and the simulated gateway each keep their own copy of the test key and
+// certificate mark; the demo's unlock works only while the two agree.
+TEST(GatewayStandIns, TheSimulatedGatewayAcceptsWhatTheServiceStandInIssues)
+{
+    using servicestub::GatewayService;
+    for (const QByteArray &challenge :
+         {QByteArrayLiteral("C1A2B3C4D5E6F708192A3B4C5D6E7F80"), QByteArrayLiteral("00"), QByteArrayLiteral("7F")}) {
+        SCOPED_TRACE(challenge.toStdString());
+        EXPECT_EQ(VehicleSimulation::GatewaySignature(challenge), GatewayService::Sign(challenge));
+    }
+    EXPECT_EQ(QByteArray(VehicleSimulation::kGatewayCertificatePrefix),
+              QByteArray(GatewayService::kCertificatePrefix));
+    EXPECT_TRUE(GatewayService::Certificate(QStringLiteral("s-1"))
+                    .startsWith(VehicleSimulation::kGatewayCertificatePrefix));
+}
+
 TEST_F(GatewayUnlock, TheLoadUnlocksTheGatewayAndTheEraseGoesThrough)
 {
     load();
@@ -704,7 +721,7 @@ TEST_F(GatewayUnlock, TheLoadUnlocksTheGatewayAndTheEraseGoesThrough)
     EXPECT_TRUE(habilitadas);
     EXPECT_TRUE(vehicle->GatewayOpen());
     EXPECT_EQ(vehicle->ReceivedChallengeResponse().toLatin1(),
-              VehicleSimulation::GatewaySignature(QByteArrayLiteral("C1A2B3C4D5E6F708192A3B4C5D6E7F80")));
+              servicestub::GatewayService::Sign(QByteArrayLiteral("C1A2B3C4D5E6F708192A3B4C5D6E7F80")));
     EXPECT_TRUE(log.contains("TRACK RESPONSE - enviado com sucesso!"));
     // The vehicle's values went to the service; the VIN never whole in the log.
     const QString all = log.lines().join('\n');

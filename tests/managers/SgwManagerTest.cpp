@@ -158,25 +158,29 @@ TEST_F(SgwManagerTest, RefusalsAndUnreachableAnswers)
         int status;
         const char *step; // which call meets the answer
         Result expected;
+        const char *form = "json"; // "body": the refusal in plain text
     };
     const Case cases[] = {
         {"/AuthKest/v1/Auth/*", "GET", 400, "login", Result::Error},
+        {"/AuthKest/v1/Auth/*", "GET", 400, "login", Result::Error, "body"},
         {"/AuthKest/v1/Auth/*", "GET", 503, "login", Result::NoAccess},
         {"/AuthGigya/v1/GetAuth", "GET", 400, "login", Result::Error},
         {"/AuthGigya/v1/GetAuth", "GET", 500, "login", Result::NoAccess},
         {"/SGW/v2/Level3AuthDiagCert", "POST", 400, "cert", Result::Error},
         {"/SGW/v2/Level3AuthDiagCert", "POST", 500, "cert", Result::Error},
         {"/SGW/v1/Level3SignedChallenge", "POST", 400, "challenge", Result::Error},
+        {"/SGW/v1/Level3SignedChallenge", "POST", 400, "challenge", Result::Error, "body"},
         {"/SGW/v1/Level3SignedChallenge", "POST", 502, "challenge", Result::NoAccess},
         {"/SGW/v1/TrackResponse", "POST", 400, "track", Result::Error},
         {"/SGW/v1/TrackResponse", "POST", 500, "track", Result::NoAccess},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.status));
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.status) + " " + c.form);
         manager->CleanAuth();
-        WriteRules(QStringLiteral(R"([{"service":"sgw","method":"%1","path":"%2","status":%3,"json":"Recusado %3"}])")
+        WriteRules(QStringLiteral(R"([{"service":"sgw","method":"%1","path":"%2","status":%3,"%4":"Recusado %3"}])")
                        .arg(QLatin1String(c.method), QLatin1String(c.path))
                        .arg(c.status)
+                       .arg(QLatin1String(c.form))
                        .toUtf8());
         const QString refusal = QStringLiteral("Recusado %1").arg(c.status);
         Result got = Result::OwnerOk; // no call answers this
@@ -214,8 +218,19 @@ TEST_F(SgwManagerTest, ExpiredOwnerTokenIsRenewedOnceAndTheCallerStillGetsItsAns
     EXPECT_FALSE(manager->GetIsLoggedIn());
     EXPECT_EQ(manager->GetDiagCert(), Result::Error);
     EXPECT_EQ(manager->GetLastErrorMessage(), QStringLiteral("Não existe autenticação ativa"));
+    // The stand-in's tokens run on the real clock; the renewed one must be good at the moved one.
+    const auto b64 = [](const QByteArray &b) {
+        return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const QByteArray renewed = b64(R"({"alg":"none"})") + '.'
+                               + b64(R"({"sub":"1234","exp":)" + QByteArray::number(now.toSecsSinceEpoch() + 3600)
+                                     + '}')
+                               + '.' + b64("sig");
+    WriteRules(R"([{"service":"sgw","path":"/AuthKest/v1/Auth/*","times":1,"json":{"token":")" + renewed
+               + R"(","authID":1}}])");
     dialogs.resultAnswers = {1};
     EXPECT_EQ(Login(), Result::LoggedIn);
+    EXPECT_TRUE(manager->GetIsLoggedIn());
     EXPECT_EQ(stub.Paths("GET").filter(QStringLiteral("/AuthKest/")).size(), 2);
     // The user known before is asked to go on, not sent to the web page again.
     EXPECT_EQ(pages.size(), 1);
@@ -224,13 +239,20 @@ TEST_F(SgwManagerTest, ExpiredOwnerTokenIsRenewedOnceAndTheCallerStillGetsItsAns
 
 TEST_F(SgwManagerTest, TokenWithoutExpiryCountsAsExpired)
 {
-    WriteRules(
-        R"([{"service":"sgw","path":"/AuthKest/v1/Auth/*","json":{"token":"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.c2ln","authID":1}},
+    const QByteArray token = "eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.c2ln"; // {"sub":"x"}, no "exp"
+    WriteRules(R"([{"service":"sgw","path":"/AuthKest/v1/Auth/*","json":{"token":")" + token
+               + R"(","authID":1}},
                    {"service":"sgw","path":"/AuthGigya/v1/GetAuth","json":{"username":"u","email":"e"}}])");
     dialogs.resultAnswers = {1};
-    EXPECT_EQ(Login(), Result::LoggedIn);
+    DebugCapture log;
+    EXPECT_EQ(Login(), Result::NoAccess);
     EXPECT_FALSE(manager->GetIsLoggedIn());
-    EXPECT_EQ(manager->GetDiagCert(), Result::Error);
+    // Nothing more is asked with a login the service would refuse.
+    EXPECT_FALSE(stub.Paths("GET").contains(QStringLiteral("/AuthGigya/v1/GetAuth")));
+    EXPECT_TRUE(pages.isEmpty());
+    const QString linhas = log.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Token inválido ou expirado"))) << linhas.toStdString();
+    EXPECT_FALSE(linhas.contains(QString::fromLatin1(token))) << linhas.toStdString();
 }
 
 TEST_F(SgwManagerTest, AnswersNoToGoingOnLogsOutAndAWebLoginNotDoneIsReported)

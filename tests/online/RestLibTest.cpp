@@ -120,6 +120,21 @@ TEST_F(RestLibTest, StatusCodeGetKeepsJsonBodiesOnly)
         AppError);
 }
 
+TEST_F(RestLibTest, BodyCallsKeepPlainTextBodiesAsTheyCame)
+{
+    QString corpo;
+    EXPECT_EQ(Rest().GetBodyWithStatuscode(m_base, QStringLiteral("status/200"), corpo), 200);
+    EXPECT_EQ(corpo, QStringLiteral("texto"));
+    EXPECT_EQ(Rest().GetBodyWithStatuscode(m_base, QStringLiteral("status/400"), corpo), 400);
+    EXPECT_EQ(corpo, QStringLiteral(R"("recusado")"));
+    EXPECT_EQ(Rest().POSTNETObjectBodyWithStatuscode(m_base, ordered_json::object(), corpo, QString(),
+                                                     QStringLiteral("status/202")),
+              202);
+    EXPECT_EQ(corpo, QStringLiteral(R"("chave-123")"));
+    EXPECT_THROW(Rest().GetBodyWithStatuscode(QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("x"), corpo),
+                 AppError);
+}
+
 TEST_F(RestLibTest, PostSendsTheRenamedBodyAndMasksSecretsInTheLog)
 {
     const ordered_json objeto = {{"sessionId", "s-1"}, {"ecuChallenge", "QUJDREVGR0hJSg=="}, {"unitValue", "V"}};

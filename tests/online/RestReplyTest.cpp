@@ -124,9 +124,10 @@ TEST(RestReplyTest, SecretsAreShownAsPrefixAndLength)
             R"x({"sessionId":"s1","ecuChallenge":"QUJDRE... (12 caracteres)","inner":[{"Token":"abcde... (10 caracteres)"}]})x"));
     EXPECT_EQ(SecretText::MascaraCorpo("not json secret"), QStringLiteral("not js... (15 caracteres)"));
     // A vehicle's VIN and plate are masked; a name that only contains the letters is not.
-    EXPECT_EQ(SecretText::MascaraCorpo(R"({"VIN":"9BWZZZ377VT004251","placaVeiculo":"ABC1D23","province":"SP"})"),
+    EXPECT_EQ(SecretText::MascaraCorpo(
+                  R"({"VIN":"9BWZZZ377VT004251","placaVeiculo":"ABC1D23","licensePlate":"XYZ9K87","province":"SP"})"),
               QStringLiteral(
-                  R"x({"VIN":"9BWZZZ... (17 caracteres)","placaVeiculo":"ABC... (7 caracteres)","province":"SP"})x"));
+                  R"x({"VIN":"9BWZZZ... (17 caracteres)","placaVeiculo":"ABC... (7 caracteres)","licensePlate":"XYZ... (7 caracteres)","province":"SP"})x"));
 }
 
 } // namespace
